@@ -1,0 +1,20 @@
+# velmora_add_test(NAME SOURCES src... LIBS lib... [TIMEOUT s])
+# One GoogleTest executable; every test case becomes its own CTest test.
+# Widget tests need no display: QT_QPA_PLATFORM=offscreen is set for all of them,
+# and SDL gets its silent dummy driver unless a test chooses another.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+function(velmora_add_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;LC_ALL=C.UTF-8")
+endfunction()
