@@ -1,0 +1,56 @@
+#pragma once
+
+#include "TagInfo.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <cstddef>
+
+// Raw file access for the tag readers: one open file, read at offsets, closed
+// when the object goes. Only normal files count; folders and other special
+// entries are "not a file". Nothing here throws.
+class TagFile
+{
+public:
+    enum class Presence { Missing, NormalFile, NotAFile };
+
+    TagFile() = default;
+    ~TagFile();
+    TagFile(const TagFile &) = delete;
+    TagFile &operator=(const TagFile &) = delete;
+
+    // Looks the path up and opens it for reading. A normal file that exists
+    // but cannot be opened (no permission) is NormalFile with isOpen() false.
+    Presence open(const QString &path);
+
+    bool isOpen() const { return m_handle != kNoHandle; }
+    qint64 size() const { return m_size; }
+
+    // Reads exactly `count` bytes at `offset`; false on any shortfall or error.
+    bool readAt(qint64 offset, void *buffer, std::size_t count) const;
+
+private:
+#ifdef _WIN32
+    static constexpr void *kNoHandle = nullptr;
+    void *m_handle = kNoHandle; // QFile*
+#else
+    static constexpr int kNoHandle = -1;
+    int m_handle = kNoHandle;
+#endif
+    qint64 m_size = 0;
+};
+
+// The reader's acceptance test on the path text: ".mp3", ".mp2" or ".mp1"
+// anywhere in it, in any letter case.
+bool hasMpegAudioExtension(const QString &path);
+
+// The five text fields and the genre byte of an ID3v1 tag, as stored.
+struct Id3v1Fields
+{
+    QString title, artist, album, year, comment;
+    int genre = 0;
+};
+
+// Reads the last 128 bytes of an open file; true when they begin with "TAG"
+// (exact case). Files under 128 bytes and failed reads give false.
+bool readId3v1(const TagFile &file, Id3v1Fields &out);
