@@ -1,0 +1,44 @@
+#include "CompactText.h"
+
+#include <QByteArray>
+
+#include <cstring>
+
+CompactText::Ref CompactText::add(QStringView text)
+{
+    Ref ref;
+    ref.offset = quint32(m_bytes.size());
+    if (text.isEmpty())
+        return ref;
+    if (text.isValidUtf16()) {
+        const QByteArray utf8 = text.toUtf8();
+        m_bytes.insert(m_bytes.end(), utf8.constData(), utf8.constData() + utf8.size());
+        ref.size = quint32(utf8.size());
+    } else {
+        const auto *raw = reinterpret_cast<const char *>(text.utf16());
+        const std::size_t bytes = std::size_t(text.size()) * sizeof(char16_t);
+        m_bytes.insert(m_bytes.end(), raw, raw + bytes);
+        ref.size = quint32(bytes) | kRawUtf16;
+    }
+    return ref;
+}
+
+QString CompactText::get(Ref ref) const
+{
+    const std::size_t bytes = byteSize(ref);
+    if (bytes == 0)
+        return QString();
+    const char *at = m_bytes.data() + ref.offset;
+    if (ref.size & kRawUtf16) {
+        QString text(qsizetype(bytes / sizeof(char16_t)), Qt::Uninitialized);
+        std::memcpy(text.data(), at, bytes);
+        return text;
+    }
+    return QString::fromUtf8(at, qsizetype(bytes));
+}
+
+void CompactText::clear()
+{
+    m_bytes.clear();
+    m_unused = 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+// The folder separator of the platform's paths.
+#ifdef Q_OS_WIN
+inline constexpr QChar kFolderSeparator = u'\\';
+#else
+inline constexpr QChar kFolderSeparator = u'/';
+#endif
+
+// The parent of a folder path: everything before the last separator. A root
+// keeps its separator ("/" on Unix, "C:\" on Windows), so the parent of a
+// root is the root itself; "/music/" gives "/music". A text without any
+// separator has no parent and gives the empty text.
+QString UpOneDir(const QString &sPathName);
+
+// Walks a folder tree in playlist order and returns the full paths of its
+// MP3, MIDI and WAV files: each folder's subfolders first, in name order and
+// each with everything below it, then the folder's own files in name order.
+//
+// Only normal files are taken (a link to a normal file counts as one); hidden
+// files are skipped. Each real folder is visited once, so symbolic-link loops
+// and two links to one tree cost nothing extra. Folders that cannot be listed
+// are skipped. A file's path is its folder's path, the separator and its name
+// (so files straight under a root get a doubled separator, as the file system
+// accepts). Name order is the playlist's text order, ties broken by the exact
+// name. The walk stops once `limit` paths are found.
+QStringList scanFolder(const QString &folder, qsizetype limit);

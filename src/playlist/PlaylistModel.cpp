@@ -1,0 +1,483 @@
+#include "PlaylistModel.h"
+
+#include "SongTexts.h"
+#include "TextOrder.h"
+
+#include <clsMP3Info.h>
+
+#include <QFont>
+
+#include <algorithm>
+
+// Counts nested operations so that a refusal for lack of space is reported
+// once, when the outermost operation ends.
+class PlaylistModel::Operation
+{
+public:
+    explicit Operation(PlaylistModel &model) : m_model(model) { ++m_model.m_operationDepth; }
+    ~Operation()
+    {
+        if (--m_model.m_operationDepth == 0 && m_model.m_refusedForSpace) {
+            m_model.m_refusedForSpace = false;
+            Q_EMIT m_model.listFull();
+        }
+    }
+    Operation(const Operation &) = delete;
+    Operation &operator=(const Operation &) = delete;
+
+private:
+    PlaylistModel &m_model;
+};
+
+PlaylistModel::PlaylistModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+PlaylistModel::~PlaylistModel() = default;
+
+clsMP3Info &PlaylistModel::reader()
+{
+    if (!m_reader)
+        m_reader = std::make_unique<clsMP3Info>();
+    return *m_reader;
+}
+
+int PlaylistModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : rowCount();
+}
+
+int PlaylistModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant PlaylistModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const int k = index.row() + 1;
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case NumberColumn:
+            return number(k);
+        case TitleColumn:
+            return title(k);
+        case ArtistColumn:
+            return artist(k);
+        }
+        break;
+    case Qt::FontRole:
+        if (isBold(k, index.column())) {
+            // Only the weight is set, so the view's own font supplies the rest.
+            QFont font;
+            font.setBold(true);
+            return font;
+        }
+        break;
+    }
+    return {};
+}
+
+QVariant PlaylistModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case NumberColumn:
+        return QStringLiteral("Number");
+    case TitleColumn:
+        return QStringLiteral("SongTitle");
+    case ArtistColumn:
+        return QStringLiteral("Artist");
+    }
+    return {};
+}
+
+QString PlaylistModel::number(int k) const
+{
+    return valid(k) ? QString::number(k) : QString();
+}
+
+QString PlaylistModel::title(int k) const
+{
+    return valid(k) ? m_text.get(m_entries[k - 1].title) : QString();
+}
+
+QString PlaylistModel::artist(int k) const
+{
+    return valid(k) ? m_text.get(m_entries[k - 1].artist) : QString();
+}
+
+QString PlaylistModel::path(int k) const
+{
+    return valid(k) ? m_text.get(m_entries[k - 1].path) : QString();
+}
+
+QStringList PlaylistModel::paths() const
+{
+    QStringList all;
+    all.reserve(rowCount());
+    for (const Entry &e : m_entries)
+        all.append(m_text.get(e.path));
+    return all;
+}
+
+PlaylistModel::Entry PlaylistModel::makeEntry(const SongTexts &texts)
+{
+    Entry e;
+    e.title = m_text.add(texts.title);
+    e.artist = m_text.add(texts.artist);
+    return e;
+}
+
+bool PlaylistModel::AddSong(const QString &path)
+{
+    Operation operation(*this);
+    const SongType type = songType(path);
+    if (type == SongType::Refused)
+        return false;
+    if (isFull()) {
+        m_refusedForSpace = true;
+        return false;
+    }
+    const SongTexts texts = readSongTexts(path, type, reader());
+    const int row = rowCount();
+    beginInsertRows(QModelIndex(), row, row);
+    m_entries.push_back(makeEntry(texts));
+    m_bold.push_back(0);
+    ++m_waitingForPath;
+    endInsertRows();
+    return true;
+}
+
+bool PlaylistModel::appendFilename(const QString &path)
+{
+    if (m_waitingForPath == 0)
+        return false;
+    // The rows waiting for a path are normally just the last one; walk back
+    // until all of them are seen and take the earliest.
+    int earliest = -1;
+    int seen = 0;
+    for (int i = rowCount() - 1; i >= 0 && seen < m_waitingForPath; --i) {
+        if (!m_entries[i].hasPath) {
+            earliest = i;
+            ++seen;
+        }
+    }
+    Entry &e = m_entries[earliest];
+    e.path = m_text.add(path);
+    e.hasPath = true;
+    --m_waitingForPath;
+    return true;
+}
+
+bool PlaylistModel::addFile(const QString &path)
+{
+    Operation operation(*this);
+    if (!AddSong(path))
+        return false;
+    Entry &e = m_entries.back();
+    e.path = m_text.add(path);
+    e.hasPath = true;
+    --m_waitingForPath;
+    return true;
+}
+
+int PlaylistModel::addFiles(const QStringList &paths)
+{
+    Operation operation(*this);
+    QStringList accepted;
+    std::vector<SongType> types;
+    const int room = kMaxEntries - rowCount();
+    for (const QString &path : paths) {
+        const SongType type = songType(path);
+        if (type == SongType::Refused)
+            continue;
+        if (accepted.size() >= room) {
+            m_refusedForSpace = true;
+            break;
+        }
+        accepted.append(path);
+        types.push_back(type);
+    }
+    if (accepted.isEmpty())
+        return 0;
+
+    const std::vector<SongTexts> texts = readSongTextsBatch(accepted, types);
+    const int first = rowCount();
+    const int count = int(accepted.size());
+    beginInsertRows(QModelIndex(), first, first + count - 1);
+    m_entries.reserve(m_entries.size() + count);
+    m_bold.resize(m_bold.size() + count, 0);
+    for (int i = 0; i < count; ++i) {
+        Entry e = makeEntry(texts[i]);
+        e.path = m_text.add(accepted[i]);
+        e.hasPath = true;
+        m_entries.push_back(e);
+    }
+    endInsertRows();
+    return count;
+}
+
+void PlaylistModel::setTitle(int k, const QString &title)
+{
+    if (!valid(k))
+        return;
+    Entry &e = m_entries[k - 1];
+    m_text.release(e.title);
+    e.title = m_text.add(title);
+    const QModelIndex cell = index(k - 1, TitleColumn);
+    Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole});
+    compactIfWasteful();
+}
+
+void PlaylistModel::setArtist(int k, const QString &artist)
+{
+    if (!valid(k))
+        return;
+    Entry &e = m_entries[k - 1];
+    m_text.release(e.artist);
+    e.artist = m_text.add(artist);
+    const QModelIndex cell = index(k - 1, ArtistColumn);
+    Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole});
+    compactIfWasteful();
+}
+
+void PlaylistModel::setBold(int k, int column, bool bold)
+{
+    if (!valid(k) || column < 0 || column >= ColumnCount)
+        return;
+    quint8 &marks = m_bold[k - 1];
+    const quint8 bit = quint8(1u << column);
+    const quint8 updated = bold ? quint8(marks | bit) : quint8(marks & ~bit);
+    if (updated == marks)
+        return;
+    marks = updated;
+    const QModelIndex cell = index(k - 1, column);
+    Q_EMIT dataChanged(cell, cell, {Qt::FontRole});
+}
+
+bool PlaylistModel::isBold(int k, int column) const
+{
+    if (!valid(k) || column < 0 || column >= ColumnCount)
+        return false;
+    return (m_bold[k - 1] >> column) & 1u;
+}
+
+PlaylistFileStatus PlaylistModel::SavePlaylist(const QString &filePath) const
+{
+    return writePlaylistFile(filePath, paths());
+}
+
+PlaylistFileStatus PlaylistModel::LoadPlaylist(const QString &filePath)
+{
+    QStringList lines;
+    PlaylistFileStatus status = readPlaylistFile(filePath, lines);
+    if (!status.ok())
+        return status;
+    Operation operation(*this);
+    addFiles(lines);
+    // Entry 1 becomes current whenever the list is not empty, also when the
+    // file added nothing.
+    if (rowCount() >= 1 && selectSongHook)
+        selectSongHook(1);
+    return status;
+}
+
+void PlaylistModel::permuteEntries(const std::vector<int> &from)
+{
+    std::vector<Entry> reordered;
+    reordered.reserve(m_entries.size());
+    for (int old : from)
+        reordered.push_back(m_entries[old]);
+    m_entries = std::move(reordered);
+}
+
+void PlaylistModel::sortInPlace(bool byArtist)
+{
+    const int n = rowCount();
+    if (n < 2)
+        return;
+    std::vector<QString> titles(n);
+    for (int i = 0; i < n; ++i)
+        titles[i] = m_text.get(m_entries[i].title);
+    const std::vector<int> titleRank = collationRanks(titles);
+    std::vector<std::int64_t> keys(titleRank.begin(), titleRank.end());
+    if (byArtist) {
+        std::vector<QString> artists(n);
+        for (int i = 0; i < n; ++i)
+            artists[i] = m_text.get(m_entries[i].artist);
+        const std::vector<int> artistRank = collationRanks(artists);
+        for (int i = 0; i < n; ++i)
+            keys[i] = std::int64_t(artistRank[i]) * n + titleRank[i];
+    }
+    permuteEntries(selectionSortOrder(keys));
+    // The texts move between rows; the rows themselves (numbers, bold marks,
+    // the view's selection) stay where they are.
+    Q_EMIT dataChanged(index(0, TitleColumn), index(n - 1, ArtistColumn), {Qt::DisplayRole});
+}
+
+void PlaylistModel::sortByArtistTitle()
+{
+    sortInPlace(true);
+}
+
+void PlaylistModel::sortByTitle()
+{
+    sortInPlace(false);
+}
+
+void PlaylistModel::sortByFilename()
+{
+    const int n = rowCount();
+    if (n == 0)
+        return;
+    std::vector<QString> all(n);
+    for (int i = 0; i < n; ++i)
+        all[i] = m_text.get(m_entries[i].path);
+    const std::vector<int> rank = collationRanks(all);
+    permuteEntries(selectionSortOrder(std::vector<std::int64_t>(rank.begin(), rank.end())));
+    rebuildRows();
+}
+
+void PlaylistModel::shuffle()
+{
+    shuffle(RandomSource::global());
+}
+
+void PlaylistModel::shuffle(RandomSource &source)
+{
+    const int n = rowCount();
+    if (n == 0)
+        return;
+    for (int i = 0; i < n; ++i) {
+        // Every position of the whole list can be drawn, also those before i.
+        const int k = RandomIndex(qint16(n - 1), source);
+        std::swap(m_entries[k], m_entries[i]);
+    }
+    rebuildRows();
+}
+
+void PlaylistModel::reverse()
+{
+    if (rowCount() == 0)
+        return;
+    std::reverse(m_entries.begin(), m_entries.end());
+    rebuildRows();
+}
+
+void PlaylistModel::rebuildRows()
+{
+    // As if every row were removed and AddSong called again for each path:
+    // a row still waiting for its path has none to be rebuilt from.
+    QStringList all;
+    std::vector<SongType> types;
+    all.reserve(rowCount());
+    for (const Entry &e : m_entries) {
+        if (!e.hasPath)
+            continue;
+        QString p = m_text.get(e.path);
+        const SongType type = songType(p);
+        if (type == SongType::Refused)
+            continue;
+        all.append(std::move(p));
+        types.push_back(type);
+    }
+    const std::vector<SongTexts> texts = readSongTextsBatch(all, types);
+
+    beginResetModel();
+    const std::size_t previousBytes = m_text.bytesUsed() - m_text.bytesUnused();
+    m_text.clear();
+    m_text.shrinkToFit();
+    m_text.reserve(previousBytes);
+    m_entries.clear();
+    m_entries.reserve(all.size());
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        Entry e = makeEntry(texts[i]);
+        e.path = m_text.add(all[i]);
+        e.hasPath = true;
+        m_entries.push_back(e);
+    }
+    m_bold.assign(m_entries.size(), 0);
+    m_waitingForPath = 0;
+    endResetModel();
+}
+
+QString PlaylistModel::removeQuestion(const QString &path)
+{
+    return QStringLiteral("Are you sure you want to remove this song from your playlist?\r\n"
+                          "The song will still be on your computer at:\r\n")
+        + path;
+}
+
+QString PlaylistModel::removeQuestionTitle()
+{
+    return QStringLiteral("Are you sure?");
+}
+
+bool PlaylistModel::RemoveSong(int position)
+{
+    if (!valid(position))
+        return false;
+    if (bConfirmDelete) {
+        if (!confirmRemove || !confirmRemove(removeQuestion(path(position)), removeQuestionTitle()))
+            return false;
+    }
+    const int row = position - 1;
+    beginRemoveRows(QModelIndex(), row, row);
+    const Entry e = m_entries[row];
+    m_text.release(e.title);
+    m_text.release(e.artist);
+    if (e.hasPath)
+        m_text.release(e.path);
+    else
+        --m_waitingForPath;
+    m_entries.erase(m_entries.begin() + row);
+    m_bold.erase(m_bold.begin() + row);
+    endRemoveRows();
+    // Every row below the gap now shows a number one smaller.
+    if (row < rowCount())
+        Q_EMIT dataChanged(index(row, NumberColumn), index(rowCount() - 1, NumberColumn), {Qt::DisplayRole});
+    compactIfWasteful();
+    return true;
+}
+
+void PlaylistModel::clear()
+{
+    beginResetModel();
+    std::vector<Entry>().swap(m_entries);
+    std::vector<quint8>().swap(m_bold);
+    m_text.clear();
+    m_text.shrinkToFit();
+    m_waitingForPath = 0;
+    endResetModel();
+}
+
+void PlaylistModel::AddFolder(const QString &folder)
+{
+    Operation operation(*this);
+    // One more than there is room for, so that a refusal can be told.
+    const QStringList found = scanFolder(folder, qsizetype(kMaxEntries - rowCount()) + 1);
+    addFiles(found);
+}
+
+void PlaylistModel::compactIfWasteful()
+{
+    constexpr std::size_t kSlack = 1 << 20;
+    if (m_text.bytesUnused() < kSlack || m_text.bytesUnused() * 2 < m_text.bytesUsed())
+        return;
+    CompactText packed;
+    packed.reserve(m_text.bytesUsed() - m_text.bytesUnused());
+    for (Entry &e : m_entries) {
+        e.title = packed.add(m_text.get(e.title));
+        e.artist = packed.add(m_text.get(e.artist));
+        if (e.hasPath)
+            e.path = packed.add(m_text.get(e.path));
+    }
+    m_text = std::move(packed);
+}
+
+std::size_t PlaylistModel::storageBytes() const
+{
+    return m_text.bytesUsed() + m_entries.capacity() * sizeof(Entry) + m_bold.capacity();
+}

@@ -1,0 +1,131 @@
+#include "TextOrder.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <numeric>
+#include <thread>
+
+QCollator playlistCollator()
+{
+    QLocale locale = QLocale::system();
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(false);
+    collator.setIgnorePunctuation(false);
+    return collator;
+}
+
+namespace {
+
+// Below this many texts a second thread costs more than it saves.
+constexpr std::size_t kParallelKeysFrom = 2048;
+
+std::vector<QCollatorSortKey> sortKeys(const std::vector<QString> &texts)
+{
+    const std::size_t n = texts.size();
+    // QCollatorSortKey has no default constructor; fill with a placeholder.
+    const QCollator first = playlistCollator();
+    std::vector<QCollatorSortKey> keys(n, first.sortKey(QString()));
+    const unsigned threads = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
+    if (n < kParallelKeysFrom || threads == 1) {
+        for (std::size_t i = 0; i < n; ++i)
+            keys[i] = first.sortKey(texts[i]);
+        return keys;
+    }
+    // Each thread owns its collator; blocks are handed out in order.
+    constexpr std::size_t kBlock = 512;
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        const QCollator collator = playlistCollator();
+        for (;;) {
+            const std::size_t begin = next.fetch_add(kBlock);
+            if (begin >= n)
+                return;
+            const std::size_t end = std::min(n, begin + kBlock);
+            for (std::size_t i = begin; i < end; ++i)
+                keys[i] = collator.sortKey(texts[i]);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (auto &t : pool)
+        t.join();
+    return keys;
+}
+
+} // namespace
+
+std::vector<int> collationRanks(const std::vector<QString> &texts)
+{
+    const std::size_t n = texts.size();
+    std::vector<int> rank(n, 0);
+    if (n == 0)
+        return rank;
+    const std::vector<QCollatorSortKey> keys = sortKeys(texts);
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+    int current = 0;
+    rank[order[0]] = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (keys[order[i - 1]].compare(keys[order[i]]) != 0)
+            ++current;
+        rank[order[i]] = current;
+    }
+    return rank;
+}
+
+std::vector<int> selectionSortOrder(const std::vector<std::int64_t> &keys)
+{
+    const int n = int(keys.size());
+    std::vector<int> from(keys.size());
+    std::iota(from.begin(), from.end(), 0);
+    if (n < 2)
+        return from;
+
+    // key[p] is the key now at position p; placed positions get +infinity so
+    // that the tree's winner is always among the positions not yet placed.
+    constexpr std::int64_t kPlaced = std::numeric_limits<std::int64_t>::max();
+    std::vector<std::int64_t> key = keys;
+    int leaves = 1;
+    while (leaves < n)
+        leaves *= 2;
+    // tree[node] = position of the smallest key below node, the first one on ties.
+    std::vector<int> tree(2 * std::size_t(leaves), -1);
+    auto better = [&](int a, int b) {
+        if (a < 0)
+            return b;
+        if (b < 0)
+            return a;
+        if (key[b] < key[a])
+            return b;
+        return a < b || key[a] < key[b] ? a : b;
+    };
+    for (int p = 0; p < n; ++p)
+        tree[leaves + p] = p;
+    for (int node = leaves - 1; node >= 1; --node)
+        tree[node] = better(tree[2 * node], tree[2 * node + 1]);
+    auto update = [&](int p) {
+        for (int node = (leaves + p) / 2; node >= 1; node /= 2)
+            tree[node] = better(tree[2 * node], tree[2 * node + 1]);
+    };
+
+    for (int i = 0; i < n; ++i) {
+        const int m = tree[1];
+        std::swap(key[i], key[m]);
+        std::swap(from[i], from[m]);
+        key[i] = kPlaced;
+        update(i);
+        if (m != i)
+            update(m);
+    }
+    return from;
+}
