@@ -31,8 +31,13 @@ PlaylistFileStatus writePlaylistFile(const QString &filePath, const QStringList 
         return {PlaylistFileStatus::Code::WriteFailed,
                 QStringLiteral("Cannot save the playlist to %1: %2").arg(filePath, file.errorString())};
     }
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
+    // Some file systems report a short write only through the file's size,
+    // so the size is checked before the new file replaces the old one.
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    if (!written || file.size() != bytes.size()) {
+        const QString reason = file.error() != QFileDevice::NoError
+            ? file.errorString()
+            : QStringLiteral("only %1 of %2 bytes could be written").arg(file.size()).arg(bytes.size());
         file.cancelWriting();
         return {PlaylistFileStatus::Code::WriteFailed,
                 QStringLiteral("Cannot save the playlist to %1: %2").arg(filePath, reason)};

@@ -95,7 +95,13 @@ QVariant PlaylistModel::headerData(int section, Qt::Orientation orientation, int
 
 QString PlaylistModel::number(int k) const
 {
-    return valid(k) ? QString::number(k) : QString();
+    if (!valid(k))
+        return QString();
+    // While a removal is being announced, the rows below the gap still show
+    // their old numbers; the renumbering that follows is announced apart.
+    if (m_oldNumbersFrom >= 0 && k - 1 >= m_oldNumbersFrom)
+        return QString::number(k + 1);
+    return QString::number(k);
 }
 
 QString PlaylistModel::title(int k) const
@@ -434,8 +440,10 @@ bool PlaylistModel::RemoveSong(int position)
         --m_waitingForPath;
     m_entries.erase(m_entries.begin() + row);
     m_bold.erase(m_bold.begin() + row);
+    m_oldNumbersFrom = row;
     endRemoveRows();
-    // Every row below the gap now shows a number one smaller.
+    m_oldNumbersFrom = -1;
+    // Renumber: every row below the gap now shows a number one smaller.
     if (row < rowCount())
         Q_EMIT dataChanged(index(row, NumberColumn), index(rowCount() - 1, NumberColumn), {Qt::DisplayRole});
     compactIfWasteful();

@@ -165,6 +165,7 @@ private:
     std::vector<quint8> m_bold; // per row position: bit c = column c is bold
     CompactText m_text;
     int m_waitingForPath = 0;
+    int m_oldNumbersFrom = -1; // first row still showing its number from before a removal
     std::unique_ptr<clsMP3Info> m_reader; // created on first use
     int m_operationDepth = 0;
     bool m_refusedForSpace = false;
