@@ -1,0 +1,82 @@
+#include "Decoder.h"
+
+#include "MidiDecoder.h"
+#include "Mp3Decoder.h"
+#include "SndfileDecoder.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace velmora::playback {
+
+namespace {
+
+enum class Kind { Mpeg, Sndfile, Midi };
+
+Kind kindOf(const QString& path, const QByteArray& head)
+{
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == QLatin1String("mp3") || ext == QLatin1String("mp2") || ext == QLatin1String("mp1"))
+        return Kind::Mpeg;
+    if (ext == QLatin1String("wav"))
+        return Kind::Sndfile;
+    if (ext == QLatin1String("mid") || ext == QLatin1String("midi") || ext == QLatin1String("kar"))
+        return Kind::Midi;
+    if (head.startsWith("MThd"))
+        return Kind::Midi;
+    if (head.startsWith("RIFF") || head.startsWith("FORM") || head.startsWith("fLaC") || head.startsWith("OggS"))
+        return Kind::Sndfile;
+    return Kind::Mpeg;
+}
+
+} // namespace
+
+OpenResult openDecoder(const QString& path, const std::function<QString()>& soundfont)
+{
+    OpenResult result;
+    QFile file(path);
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        result.error = OpenError::Missing;
+        result.message = QStringLiteral("no such file: %1").arg(path);
+        return result;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = OpenError::Missing;
+        result.message = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return result;
+    }
+    if (file.size() == 0) {
+        result.error = OpenError::Empty;
+        result.message = QStringLiteral("empty file: %1").arg(path);
+        return result;
+    }
+    const QByteArray head = file.read(16);
+    file.close();
+
+    QString why;
+    switch (kindOf(path, head)) {
+    case Kind::Mpeg:
+        result.decoder = Mp3Decoder::open(path, &why);
+        break;
+    case Kind::Sndfile:
+        result.decoder = SndfileDecoder::open(path, &why);
+        break;
+    case Kind::Midi: {
+        const QString sf = soundfont ? soundfont() : QString();
+        if (sf.isEmpty()) {
+            result.error = OpenError::NoSoundfont;
+            result.message = QStringLiteral("no General MIDI soundfont found; cannot play %1").arg(path);
+            return result;
+        }
+        result.decoder = MidiDecoder::open(path, sf, &why);
+        break;
+    }
+    }
+    if (!result.decoder) {
+        result.error = OpenError::Damaged;
+        result.message = QStringLiteral("%1: %2").arg(path, why);
+    }
+    return result;
+}
+
+} // namespace velmora::playback

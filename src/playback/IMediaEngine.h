@@ -1,0 +1,55 @@
+#pragma once
+// What the player window asks of a media engine. Every call comes from the UI
+// thread; every getter is a fresh answer. The window is tested against a
+// scripted implementation of this interface, the program uses MediaPlayer.
+
+#include <QString>
+
+class IMediaEngine {
+public:
+    // Play states.
+    static constexpr int StateStopped = 0;
+    static constexpr int StatePaused = 1;
+    static constexpr int StatePlaying = 2;
+    static constexpr int StateNoFile = 6; // nothing opened, or the last file could not be opened
+
+    virtual ~IMediaEngine() = default;
+
+    // The path last set, also when it could not be opened; the empty text if none was ever set.
+    virtual QString FileName() const = 0;
+    // Opens the file synchronously and makes it the current media, stopped at 0;
+    // never starts playback. Whatever played before stops. A file that cannot be
+    // opened leaves no file opened (state 6, position and duration 0).
+    virtual void setFileName(const QString& path) = 0;
+
+    // Starts the opened file; after Pause resumes where it paused, after Stop
+    // starts from the current position. Does nothing with no file opened.
+    virtual void Play() = 0;
+    virtual void Pause() = 0;
+    // Halts playback and returns to the start.
+    virtual void Stop() = 0;
+    // 0 stopped, 1 paused, 2 playing, 6 no file opened. A file that plays to
+    // its end by itself is stopped with its position back at 0.
+    virtual int PlayState() const = 0;
+
+    // Seconds from the start of what the listener hears; 0 with no file opened.
+    virtual double CurrentPosition() const = 0;
+    // Moves playback there (clamped to [0, Duration()]) without changing the state.
+    virtual void setCurrentPosition(double seconds) = 0;
+    // Exact length of the opened file in seconds; 0 with no file opened.
+    virtual double Duration() const = 0;
+
+    // Volume in hundredths of a decibel, -3000 (quietest) .. 0 (loudest);
+    // values outside are clamped. Gain = 10^(volume / 2000).
+    virtual void setVolume(int hundredthsDb) = 0;
+    virtual int Volume() const = 0;
+    // Balance -3000 .. 3000 (clamped), 0 centre. A positive value attenuates
+    // the left channel by value/100 dB, a negative one the right channel.
+    virtual void setBalance(int balance) = 0;
+    virtual int Balance() const = 0;
+
+    // Engine options by number (the window sets 1017, 1018 and 1107 at start-up).
+    // They are only kept: none of them changes playback, and opening a file never starts it.
+    virtual void setOption(int id, bool value) = 0;
+    virtual bool option(int id) const = 0;
+};

@@ -1,0 +1,56 @@
+#pragma once
+// An output for tests and tools: no thread and no device. Time passes only
+// when advance() is called, on the caller's thread, which then plays the role
+// of the audio thread. Like a sound card it keeps `queueFrames` frames pulled
+// ahead of what is heard, in blocks of `blockFrames`, and it can record what
+// is heard.
+
+#include "AudioOutput.h"
+
+#include <deque>
+#include <vector>
+
+namespace velmora::playback {
+
+class ManualClockOutput final : public AudioOutput {
+public:
+    explicit ManualClockOutput(int queueFrames = 2048, int blockFrames = 512);
+
+    bool open(int sampleRate, AudioSource* source) override;
+    void close() override;
+    bool isOpen() const override { return m_open; }
+    int sampleRate() const override { return m_rate; }
+    void setPaused(bool paused) override;
+    int64_t queuedFrames() const override { return int64_t(m_queue.size() / 2); }
+    void discardQueued() override { m_queue.clear(); }
+    const char* name() const override { return "manual"; }
+
+    // Lets `frames` frames of time pass: the queue plays out (recorded when
+    // recording) and, unless paused, is refilled from the source.
+    void advance(int64_t frames);
+    void advanceSeconds(double seconds) { advance(int64_t(seconds * m_rate + 0.5)); }
+
+    void setRecording(bool on) { m_recording = on; }
+    const std::vector<float>& heard() const { return m_heard; } // interleaved stereo
+    void clearHeard() { m_heard.clear(); }
+    int64_t pulledFrames() const { return m_pulled; }
+    int openCount() const { return m_openCount; }
+
+private:
+    void refill();
+
+    int m_queueFrames;
+    int m_blockFrames;
+    bool m_open = false;
+    bool m_paused = true;
+    bool m_recording = false;
+    int m_rate = 44100;
+    int m_openCount = 0;
+    int64_t m_pulled = 0;
+    AudioSource* m_source = nullptr;
+    std::deque<float> m_queue;
+    std::vector<float> m_block;
+    std::vector<float> m_heard;
+};
+
+} // namespace velmora::playback

@@ -1,0 +1,155 @@
+#include "MidiDecoder.h"
+
+#include <QFile>
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace velmora::playback {
+
+namespace {
+
+constexpr long kAheadFrames = 256;     // covers the synthesizer's first 64-frame block
+constexpr qint64 kMaxMidiBytes = 64 << 20; // no real song is larger; refuse to read more
+
+void quietLibraryOnce()
+{
+    // FluidSynth prints its errors on standard error; ours are returned as values.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+            fluid_set_log_function(level, nullptr, nullptr);
+    });
+}
+
+} // namespace
+
+void MidiDecoder::SettingsDeleter::operator()(_fluid_hashtable_t* s) const { delete_fluid_settings(s); }
+void MidiDecoder::SynthDeleter::operator()(_fluid_synth_t* s) const { delete_fluid_synth(s); }
+void MidiDecoder::PlayerDeleter::operator()(_fluid_player_t* p) const { delete_fluid_player(p); }
+
+std::unique_ptr<MidiDecoder> MidiDecoder::open(const QString& path, const QString& soundfont, QString* error)
+{
+    quietLibraryOnce();
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return std::unique_ptr<MidiDecoder>();
+    };
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read: %1").arg(file.errorString()));
+    if (file.size() > kMaxMidiBytes)
+        return fail(QStringLiteral("not a playable MIDI file: too large"));
+    std::unique_ptr<MidiDecoder> d(new MidiDecoder);
+    d->m_bytes = file.readAll();
+    QString why;
+    auto map = MidiTempoMap::parse(d->m_bytes, &why);
+    if (!map)
+        return fail(why);
+    d->m_map = *map;
+    d->m_length = std::llround(d->m_map.durationSeconds() * kSampleRate);
+    if (d->m_length <= 0)
+        return fail(QStringLiteral("MIDI file holds no timed events"));
+    if (soundfont.isEmpty())
+        return fail(QStringLiteral("no General MIDI soundfont to play MIDI files with"));
+
+    d->m_settings.reset(new_fluid_settings());
+    if (!d->m_settings)
+        return fail(QStringLiteral("cannot create synthesizer settings"));
+    fluid_settings_t* s = d->m_settings.get();
+    fluid_settings_setnum(s, "synth.sample-rate", kSampleRate);
+    fluid_settings_setstr(s, "player.timing-source", "sample");
+    fluid_settings_setint(s, "synth.threadsafe-api", 0); // we serialise every call ourselves
+    fluid_settings_setint(s, "synth.lock-memory", 0);
+    d->m_synth.reset(new_fluid_synth(s));
+    if (!d->m_synth)
+        return fail(QStringLiteral("cannot create the synthesizer"));
+    const QByteArray sf = QFile::encodeName(soundfont);
+    if (fluid_synth_sfload(d->m_synth.get(), sf.constData(), 1) == FLUID_FAILED)
+        return fail(QStringLiteral("cannot load soundfont %1").arg(soundfont));
+    if (!d->startPlayerAt(0))
+        return fail(QStringLiteral("the synthesizer's player rejects the file"));
+    return d;
+}
+
+MidiDecoder::~MidiDecoder() = default;
+
+bool MidiDecoder::startPlayerAt(int64_t tick)
+{
+    m_player.reset();
+    // Reset first, then cut: the reset alone only releases sounding notes, so
+    // their tails would be heard at the new position.
+    fluid_synth_system_reset(m_synth.get());
+    fluid_synth_all_sounds_off(m_synth.get(), -1);
+    m_player.reset(new_fluid_player(m_synth.get()));
+    if (!m_player)
+        return false;
+    if (fluid_player_add_mem(m_player.get(), m_bytes.constData(), size_t(m_bytes.size())) != FLUID_OK)
+        return false;
+    // While the player is not yet playing a seek is only recorded; the first
+    // callback loads the file and then jumps there, replaying program and
+    // controller changes on the way.
+    if (tick > 0 && fluid_player_seek(m_player.get(), int(std::min<int64_t>(tick, INT32_MAX))) != FLUID_OK)
+        return false;
+    if (fluid_player_play(m_player.get()) != FLUID_OK)
+        return false;
+
+    const int64_t start = std::llround(m_map.secondsAt(tick) * kSampleRate);
+    const long ahead = long(std::clamp<int64_t>(m_length - start, 0, kAheadFrames));
+    m_ahead.assign(size_t(std::max<long>(ahead, 64)) * 2, 0.f);
+    fluid_synth_write_float(m_synth.get(), int(m_ahead.size() / 2), m_ahead.data(), 0, 2, m_ahead.data(), 1, 2);
+    m_ahead.resize(size_t(ahead) * 2);
+    m_aheadPos = 0;
+    if (fluid_player_get_status(m_player.get()) == FLUID_PLAYER_DONE && ahead > 0)
+        return false; // the player could not load the file
+    return true;
+}
+
+long MidiDecoder::read(float* out, long frames)
+{
+    const int64_t left = m_length - m_position;
+    if (left <= 0 || frames <= 0)
+        return 0;
+    long wanted = long(std::min<int64_t>(frames, left));
+    long done = 0;
+    if (m_aheadPos < m_ahead.size()) {
+        const long n = std::min<long>(wanted, long((m_ahead.size() - m_aheadPos) / 2));
+        std::memcpy(out, m_ahead.data() + m_aheadPos, size_t(n) * 2 * sizeof(float));
+        m_aheadPos += size_t(n) * 2;
+        done = n;
+    }
+    if (done < wanted) {
+        float* dst = out + done * 2;
+        if (fluid_synth_write_float(m_synth.get(), int(wanted - done), dst, 0, 2, dst, 1, 2) != FLUID_OK)
+            std::memset(dst, 0, size_t(wanted - done) * 2 * sizeof(float));
+        done = wanted;
+    }
+    m_position += done;
+    return done;
+}
+
+bool MidiDecoder::seek(int64_t frame)
+{
+    frame = std::clamp<int64_t>(frame, 0, m_length);
+    const int64_t tick = m_map.tickAt(double(frame) / kSampleRate);
+    // Everything from the tick's own time up to the asked frame is rendered and
+    // dropped, so that the position is exact to the frame.
+    const bool ok = startPlayerAt(tick);
+    m_position = std::llround(m_map.secondsAt(tick) * kSampleRate);
+    float scratch[2 * 512];
+    while (m_position < frame) {
+        const long n = read(scratch, long(std::min<int64_t>(512, frame - m_position)));
+        if (n <= 0)
+            break;
+    }
+    m_position = frame;
+    return ok;
+}
+
+} // namespace velmora::playback

@@ -1,0 +1,56 @@
+#include "SndfileDecoder.h"
+
+#include <QFile>
+
+#include <sndfile.h>
+
+namespace velmora::playback {
+
+void SndfileDecoder::FileDeleter::operator()(sf_private_tag* f) const
+{
+    sf_close(f);
+}
+
+std::unique_ptr<SndfileDecoder> SndfileDecoder::open(const QString& path, QString* error)
+{
+    SF_INFO info{};
+    const QByteArray native = QFile::encodeName(path);
+    std::unique_ptr<sf_private_tag, FileDeleter> file(sf_open(native.constData(), SFM_READ, &info));
+    if (!file) {
+        if (error)
+            *error = QStringLiteral("not a readable sound file: %1").arg(sf_strerror(nullptr));
+        return {};
+    }
+    if (info.samplerate <= 0 || info.channels < 1 || info.frames <= 0) {
+        if (error)
+            *error = QStringLiteral("sound file holds no audio");
+        return {};
+    }
+    // Integer files are scaled to [-1, 1); float files are passed as they are.
+    sf_command(file.get(), SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+
+    std::unique_ptr<SndfileDecoder> d(new SndfileDecoder);
+    d->m_file = std::move(file);
+    d->m_format = {info.samplerate, info.channels};
+    d->m_length = info.frames;
+    return d;
+}
+
+SndfileDecoder::~SndfileDecoder() = default;
+
+long SndfileDecoder::read(float* out, long frames)
+{
+    const sf_count_t n = sf_readf_float(m_file.get(), out, frames);
+    return n > 0 ? long(n) : 0;
+}
+
+bool SndfileDecoder::seek(int64_t frame)
+{
+    if (frame < 0)
+        frame = 0;
+    if (frame > m_length)
+        frame = m_length;
+    return sf_seek(m_file.get(), sf_count_t(frame), SEEK_SET) >= 0;
+}
+
+} // namespace velmora::playback

@@ -1,0 +1,153 @@
+#include "Player.h"
+
+#include "FormatTime.h"
+#include "IMediaEngine.h"
+#include "PlayerFace.h"
+#include "PlaylistModel.h"
+
+#include <cmath>
+
+Player::Player(PlaylistModel &playlist, IMediaEngine &engine, PlayerFace &face)
+    : m_playlist(playlist), m_engine(engine), m_face(face)
+{
+}
+
+void Player::setBoldRow(int k, bool bold)
+{
+    if (k < 1 || k > m_playlist.rowCount())
+        return; // the current position may name a removed entry
+    m_playlist.setBold(k, PlaylistModel::NumberColumn, bold);
+    m_playlist.setBold(k, PlaylistModel::TitleColumn, bold);
+    m_playlist.setBold(k, PlaylistModel::ArtistColumn, bold);
+}
+
+void Player::SelectSong(int position)
+{
+    if (position > m_playlist.rowCount())
+        return;
+    setBoldRow(iCurrentSong, false);
+    iCurrentSong = qint16(position);
+    m_engine.setFileName(m_playlist.path(position));
+    m_face.setNowPlaying(QStringLiteral("Current Song: ") + m_playlist.title(position) + QStringLiteral(" by ")
+                         + m_playlist.artist(position));
+    m_face.setPositionRange(m_engine.Duration(), 0);
+    m_face.selectRow(position);
+    setBoldRow(position, true);
+    m_face.redrawPlaylist();
+}
+
+void Player::PlaySong(int position)
+{
+    SelectSong(position < 1 ? 1 : position);
+    if (!m_engine.FileName().isEmpty()) {
+        m_engine.Play();
+        bStopped = false;
+    }
+}
+
+void Player::playSelectedRow()
+{
+    const int row = m_face.selectedRow();
+    if (row >= 1) {
+        PlaySong(m_playlist.number(row).toShort());
+    } else if (m_playlist.rowCount() > 0) {
+        PlaySong(iCurrentSong); // nothing selected: the current entry
+    }
+}
+
+void Player::Label12_Click() { playSelectedRow(); }
+void Player::lstPlayList1_DblClick() { playSelectedRow(); }
+
+void Player::Label13_Click()
+{
+    if (m_engine.PlayState() == IMediaEngine::StatePlaying)
+        m_engine.Pause();
+    else
+        m_engine.Play();
+}
+
+void Player::Label14_Click()
+{
+    m_engine.Stop();
+    m_engine.setCurrentPosition(0.0);
+    bStopped = true;
+}
+
+void Player::Label11_Click()
+{
+    if (iCurrentSong == 1)
+        PlaySong(m_playlist.rowCount());
+    else
+        PlaySong(iCurrentSong - 1);
+}
+
+void Player::imgNext_Click()
+{
+    if (iCurrentSong == m_playlist.rowCount()) {
+        bStopped = true;
+        SelectSong(1);
+    } else {
+        PlaySong(iCurrentSong + 1);
+    }
+}
+
+void Player::Label10_Click()
+{
+    m_face.setWindowHeightTwips(m_face.windowHeightTwips() == kFullHeight ? kCompactHeight : kFullHeight);
+}
+
+void Player::Label4_Click() { m_face.closeWindow(); }
+
+QString Player::statusWord(int playState)
+{
+    switch (playState) {
+    case IMediaEngine::StateStopped: return QStringLiteral("Stopped                 ");
+    case IMediaEngine::StatePaused: return QStringLiteral("Paused                  ");
+    case IMediaEngine::StatePlaying: return QStringLiteral("Playing                 ");
+    case IMediaEngine::StateNoFile: return QStringLiteral("No file selected        ");
+    default: return QString();
+    }
+}
+
+void Player::Timer1_Timer()
+{
+    const int state = m_engine.PlayState();
+    if (state == IMediaEngine::StateStopped && !bStopped)
+        imgNext_Click(); // the track ended by itself
+    const QString word = statusWord(state);
+    if (state == IMediaEngine::StatePlaying)
+        m_face.setPositionValue(m_engine.CurrentPosition());
+
+    if (bScrollTitle) {
+        if (!sFormTitle.isEmpty()) {
+            // One character (a whole surrogate pair) moves from the front to the end.
+            const int n = sFormTitle.at(0).isHighSurrogate() && sFormTitle.size() > 1 ? 2 : 1;
+            sFormTitle = sFormTitle.mid(n) + sFormTitle.left(n);
+        }
+        m_face.setWindowTitle(sFormTitle);
+    }
+
+    if (m_engine.PlayState() != IMediaEngine::StateStopped && m_engine.PlayState() != IMediaEngine::StateNoFile)
+        m_face.setStatusLine(word + FormatTime(m_engine.CurrentPosition()) + u'/' + FormatTime(m_engine.Duration()));
+    else
+        m_face.setStatusLine(word + QStringLiteral("0:00/0:00"));
+
+    // End of track: the rounded position (halves to even) has reached the
+    // whole seconds of the duration. An engine that was never given a file
+    // has nothing to end, so it does not move the playlist on.
+    if (m_engine.FileName().isEmpty())
+        return;
+    const double position = std::nearbyint(m_engine.CurrentPosition());
+    const double duration = std::trunc(m_engine.Duration());
+    if (position >= duration)
+        imgNext_Click();
+}
+
+void Player::volumeSliderMoved(int value) { m_engine.setVolume(value); }
+void Player::balanceSliderMoved(int value) { m_engine.setBalance(value); }
+
+void Player::HCSSlider1_Moved()
+{
+    const double duration = m_engine.Duration();
+    m_engine.setCurrentPosition(duration * (m_face.positionPercent() / 100.0));
+}

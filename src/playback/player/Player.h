@@ -1,0 +1,62 @@
+#pragma once
+
+// The player's transport: which playlist entry is current, starting it, the
+// click areas (play, pause/resume, stop, previous, next, view toggle, close),
+// the half-second status tick and the three sliders. Each handler carries the
+// name of the control it serves. UI thread only.
+
+#include <QString>
+
+class IMediaEngine;
+class PlayerFace;
+class PlaylistModel;
+
+class Player
+{
+public:
+    // Heights of the full and the compact view, in twips.
+    static constexpr int kFullHeight = 5190;
+    static constexpr int kCompactHeight = 2370;
+
+    Player(PlaylistModel &playlist, IMediaEngine &engine, PlayerFace &face);
+
+    // Makes entry `position` current and loads it into the engine without
+    // starting it. A position past the last entry changes nothing.
+    void SelectSong(int position);
+    // SelectSong (a position below 1 counts as 1), then starts whatever file
+    // the engine holds, if any.
+    void PlaySong(int position);
+
+    void Label12_Click();          // play the selected entry
+    void lstPlayList1_DblClick();  // the same, for a double-clicked row
+    void Label13_Click();          // pause / resume
+    void Label14_Click();          // stop
+    void Label11_Click();          // previous (from the first: the last)
+    void imgNext_Click();          // next (after the last: stop with entry 1 loaded)
+    void Label10_Click();          // full / compact view
+    void Label4_Click();           // close
+
+    // Every 500 ms: status line, position thumb, title rotation and the move
+    // to the next entry when a track has ended.
+    void Timer1_Timer();
+
+    void volumeSliderMoved(int value);  // -3000 .. 0
+    void balanceSliderMoved(int value); // -3000 .. 3000
+    void HCSSlider1_Moved();            // jump to the thumb's percentage
+
+    qint16 iCurrentSong = 1;
+    bool bStopped = true;
+    bool bScrollTitle = false;
+    QString sFormTitle;
+
+    // Status words, each exactly 24 characters.
+    static QString statusWord(int playState);
+
+private:
+    void playSelectedRow();
+    void setBoldRow(int k, bool bold);
+
+    PlaylistModel &m_playlist;
+    IMediaEngine &m_engine;
+    PlayerFace &m_face;
+};

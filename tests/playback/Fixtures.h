@@ -1,0 +1,46 @@
+#pragma once
+// Test fixtures made on the spot: WAVs written with libsndfile, MP3s encoded
+// with lame from such WAVs, MIDI files assembled byte by byte.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace fixtures {
+
+// A sample value for (frame, channel), in [-1, 1].
+using SampleFn = std::function<double(int64_t frame, int channel)>;
+
+SampleFn sine(double hz, double amplitude, int rate);
+SampleFn constant(double value);
+
+// `sfFormat` is a libsndfile subtype (SF_FORMAT_PCM_16 ...); WAV container.
+bool writeWav(const QString& path, int rate, int channels, int sfFormat, int64_t frames, const SampleFn& fn);
+
+// Runs lame with `args` (e.g. {"-b", "128"}) on `wav`, writing `mp3`. Bounded wait.
+bool encodeMp3(const QString& wav, const QString& mp3, const QStringList& args);
+
+// Runs a program with a bounded wait; returns its exit code or -1.
+int run(const QString& program, const QStringList& args, int timeoutMs = 60000, QByteArray* output = nullptr);
+
+// MIDI files.
+struct MidiEvent {
+    uint32_t delta;
+    std::vector<uint8_t> bytes; // status and data, or FF type len data for meta events
+};
+std::vector<uint8_t> vlq(uint32_t v);
+MidiEvent tempo(uint32_t delta, int microsecondsPerQuarter);
+MidiEvent noteOn(uint32_t delta, int channel, int key, int velocity);
+MidiEvent noteOff(uint32_t delta, int channel, int key);
+MidiEvent program(uint32_t delta, int channel, int program);
+MidiEvent endOfTrack(uint32_t delta = 0);
+QByteArray midiFile(int format, int division, const std::vector<std::vector<MidiEvent>>& tracks);
+bool writeFile(const QString& path, const QByteArray& bytes);
+
+// RMS of one channel of interleaved stereo samples in [from, to) frames.
+double rms(const std::vector<float>& stereo, int channel, size_t fromFrame, size_t toFrame);
+
+} // namespace fixtures
