@@ -1,0 +1,355 @@
+#include "FakeEngine.h"
+#include "FormatTime.h"
+#include "Player.h"
+#include "PlayerFace.h"
+#include "PlaylistModel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The window side, as plain members.
+struct FakeFace : PlayerFace
+{
+    QString nowPlaying, status, title;
+    int selected = 0;
+    double rangeEnd = -1, value = -1;
+    int rangeStart = -1, percent = 0, height = Player::kFullHeight, redraws = 0;
+    bool closed = false;
+
+    void setNowPlaying(const QString &t) override { nowPlaying = t; }
+    void setStatusLine(const QString &t) override { status = t; }
+    int selectedRow() const override { return selected; }
+    void selectRow(int k) override { selected = k; }
+    void redrawPlaylist() override { ++redraws; }
+    void setPositionRange(double end, int start) override { rangeEnd = end, rangeStart = start; }
+    void setPositionValue(double s) override { value = s; }
+    int positionPercent() const override { return percent; }
+    int windowHeightTwips() const override { return height; }
+    void setWindowHeightTwips(int t) override { height = t; }
+    void setWindowTitle(const QString &t) override { title = t; }
+    void closeWindow() override { closed = true; }
+};
+
+class PlayerLogic : public testing::Test
+{
+protected:
+    void add(int n)
+    {
+        for (int i = 1; i <= n; ++i)
+            ASSERT_TRUE(playlist.addFile(QStringLiteral("/m/%1.wav").arg(i)));
+    }
+    QString file(int k) const { return QStringLiteral("/m/%1.wav").arg(k); }
+    bool rowBold(int k) const
+    {
+        return playlist.isBold(k, PlaylistModel::NumberColumn) && playlist.isBold(k, PlaylistModel::TitleColumn)
+            && playlist.isBold(k, PlaylistModel::ArtistColumn);
+    }
+    bool anyBold(int k) const
+    {
+        return playlist.isBold(k, PlaylistModel::NumberColumn) || playlist.isBold(k, PlaylistModel::TitleColumn)
+            || playlist.isBold(k, PlaylistModel::ArtistColumn);
+    }
+
+    PlaylistModel playlist;
+    FakeEngine engine;
+    FakeFace face;
+    Player player{playlist, engine, face};
+};
+
+TEST_F(PlayerLogic, SelectSongMakesTheEntryCurrentWithoutStartingIt)
+{
+    add(5);
+    engine.durations[file(3)] = 215.0;
+    player.SelectSong(5);
+    player.SelectSong(3);
+    EXPECT_EQ(player.iCurrentSong, 3);
+    EXPECT_EQ(engine.FileName(), file(3));
+    EXPECT_EQ(engine.state, IMediaEngine::StateStopped);
+    EXPECT_EQ(face.nowPlaying, QStringLiteral("Current Song: /m/3 by Unknown"));
+    EXPECT_EQ(face.rangeEnd, 215.0);
+    EXPECT_EQ(face.rangeStart, 0);
+    EXPECT_EQ(face.selected, 3);
+    EXPECT_TRUE(rowBold(3));
+    EXPECT_FALSE(anyBold(5));
+    EXPECT_TRUE(player.bStopped);
+
+    // Past the last row: nothing changes.
+    engine.log.clear();
+    player.SelectSong(6);
+    EXPECT_EQ(player.iCurrentSong, 3);
+    EXPECT_TRUE(engine.log.isEmpty());
+}
+
+TEST_F(PlayerLogic, EmptyTitleAndArtistStillFormTheLine)
+{
+    ASSERT_TRUE(playlist.addFile(QStringLiteral("/x/mp3")));
+    player.SelectSong(1);
+    EXPECT_EQ(face.nowPlaying, QStringLiteral("Current Song:  by "));
+}
+
+TEST_F(PlayerLogic, EmptyPlaylistChangesNothing)
+{
+    player.PlaySong(1);
+    player.PlaySong(0);
+    player.SelectSong(1);
+    player.Label12_Click();
+    player.Label11_Click();
+    player.imgNext_Click();
+    EXPECT_TRUE(engine.log.isEmpty());
+    EXPECT_TRUE(player.bStopped);
+    EXPECT_TRUE(face.nowPlaying.isEmpty());
+}
+
+TEST_F(PlayerLogic, PlayTakesTheSelectedRowOrElseTheCurrentEntry)
+{
+    add(4);
+    face.selected = 3;
+    player.Label12_Click();
+    EXPECT_EQ(engine.FileName(), file(3));
+    EXPECT_EQ(engine.state, IMediaEngine::StatePlaying);
+    EXPECT_FALSE(player.bStopped);
+
+    face.selected = 0;
+    player.iCurrentSong = 2;
+    player.lstPlayList1_DblClick();
+    EXPECT_EQ(engine.FileName(), file(2));
+}
+
+TEST_F(PlayerLogic, PreviousAndNextWrapAsTheTransportDoes)
+{
+    add(5);
+    player.PlaySong(1);
+    player.Label11_Click(); // previous on the first: the last
+    EXPECT_EQ(player.iCurrentSong, 5);
+    EXPECT_EQ(engine.state, IMediaEngine::StatePlaying);
+
+    player.imgNext_Click(); // next on the last: stop with entry 1 loaded
+    EXPECT_EQ(player.iCurrentSong, 1);
+    EXPECT_EQ(face.selected, 1);
+    EXPECT_TRUE(rowBold(1));
+    EXPECT_FALSE(anyBold(5));
+    EXPECT_EQ(engine.state, IMediaEngine::StateStopped);
+    EXPECT_TRUE(player.bStopped);
+
+    // The timer then shows the stopped word and starts nothing.
+    player.Timer1_Timer();
+    EXPECT_EQ(face.status, QStringLiteral("Stopped                 0:00/0:00"));
+    EXPECT_EQ(engine.state, IMediaEngine::StateStopped);
+
+    player.imgNext_Click();
+    EXPECT_EQ(player.iCurrentSong, 2);
+    EXPECT_FALSE(player.bStopped);
+}
+
+TEST_F(PlayerLogic, NextOnAOneEntryListReloadsItStopped)
+{
+    add(1);
+    player.PlaySong(1);
+    engine.log.clear();
+    player.imgNext_Click();
+    EXPECT_EQ(engine.log, QStringList{QStringLiteral("open ") + file(1)});
+    EXPECT_TRUE(player.bStopped);
+}
+
+TEST_F(PlayerLogic, StopThenPauseResumePlaysFromTheStartAndStaysUserStopped)
+{
+    add(2);
+    player.PlaySong(1);
+    engine.position = 42;
+    player.Label14_Click();
+    EXPECT_EQ(engine.log.mid(engine.log.size() - 2), (QStringList{"stop", "seek 0"}));
+    EXPECT_TRUE(player.bStopped);
+    player.Label13_Click();
+    EXPECT_EQ(engine.state, IMediaEngine::StatePlaying);
+    EXPECT_EQ(engine.position, 0);
+    EXPECT_TRUE(player.bStopped);
+    player.Label13_Click();
+    EXPECT_EQ(engine.state, IMediaEngine::StatePaused);
+
+    // The engine stopping by itself does not move on while the user stopped...
+    engine.state = IMediaEngine::StateStopped;
+    engine.position = 10;
+    player.Timer1_Timer();
+    EXPECT_EQ(player.iCurrentSong, 1);
+    // ...but the end-of-track test still can.
+    engine.state = IMediaEngine::StatePlaying;
+    engine.position = 99.6;
+    player.Timer1_Timer();
+    EXPECT_EQ(player.iCurrentSong, 2);
+}
+
+TEST_F(PlayerLogic, PauseResumeWithNoFileAsksToPlay)
+{
+    player.Label13_Click();
+    EXPECT_EQ(engine.log, QStringList{"play"});
+    EXPECT_EQ(engine.state, IMediaEngine::StateNoFile);
+}
+
+TEST_F(PlayerLogic, PlaySongPastTheEndResumesWhatTheEngineHolds)
+{
+    add(3);
+    player.PlaySong(2);
+    player.Label13_Click();
+    ASSERT_EQ(engine.state, IMediaEngine::StatePaused);
+    player.bStopped = true;
+    player.PlaySong(9);
+    EXPECT_EQ(engine.state, IMediaEngine::StatePlaying);
+    EXPECT_EQ(engine.FileName(), file(2));
+    EXPECT_EQ(player.iCurrentSong, 2);
+    EXPECT_FALSE(player.bStopped);
+}
+
+TEST_F(PlayerLogic, StatusLineForEachState)
+{
+    add(1);
+    engine.durations[file(1)] = 215.0;
+    player.PlaySong(1);
+    const struct { int state; double position; const char *line; } cases[] = {
+        {IMediaEngine::StatePlaying, 65.2, "Playing                 1:05/3:35"},
+        {IMediaEngine::StatePaused, 10, "Paused                  0:10/3:35"},
+        {IMediaEngine::StateStopped, 30, "Stopped                 0:00/0:00"},
+        {3, 30, "0:30/3:35"},
+    };
+    for (const auto &c : cases) {
+        engine.state = c.state;
+        engine.position = c.position;
+        player.bStopped = true;
+        player.Timer1_Timer();
+        EXPECT_EQ(face.status, QString::fromLatin1(c.line)) << c.state;
+    }
+    engine.state = IMediaEngine::StatePlaying;
+    engine.position = 65.2;
+    player.Timer1_Timer();
+    EXPECT_EQ(face.value, 65.2);
+
+    engine.unopenable << file(1);
+    player.SelectSong(1);
+    player.Timer1_Timer();
+    EXPECT_EQ(face.status, QStringLiteral("No file selected        0:00/0:00"));
+}
+
+TEST_F(PlayerLogic, EndOfTrackRoundsThePositionHalfToEven)
+{
+    add(2);
+    engine.durations[file(1)] = 215.7;
+    player.PlaySong(1);
+    engine.position = 214.5; // rounds to 214: not yet
+    player.Timer1_Timer();
+    EXPECT_EQ(player.iCurrentSong, 1);
+    engine.position = 214.51; // rounds to 215 = whole seconds of 215.7
+    player.Timer1_Timer();
+    EXPECT_EQ(player.iCurrentSong, 2);
+    EXPECT_EQ(engine.state, IMediaEngine::StatePlaying);
+}
+
+TEST_F(PlayerLogic, TrackThatStopsByItselfStartsTheNextWithinOneTick)
+{
+    add(3);
+    player.PlaySong(1);
+    engine.state = IMediaEngine::StateStopped; // played out
+    player.Timer1_Timer();
+    EXPECT_EQ(player.iCurrentSong, 2);
+    EXPECT_EQ(engine.state, IMediaEngine::StatePlaying);
+    EXPECT_EQ(face.status, QStringLiteral("Stopped                 0:00/1:40")); // this tick still says stopped
+}
+
+TEST_F(PlayerLogic, AFreshPlayerWithAddedFilesStartsNothingByItself)
+{
+    // The engine has never been given a file: its zero position and duration
+    // are no track end.
+    add(3);
+    for (int i = 0; i < 4; ++i)
+        player.Timer1_Timer();
+    EXPECT_TRUE(engine.log.isEmpty());
+    EXPECT_EQ(player.iCurrentSong, 1);
+    EXPECT_EQ(face.status, QStringLiteral("No file selected        0:00/0:00"));
+}
+
+TEST_F(PlayerLogic, UnopenableEntriesAreMovedPast)
+{
+    add(3);
+    engine.unopenable << file(2);
+    player.PlaySong(1);
+    engine.state = IMediaEngine::StateStopped;
+    // One tick: 1 ended, so Next opens 2, which cannot be opened; its zero
+    // position and duration then count as its end, and Next starts 3.
+    player.Timer1_Timer();
+    EXPECT_EQ(player.iCurrentSong, 3);
+    EXPECT_TRUE(engine.log.contains(QStringLiteral("open ") + file(2)));
+    EXPECT_EQ(engine.state, IMediaEngine::StatePlaying);
+}
+
+TEST_F(PlayerLogic, LoadingAListWhilePlayingMovesOnAtTheNextTick)
+{
+    add(3);
+    player.PlaySong(3);
+    playlist.selectSongHook = [this](int k) { player.SelectSong(k); };
+    playlist.selectSongHook(1); // what loading a playlist file ends with
+    EXPECT_EQ(engine.state, IMediaEngine::StateStopped);
+    player.Timer1_Timer();
+    EXPECT_EQ(player.iCurrentSong, 2);
+    EXPECT_EQ(engine.state, IMediaEngine::StatePlaying);
+}
+
+TEST_F(PlayerLogic, TitleRotatesOneCharacterPerTick)
+{
+    player.bScrollTitle = true;
+    player.sFormTitle = QStringLiteral("abc");
+    QStringList titles;
+    for (int i = 0; i < 3; ++i) {
+        player.Timer1_Timer();
+        titles << face.title;
+    }
+    EXPECT_EQ(titles, (QStringList{"bca", "cab", "abc"}));
+    player.sFormTitle = QString::fromUtf8("\U0001F3B5x");
+    player.Timer1_Timer();
+    EXPECT_EQ(face.title, QString::fromUtf8("x\U0001F3B5"));
+}
+
+TEST_F(PlayerLogic, ViewToggleAndClose)
+{
+    player.Label10_Click();
+    EXPECT_EQ(face.height, Player::kCompactHeight);
+    player.Label10_Click();
+    EXPECT_EQ(face.height, Player::kFullHeight);
+    face.height = 4000;
+    player.Label10_Click();
+    EXPECT_EQ(face.height, Player::kFullHeight);
+    player.Label4_Click();
+    EXPECT_TRUE(face.closed);
+}
+
+TEST_F(PlayerLogic, SlidersDriveTheEngine)
+{
+    player.volumeSliderMoved(-3000);
+    EXPECT_EQ(engine.volume, -3000);
+    player.balanceSliderMoved(0);
+    EXPECT_EQ(engine.balance, 0);
+
+    face.percent = 50; // no file: duration 0
+    player.HCSSlider1_Moved();
+    EXPECT_EQ(engine.position, 0);
+
+    add(2);
+    engine.durations[file(1)] = 200;
+    player.PlaySong(1);
+    player.HCSSlider1_Moved();
+    EXPECT_EQ(engine.position, 100);
+    face.percent = 100;
+    player.HCSSlider1_Moved();
+    EXPECT_EQ(engine.position, 200);
+    player.Timer1_Timer(); // at the end: on to the next
+    EXPECT_EQ(player.iCurrentSong, 2);
+}
+
+TEST(FormatTime, Examples)
+{
+    const struct { double s; const char *text; } cases[] = {
+        {0, "0:00"}, {5.9, "0:05"}, {65, "1:05"}, {600.4, "10:00"}, {3725, "62:05"}, {-7.5, "0:07"},
+        {1e300, "35791394:07"}, {std::numeric_limits<double>::quiet_NaN(), "0:00"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatTime(c.s), QString::fromLatin1(c.text)) << c.s;
+}
+
+} // namespace
