@@ -1,5 +1,6 @@
 #include "TextOrder.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
@@ -68,18 +69,34 @@ std::vector<int> collationRanks(const std::vector<QString> &texts)
     std::vector<int> rank(n, 0);
     if (n == 0)
         return rank;
-    const std::vector<QCollatorSortKey> keys = sortKeys(texts);
-    std::vector<int> order(n);
+    // Equal texts (artists above all) share one key: hashing is cheaper than collating.
+    QHash<QString, int> seen;
+    seen.reserve(qsizetype(n));
+    std::vector<QString> unique;
+    std::vector<int> uniqueOf(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        auto it = seen.constFind(texts[i]);
+        if (it == seen.constEnd()) {
+            it = seen.insert(texts[i], int(unique.size()));
+            unique.push_back(texts[i]);
+        }
+        uniqueOf[i] = *it;
+    }
+    const std::vector<QCollatorSortKey> keys = sortKeys(unique);
+    const std::size_t u = unique.size();
+    std::vector<int> order(u);
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(),
               [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+    std::vector<int> uniqueRank(u, 0);
     int current = 0;
-    rank[order[0]] = 0;
-    for (std::size_t i = 1; i < n; ++i) {
+    for (std::size_t i = 1; i < u; ++i) {
         if (keys[order[i - 1]].compare(keys[order[i]]) != 0)
             ++current;
-        rank[order[i]] = current;
+        uniqueRank[order[i]] = current;
     }
+    for (std::size_t i = 0; i < n; ++i)
+        rank[i] = uniqueRank[uniqueOf[i]];
     return rank;
 }
 
