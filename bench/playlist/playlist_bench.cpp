@@ -190,6 +190,7 @@ BENCHMARK(BM_FloorReadTagsParallel)->Arg(kFolderFiles)->Arg(kFull)->Unit(benchma
 
 void BM_AddFolder10000(benchmark::State &state)
 {
+    library(); // fixtures are made outside the timed loop
     for (auto _ : state) {
         PlaylistModel model;
         model.AddFolder(library().folderTree);
@@ -204,6 +205,7 @@ BENCHMARK(BM_AddFolder10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LoadPlaylist32767(benchmark::State &state)
 {
+    library();
     for (auto _ : state) {
         PlaylistModel model;
         fullModel(model);
