@@ -1,8 +1,17 @@
-#include <cstdio>
+#include "frmMain.h"
 
-int main()
+#include <QApplication>
+
+int main(int argc, char **argv)
 {
-    // The window is not built yet; the libraries and velmora-info are.
-    std::puts("velmora-player: the player window is not built yet; try build/bin/velmora-info FILE...");
-    return 0;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmora Player"));
+    QApplication::setOrganizationName(QStringLiteral("Velmora"));
+
+    frmMain window;
+    window.Form_Load(); // may ask for the installation folder before the window shows
+    // The layout places the client area 2235 twips from the left and 2085 from the top.
+    window.move(2235 / frmMain::kTwipsPerPixel, 2085 / frmMain::kTwipsPerPixel - 1);
+    window.show();
+    return app.exec();
 }

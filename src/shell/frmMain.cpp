@@ -1,0 +1,368 @@
+#include "frmMain.h"
+
+#include "ClickArea.h"
+#include "HCSSlider.h"
+#include "IMediaEngine.h"
+#include "MediaPlayer.h"
+#include "Player.h"
+#include "PlaylistModel.h"
+#include "VbColor.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPainter>
+#include <QSlider>
+#include <QTimer>
+#include <QTreeView>
+
+namespace {
+
+constexpr int px(int twips) { return twips / frmMain::kTwipsPerPixel; }
+
+QFont sansSerif(double points, bool bold)
+{
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+void whiteText(QLabel *l)
+{
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, Qt::white);
+    l->setPalette(p);
+}
+
+const QString kOpenFilters = QStringLiteral(
+    "MP3 Audio (*.mp3);;Wave Files (*.wav);;MIDI Files (*.mid);;PlayList (*.mpl);;All Files (*.*)");
+
+} // namespace
+
+frmMain::frmMain(std::unique_ptr<IMediaEngine> engine, Dialogs dialogs, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      m_playlist(std::make_unique<PlaylistModel>()),
+      m_engine(engine ? std::move(engine) : std::make_unique<MediaPlayer>()),
+      m_dialogs(std::move(dialogs)),
+      m_playlistForeColor(vbcolor::kWindowText),
+      m_playlistBackColor(vbcolor::kWindowBackground)
+{
+    if (!m_dialogs.inputBox) {
+        m_dialogs.inputBox = [](const QString &prompt, const QString &title) {
+            bool ok = false;
+            const QString text = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, QString(), &ok);
+            return ok ? text : QString();
+        };
+    }
+    if (!m_dialogs.error) {
+        m_dialogs.error = [this](const QString &text, const QString &caption) {
+            QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, isVisible() ? this : nullptr);
+            box.exec();
+        };
+    }
+    if (!m_dialogs.question) {
+        m_dialogs.question = [this](const QString &text, const QString &title) {
+            QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, this);
+            return box.exec() == QMessageBox::Yes;
+        };
+    }
+    if (!m_dialogs.openFileName) {
+        m_dialogs.openFileName = [this] {
+            QFileDialog dialog(this, QStringLiteral("Open"));
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            dialog.setNameFilters(kOpenFilters.split(QStringLiteral(";;")));
+            dialog.setDefaultSuffix(QStringLiteral("mpl"));
+            // "*.mp3" also finds Song.MP3.
+            dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+            return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                ? dialog.selectedFiles().first()
+                : QString();
+        };
+    }
+    if (!m_dialogs.saveFileName) {
+        m_dialogs.saveFileName = [this] {
+            QFileDialog dialog(this, QStringLiteral("Save"));
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setNameFilters({QStringLiteral("Playlist (*.mpl)")});
+            dialog.setDefaultSuffix(QStringLiteral("mpl"));
+            return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                ? dialog.selectedFiles().first()
+                : QString();
+        };
+    }
+
+    setWindowTitle(QStringLiteral("Velmora Player"));
+    setFixedWidth(kClientWidth);
+    setFixedHeight(px(Player::kFullHeight));
+    setFont(sansSerif(8.25, false));
+    m_playlist->confirmRemove = m_dialogs.question;
+
+    buildControls();
+    m_player = std::make_unique<Player>(*m_playlist, *m_engine, *this);
+    wireControls();
+    applyColors();
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::buildControls()
+{
+    m_client = new QWidget(this);
+    m_client->setGeometry(0, 1, kClientWidth, height() - 2);
+    auto place = [](QWidget *w, int left, int top, int width, int height) {
+        w->setGeometry(px(left), px(top), px(width), px(height));
+    };
+
+    HCSSlider1 = new HCSSlider(m_client);
+    place(HCSSlider1, 0, 2400, 7455, 255);
+
+    Label3 = new CaptionLabel(QStringLiteral("Velmora Player"), m_client);
+    place(Label3, 3240, 60, 2415, 255);
+    QPalette titlePalette = Label3->palette();
+    titlePalette.setColor(QPalette::WindowText, QColor(255, 192, 255));
+    Label3->setPalette(titlePalette);
+
+    Label4 = new ClickArea(QStringLiteral("Close"), m_client);
+    place(Label4, 720, 360, 255, 255);
+
+    auto textButton = [&](const QString &caption, const QString &name, int left, int width) {
+        auto *l = new ClickArea(name, m_client);
+        l->setText(caption);
+        l->setFont(sansSerif(8.25, true));
+        whiteText(l);
+        place(l, left, 4800, width, 255);
+        return l;
+    };
+    Label5 = textButton(QStringLiteral("Open"), QStringLiteral("Open"), 2640, 495);
+    Label6 = textButton(QStringLiteral("Clear"), QStringLiteral("Clear"), 3600, 615);
+    Label7 = textButton(QStringLiteral("Save"), QStringLiteral("Save"), 4440, 615);
+
+    Slider3 = new QSlider(Qt::Horizontal, m_client);
+    Slider3->setRange(-3000, 0);
+    Slider3->setSingleStep(1);
+    Slider3->setPageStep(5);
+    Slider3->setValue(0);
+    Slider3->setAccessibleName(QStringLiteral("Volume"));
+    place(Slider3, 1200, 4800, 975, 135);
+
+    Slider1 = new QSlider(Qt::Horizontal, m_client);
+    Slider1->setRange(-3000, 3000);
+    Slider1->setSingleStep(1);
+    Slider1->setPageStep(5);
+    Slider1->setValue(0);
+    Slider1->setAccessibleName(QStringLiteral("Balance"));
+    place(Slider1, 6360, 4800, 735, 135);
+
+    Label8 = new CaptionLabel(QStringLiteral("Volume"), m_client);
+    place(Label8, 240, 4680, 615, 255);
+    whiteText(Label8);
+    Label9 = new CaptionLabel(QStringLiteral("Balance"), m_client);
+    place(Label9, 5640, 4680, 615, 255);
+    whiteText(Label9);
+
+    Label10 = new ClickArea(QStringLiteral("Compact view"), m_client);
+    Label10->setFont(sansSerif(9.75, true));
+    place(Label10, 6360, 1320, 735, 375);
+
+    Label1 = new CaptionLabel(m_client);
+    place(Label1, 1800, 720, 3735, 375);
+    whiteText(Label1);
+    Label2 = new CaptionLabel(m_client);
+    place(Label2, 2400, 1200, 2655, 255);
+    whiteText(Label2);
+
+    Label11 = new ClickArea(QStringLiteral("Previous"), m_client);
+    place(Label11, 5040, 1800, 255, 255);
+    Label12 = new ClickArea(QStringLiteral("Play"), m_client);
+    place(Label12, 1680, 1800, 375, 255);
+    Label13 = new ClickArea(QStringLiteral("Pause"), m_client);
+    place(Label13, 2280, 1800, 375, 255);
+    Label14 = new ClickArea(QStringLiteral("Stop"), m_client);
+    place(Label14, 2760, 1800, 375, 255);
+
+    lstPlayList1 = new QTreeView(m_client);
+    lstPlayList1->setModel(m_playlist.get());
+    lstPlayList1->setRootIsDecorated(false);
+    lstPlayList1->setItemsExpandable(false);
+    lstPlayList1->setUniformRowHeights(true); // constant-time layout for 32,767 rows
+    lstPlayList1->setAllColumnsShowFocus(true);
+    lstPlayList1->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstPlayList1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lstPlayList1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstPlayList1->header()->setStretchLastSection(false);
+    lstPlayList1->header()->setSectionsClickable(false);
+    lstPlayList1->setColumnWidth(0, px(375));
+    lstPlayList1->setColumnWidth(1, px(2100));
+    lstPlayList1->setColumnWidth(2, px(1000));
+    lstPlayList1->setAccessibleName(QStringLiteral("Playlist"));
+    place(lstPlayList1, 120, 2880, 7455, 1815);
+
+    Label16 = new CaptionLabel(QStringLiteral("For compact Player push big button with on right hand side"), m_client);
+    place(Label16, 3000, 2640, 4215, 255);
+    whiteText(Label16);
+
+    imgNext = new ClickArea(QStringLiteral("Next"), m_client);
+    place(imgNext, 5520, 1800, 375, 255);
+
+    // Tab order follows the layout's.
+    QWidget *order[] = {HCSSlider1, Label3, Label4, Label5, Label6, Label7, Slider3, Slider1, Label8, Label9,
+                        Label10, Label1, Label2, Label11, Label12, Label13, Label14, lstPlayList1, Label16};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(500);
+}
+
+void frmMain::wireControls()
+{
+    connect(Label4, &ClickArea::clicked, this, [this] { m_player->Label4_Click(); });
+    connect(Label5, &ClickArea::clicked, this, &frmMain::Label5_Click);
+    connect(Label6, &ClickArea::clicked, this, &frmMain::Label6_Click);
+    connect(Label7, &ClickArea::clicked, this, &frmMain::Label7_Click);
+    connect(Label10, &ClickArea::clicked, this, [this] { m_player->Label10_Click(); });
+    connect(Label11, &ClickArea::clicked, this, [this] { m_player->Label11_Click(); });
+    connect(Label12, &ClickArea::clicked, this, [this] { m_player->Label12_Click(); });
+    connect(Label13, &ClickArea::clicked, this, [this] { m_player->Label13_Click(); });
+    connect(Label14, &ClickArea::clicked, this, [this] { m_player->Label14_Click(); });
+    connect(imgNext, &ClickArea::clicked, this, [this] { m_player->imgNext_Click(); });
+    connect(lstPlayList1, &QTreeView::doubleClicked, this, [this] { m_player->lstPlayList1_DblClick(); });
+    connect(Slider3, &QSlider::valueChanged, this, [this](int v) { m_player->volumeSliderMoved(v); });
+    connect(Slider1, &QSlider::valueChanged, this, [this](int v) { m_player->balanceSliderMoved(v); });
+    connect(HCSSlider1, &HCSSlider::Moved, this, [this] { m_player->HCSSlider1_Moved(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { m_player->Timer1_Timer(); });
+    m_playlist->selectSongHook = [this](int k) { m_player->SelectSong(k); };
+    connect(m_playlist.get(), &PlaylistModel::listFull, this, [this] {
+        m_dialogs.error(QStringLiteral("The playlist is full: it holds at most 32,767 entries, "
+                                       "so some files were not added."),
+                        QStringLiteral("Velmora Player"));
+    });
+    Timer1->start();
+}
+
+void frmMain::Form_Load()
+{
+    setWindowHeightTwips(Player::kFullHeight);
+    m_engine->setOption(1017, false);
+    m_engine->setOption(1018, true);
+    m_engine->setOption(1107, true);
+    m_engine->setVolume(0);
+    m_player->bStopped = true;
+    m_player->iCurrentSong = 1;
+    lPlaylistFontColor = -1;
+    lOtherFontColor = -1;
+    sInstallPath = RegistryQuery(QStringLiteral("Path"),
+                                 QStringLiteral("Enter the FULL path where MP3 Player is installed"),
+                                 m_dialogs.inputBox);
+    if (!sInstallPath.endsWith(kFolderSeparator))
+        sInstallPath += kFolderSeparator;
+    sSkinPath = sInstallPath;
+}
+
+bool frmMain::bScrollTitle() const { return m_player->bScrollTitle; }
+void frmMain::setBScrollTitle(bool on) { m_player->bScrollTitle = on; }
+bool frmMain::bConfirmDelete() const { return m_playlist->bConfirmDelete; }
+void frmMain::setBConfirmDelete(bool on) { m_playlist->bConfirmDelete = on; }
+QString frmMain::sFormTitle() const { return m_player->sFormTitle; }
+void frmMain::setSFormTitle(const QString &title) { m_player->sFormTitle = title; }
+qint16 frmMain::iCurrentSong() const { return m_player->iCurrentSong; }
+bool frmMain::bStopped() const { return m_player->bStopped; }
+
+// ---- the face the player logic sees ----
+
+void frmMain::setNowPlaying(const QString &text) { Label1->setText(text); }
+void frmMain::setStatusLine(const QString &text) { Label2->setText(text); }
+
+int frmMain::selectedRow() const
+{
+    const QModelIndexList rows = lstPlayList1->selectionModel()->selectedRows();
+    return rows.isEmpty() ? 0 : rows.first().row() + 1;
+}
+
+void frmMain::selectRow(int k)
+{
+    const QModelIndex index = m_playlist->index(k - 1, 0);
+    lstPlayList1->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    lstPlayList1->scrollTo(index);
+}
+
+void frmMain::redrawPlaylist() { lstPlayList1->viewport()->update(); }
+void frmMain::setPositionRange(double end, int start)
+{
+    HCSSlider1->setMax(end);
+    HCSSlider1->setMin(start);
+}
+void frmMain::setPositionValue(double seconds) { HCSSlider1->setValue(seconds); }
+int frmMain::positionPercent() const { return HCSSlider1->Percent(); }
+int frmMain::windowHeightTwips() const { return height() * kTwipsPerPixel; }
+void frmMain::setWindowHeightTwips(int twips) { setFixedHeight(twips / kTwipsPerPixel); }
+void frmMain::setWindowTitle(const QString &title) { QWidget::setWindowTitle(title); }
+void frmMain::closeWindow() { close(); }
+
+// ---- look ----
+
+void frmMain::setPlaylistForeColor(qint32 c)
+{
+    m_playlistForeColor = c;
+    applyColors();
+}
+void frmMain::setPlaylistBackColor(qint32 c)
+{
+    m_playlistBackColor = c;
+    applyColors();
+}
+void frmMain::setFormBackColor(qint32 c)
+{
+    m_formBackColor = c;
+    applyColors();
+}
+
+void frmMain::applyColors()
+{
+    QPalette list = lstPlayList1->palette();
+    list.setColor(QPalette::Text, vbcolor::toQColor(m_playlistForeColor));
+    list.setColor(QPalette::Base, vbcolor::toQColor(m_playlistBackColor));
+    lstPlayList1->setPalette(list);
+    update();
+}
+
+void frmMain::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    // The frame line at the bottom stays visible in either view.
+    m_client->setGeometry(0, 1, kClientWidth, height() - 2);
+}
+
+void frmMain::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), vbcolor::toQColor(m_formBackColor));
+    // A plain dark faceplate with a black display behind the two info lines.
+    const QRect skin(0, 1, kClientWidth, kSkinHeight);
+    p.fillRect(skin, QColor(0x2b, 0x2e, 0x35));
+    p.fillRect(QRect(px(1680), 1 + px(660), px(4000), px(900)), Qt::black);
+    p.setPen(QColor(0x6a, 0x6e, 0x78));
+    p.drawLine(0, 0, width() - 1, 0);
+    p.drawLine(0, height() - 1, width() - 1, height() - 1);
+}
+
+SkinSettings frmMain::currentSettings() const
+{
+    SkinSettings s;
+    s.playlistFontColor = m_playlistForeColor;
+    s.playlistFontName = lstPlayList1->font().family();
+    s.playlistBackColor = m_playlistBackColor;
+    s.otherBackColor = m_formBackColor;
+    s.bConfirmDelete = bConfirmDelete();
+    s.bSavePlaylist = bSavePlaylist;
+    s.bSaveSettings = bSaveSettings;
+    s.bScrollTitle = bScrollTitle();
+    s.balance = Slider1->value();
+    s.sPlayerName = sPlayerName;
+    return s;
+}

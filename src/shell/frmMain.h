@@ -1,0 +1,162 @@
+#pragma once
+
+// The player's one window: a frameless, skinned window with the faceplate and
+// its click areas on top, the position slider, the playlist view and a row of
+// text buttons and sliders below. It owns its controls, the playlist model,
+// the media engine and the player logic, and wires each control's event to
+// its handler. UI thread only.
+
+#include "IMediaEngine.h"
+#include "PlayerFace.h"
+#include "Registry.h"
+#include "SettingsFile.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class ClickArea;
+class CaptionLabel;
+class HCSSlider;
+class Player;
+class PlaylistModel;
+class QLabel;
+class QSlider;
+class QTimer;
+class QTreeView;
+
+class frmMain : public QWidget, public PlayerFace
+{
+    Q_OBJECT
+public:
+    // Dialogs and message boxes the window shows; tests replace them.
+    struct Dialogs
+    {
+        InputBoxFn inputBox;                                                  // modal input box
+        std::function<void(const QString &text, const QString &caption)> error; // one OK button
+        std::function<bool(const QString &text, const QString &title)> question; // Yes / No
+        std::function<QString()> openFileName; // the Open command's file dialog; empty on Cancel
+        std::function<QString()> saveFileName; // the Save command's file dialog; empty on Cancel
+    };
+
+    // Without an engine the window makes the real one (sound through SDL2).
+    explicit frmMain(std::unique_ptr<IMediaEngine> engine = nullptr, Dialogs dialogs = {}, QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    // Start-up: full height, the engine's start options and volume, start
+    // values, and the installation folder (asked for once, then kept).
+    void Form_Load();
+
+    // Public members: nothing in the player changes them; they can be set from outside.
+    bool bSaveSettings = false;
+    bool bSavePlaylist = false;
+    bool bScrollTitle() const;
+    void setBScrollTitle(bool on);
+    bool bConfirmDelete() const;
+    void setBConfirmDelete(bool on);
+    QString sPlayerName;
+    QString sFormTitle() const;
+    void setSFormTitle(const QString &title);
+
+    // Read-only views of the private members, for tests and tools.
+    QString installPath() const { return sInstallPath; }
+    QString skinPath() const { return sSkinPath; }
+    qint16 iCurrentSong() const;
+    bool bStopped() const;
+    qint32 playlistFontColor() const { return lPlaylistFontColor; }
+    qint32 otherFontColor() const { return lOtherFontColor; }
+
+    PlaylistModel &playlist() { return *m_playlist; }
+    IMediaEngine &MediaPlayer1() { return *m_engine; }
+    Player &player() { return *m_player; }
+
+    // The controls, named as they always were.
+    HCSSlider *HCSSlider1 = nullptr;
+    QLabel *Label1 = nullptr;  // current song
+    QLabel *Label2 = nullptr;  // state and times
+    CaptionLabel *Label3 = nullptr; // title
+    ClickArea *Label4 = nullptr;  // close
+    ClickArea *Label5 = nullptr;  // "Open"
+    ClickArea *Label6 = nullptr;  // "Clear"
+    ClickArea *Label7 = nullptr;  // "Save"
+    CaptionLabel *Label8 = nullptr; // "Volume"
+    CaptionLabel *Label9 = nullptr; // "Balance"
+    ClickArea *Label10 = nullptr; // full / compact view
+    ClickArea *Label11 = nullptr; // previous
+    ClickArea *Label12 = nullptr; // play
+    ClickArea *Label13 = nullptr; // pause / resume
+    ClickArea *Label14 = nullptr; // stop
+    CaptionLabel *Label16 = nullptr; // hint
+    ClickArea *imgNext = nullptr; // next
+    QSlider *Slider1 = nullptr;   // balance
+    QSlider *Slider3 = nullptr;   // volume
+    QTreeView *lstPlayList1 = nullptr;
+    QTimer *Timer1 = nullptr;
+
+    // Commands of the text buttons.
+    void Label5_Click(); // Open: add an audio file or load a playlist file
+    void Label6_Click(); // Clear
+    void Label7_Click(); // Save the playlist
+
+    // Colours as the settings file keeps them (see VbColor.h).
+    qint32 playlistForeColor() const { return m_playlistForeColor; }
+    qint32 playlistBackColor() const { return m_playlistBackColor; }
+    qint32 formBackColor() const { return m_formBackColor; }
+    void setPlaylistForeColor(qint32 c);
+    void setPlaylistBackColor(qint32 c);
+    void setFormBackColor(qint32 c);
+
+    // What "skin.ini" would hold now.
+    SkinSettings currentSettings() const;
+
+    // PlayerFace
+    void setNowPlaying(const QString &text) override;
+    void setStatusLine(const QString &text) override;
+    int selectedRow() const override;
+    void selectRow(int k) override;
+    void redrawPlaylist() override;
+    void setPositionRange(double end, int start) override;
+    void setPositionValue(double seconds) override;
+    int positionPercent() const override;
+    int windowHeightTwips() const override;
+    void setWindowHeightTwips(int twips) override;
+    void setWindowTitle(const QString &title) override;
+    void closeWindow() override;
+
+    static constexpr int kTwipsPerPixel = 15;
+    static constexpr int kClientWidth = 511;   // 7665 twips
+    static constexpr int kClientHeight = 344;  // 5160 twips
+    static constexpr int kSkinHeight = 156;    // 2340 twips
+
+protected:
+    void closeEvent(QCloseEvent *e) override; // shut-down
+    void resizeEvent(QResizeEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    void buildControls();
+    void wireControls();
+    void Form_Unload();
+    void reportPlaylistFile(const struct PlaylistFileStatus &status);
+    void applyColors();
+
+    std::unique_ptr<PlaylistModel> m_playlist;
+    std::unique_ptr<IMediaEngine> m_engine;
+    std::unique_ptr<Player> m_player;
+    Dialogs m_dialogs;
+    QWidget *m_client = nullptr;
+
+    QString sInstallPath;
+    QString sSkinPath;
+    qint32 lPlaylistFontColor = -1;
+    qint32 lOtherFontColor = -1;
+    bool bDragging = false;
+    qint16 iGrabX = 0;
+    qint16 iGrabY = 0;
+
+    qint32 m_playlistForeColor;
+    qint32 m_playlistBackColor;
+    qint32 m_formBackColor = 0; // black
+    bool m_unloaded = false;
+};

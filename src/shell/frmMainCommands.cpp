@@ -1,0 +1,82 @@
+// The window's commands: the Open, Save and Clear buttons and shut-down.
+#include "frmMain.h"
+
+#include "PlaylistFile.h"
+#include "PlaylistModel.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+void frmMain::reportPlaylistFile(const PlaylistFileStatus &status)
+{
+    if (!status.ok())
+        m_dialogs.error(status.message, QStringLiteral("Velmora Player"));
+}
+
+void frmMain::Label5_Click()
+{
+    const QString name = m_dialogs.openFileName();
+    if (name.isEmpty())
+        return;
+    if (name.right(3).compare(QLatin1String("mpl"), Qt::CaseInsensitive) != 0) {
+        m_playlist->addFile(name); // other types are refused without a word
+        return;
+    }
+    const PlaylistFileStatus status = m_playlist->LoadPlaylist(name);
+    // A playlist file that is simply not there changes nothing, as always;
+    // one that exists but cannot be read is worth telling.
+    if (status.code != PlaylistFileStatus::Code::NotFound)
+        reportPlaylistFile(status);
+}
+
+void frmMain::Label6_Click() { m_playlist->clear(); }
+
+void frmMain::Label7_Click()
+{
+    const QString name = m_dialogs.saveFileName();
+    if (!name.isEmpty())
+        reportPlaylistFile(m_playlist->SavePlaylist(name));
+}
+
+void frmMain::Form_Unload()
+{
+    QStringList problems;
+    if (bSavePlaylist) {
+        const PlaylistFileStatus status = m_playlist->SavePlaylist(sInstallPath + QStringLiteral("playlist.mpl"));
+        if (!status.ok())
+            problems << status.message;
+    }
+    const QString settingsPath = sSkinPath + kSettingsFileName;
+    if (bSaveSettings) {
+        if (const auto error = SaveINIFile(sSkinPath, currentSettings()))
+            problems << QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(settingsPath), *error);
+    } else {
+        // A settings file left from an earlier run is removed (hidden files are not looked for).
+        const QFileInfo info(settingsPath);
+        if (info.isFile() && !info.isHidden()) {
+            QFile file(settingsPath);
+            if (!file.remove()) {
+                problems << QStringLiteral("Could not delete %1: %2")
+                                .arg(QDir::toNativeSeparators(settingsPath), file.errorString());
+            }
+        }
+    }
+    // The playlist's tag reader goes with the model.
+    if (!problems.isEmpty())
+        m_dialogs.error(problems.join(QStringLiteral("\n")), QStringLiteral("Velmora Player"));
+}
+
+void frmMain::closeEvent(QCloseEvent *e)
+{
+    // Closing cannot be refused: the close area, "Exit" and the desktop's own
+    // close request all end here, once.
+    if (!m_unloaded) {
+        m_unloaded = true;
+        Timer1->stop();
+        Form_Unload();
+    }
+    e->accept();
+}
