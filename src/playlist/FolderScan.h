@@ -1,15 +1,9 @@
 #pragma once
 
-#include <QChar>
+#include "TextUtil.h" // kFolderSeparator
+
 #include <QString>
 #include <QStringList>
-
-// The folder separator of the platform's paths.
-#ifdef Q_OS_WIN
-inline constexpr QChar kFolderSeparator = u'\\';
-#else
-inline constexpr QChar kFolderSeparator = u'/';
-#endif
 
 // The parent of a folder path: everything before the last separator. A root
 // keeps its separator ("/" on Unix, "C:\" on Windows), so the parent of a

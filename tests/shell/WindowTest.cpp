@@ -1,0 +1,304 @@
+#include "../player/FakeEngine.h"
+
+#include "ClickArea.h"
+#include "HCSSlider.h"
+#include "MediaPlayer.h"
+#include "NullAudioOutput.h"
+#include "Player.h"
+#include "PlaylistModel.h"
+#include "frmMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class Window : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "window_tests";
+            static char *argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+    }
+
+    void SetUp() override
+    {
+        reg::setStoreFilePath(dir.filePath("config/registry.reg"));
+        install = dir.filePath("install");
+        QDir().mkpath(install);
+    }
+    void TearDown() override { reg::setStoreFilePath({}); }
+
+    // A window on a scripted engine whose dialogs are answered by the test.
+    std::unique_ptr<frmMain> makeWindow(const QString &answer, std::unique_ptr<IMediaEngine> engine = nullptr)
+    {
+        if (!engine) {
+            auto fake = std::make_unique<FakeEngine>();
+            this->engine = fake.get();
+            engine = std::move(fake);
+        }
+        frmMain::Dialogs d;
+        d.inputBox = [this, answer](const QString &prompt, const QString &title) {
+            asked << prompt + u'|' + title;
+            return answer;
+        };
+        d.error = [this](const QString &text, const QString &caption) { errors << caption + u'|' + text; };
+        d.question = [](const QString &, const QString &) { return true; };
+        d.openFileName = [this] { return nextOpen; };
+        d.saveFileName = [this] { return nextSave; };
+        return std::make_unique<frmMain>(std::move(engine), d);
+    }
+
+    QTemporaryDir dir;
+    QString install;
+    FakeEngine *engine = nullptr;
+    QStringList asked, errors;
+    QString nextOpen, nextSave;
+};
+
+TEST_F(Window, ControlsSitWhereTheLayoutPutsThem)
+{
+    auto w = makeWindow(install);
+    EXPECT_EQ(w->width(), 511);
+    EXPECT_EQ(w->height(), 346);
+    // Positions are in client pixels (twips / 15); the client starts below the frame line.
+    const struct { QWidget *control; QRect rect; } cases[] = {
+        {w->HCSSlider1, {0, 160, 497, 17}}, {w->Label3, {216, 4, 161, 17}}, {w->Label4, {48, 24, 17, 17}},
+        {w->Label5, {176, 320, 33, 17}},    {w->Label6, {240, 320, 41, 17}}, {w->Label7, {296, 320, 41, 17}},
+        {w->Slider3, {80, 320, 65, 9}},     {w->Slider1, {424, 320, 49, 9}}, {w->Label8, {16, 312, 41, 17}},
+        {w->Label9, {376, 312, 41, 17}},    {w->Label10, {424, 88, 49, 25}}, {w->Label1, {120, 48, 249, 25}},
+        {w->Label2, {160, 80, 177, 17}},    {w->Label11, {336, 120, 17, 17}}, {w->Label12, {112, 120, 25, 17}},
+        {w->Label13, {152, 120, 25, 17}},   {w->Label14, {184, 120, 25, 17}}, {w->lstPlayList1, {8, 192, 497, 121}},
+        {w->Label16, {200, 176, 281, 17}},  {w->imgNext, {368, 120, 25, 17}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.control->geometry(), c.rect) << c.control->accessibleName().toStdString();
+    EXPECT_EQ(w->Label3->text(), QStringLiteral("Velmora Player"));
+    EXPECT_EQ(w->Label16->text(), QStringLiteral("For compact Player push big button with on right hand side"));
+    EXPECT_EQ(w->Label5->text(), QStringLiteral("Open"));
+    EXPECT_EQ(w->Slider3->minimum(), -3000);
+    EXPECT_EQ(w->Slider1->maximum(), 3000);
+    EXPECT_EQ(w->Slider1->pageStep(), 5);
+    EXPECT_EQ(w->Timer1->interval(), 500);
+    EXPECT_TRUE(w->Timer1->isActive());
+    EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+}
+
+TEST_F(Window, FormLoadAsksOnceStoresTheFolderAndSetsTheEngine)
+{
+    auto w = makeWindow(install);
+    w->Form_Load();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0], QStringLiteral("Enter the FULL path where MP3 Player is installed|Quorvath"));
+    EXPECT_EQ(w->installPath(), install + u'/');
+    EXPECT_EQ(w->skinPath(), install + u'/');
+    EXPECT_FALSE(engine->option(1017));
+    EXPECT_TRUE(engine->option(1018));
+    EXPECT_TRUE(engine->option(1107));
+    EXPECT_EQ(engine->volume, 0);
+    EXPECT_EQ(w->iCurrentSong(), 1);
+    EXPECT_TRUE(w->bStopped());
+    EXPECT_EQ(w->playlistFontColor(), -1);
+    EXPECT_EQ(w->otherFontColor(), -1);
+
+    auto again = makeWindow(QStringLiteral("/elsewhere"));
+    again->Form_Load();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(again->installPath(), install + u'/');
+}
+
+TEST_F(Window, EmptyAnswerGivesTheRootAndIsKept)
+{
+    auto w = makeWindow(QString());
+    w->Form_Load();
+    EXPECT_EQ(w->installPath(), QStringLiteral("/"));
+    auto again = makeWindow(QStringLiteral("/x"));
+    again->Form_Load();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(again->installPath(), QStringLiteral("/"));
+}
+
+TEST_F(Window, AnswerEndingInTheSeparatorStaysAsItIs)
+{
+    auto w = makeWindow(install + u'/');
+    w->Form_Load();
+    EXPECT_EQ(w->installPath(), install + u'/');
+}
+
+TEST_F(Window, ShutDownWithStartValuesWritesNothingAndRemovesAStaleSettingsFile)
+{
+    auto w = makeWindow(install);
+    w->Form_Load();
+    w->playlist().addFile(QStringLiteral("/m/a.wav"));
+    QFile stale(install + QStringLiteral("/skin.ini"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    w->close();
+    EXPECT_FALSE(QFile::exists(install + QStringLiteral("/skin.ini")));
+    EXPECT_FALSE(QFile::exists(install + QStringLiteral("/playlist.mpl")));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(Window, ShutDownSavesWhatItsFlagsAsk)
+{
+    auto w = makeWindow(install);
+    w->Form_Load();
+    w->playlist().addFile(QStringLiteral("/m/a.wav"));
+    w->playlist().addFile(QStringLiteral("/m/b.mid"));
+    w->bSavePlaylist = true;
+    w->bSaveSettings = true;
+    w->Slider1->setValue(-700);
+    w->setPlaylistBackColor(255);
+    w->Label4->clicked(); // the close area
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(readAll(install + QStringLiteral("/playlist.mpl")), QByteArray("/m/a.wav\r\n/m/b.mid\r\n"));
+    const QByteArray ini = readAll(install + QStringLiteral("/skin.ini"));
+    EXPECT_TRUE(ini.startsWith("-2147483640 //Playlist Font Color\r\n")) << ini.constData();
+    EXPECT_TRUE(ini.contains("\r\n255 //Playlist Background Color\r\n"));
+    EXPECT_TRUE(ini.contains("\r\n0 //All Other Background Color\r\n"));
+    EXPECT_TRUE(ini.contains("\r\nTrue //Save Playlist\r\nTrue //Save Settings\r\n"));
+    EXPECT_TRUE(ini.endsWith("\r\n-700 //Volume\r\n //Player Title\r\n"));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(Window, ShutDownFailuresAreReportedOnceAndTheWindowStillCloses)
+{
+    auto w = makeWindow(dir.filePath("missing/folder"));
+    w->Form_Load();
+    w->bSavePlaylist = true;
+    w->bSaveSettings = true;
+    w->show();
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("playlist.mpl")));
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("skin.ini")));
+}
+
+TEST_F(Window, TransportClickAreasDriveThePlayer)
+{
+    auto w = makeWindow(install);
+    for (const char *f : {"/m/1.wav", "/m/2.wav", "/m/3.wav"})
+        w->playlist().addFile(QString::fromLatin1(f));
+    w->selectRow(2);
+    QTest::mouseClick(w->Label12, Qt::LeftButton);
+    EXPECT_EQ(engine->FileName(), QStringLiteral("/m/2.wav"));
+    EXPECT_EQ(engine->state, IMediaEngine::StatePlaying);
+    EXPECT_EQ(w->Label1->text(), QStringLiteral("Current Song: /m/2 by Unknown"));
+    QTest::mouseClick(w->imgNext, Qt::LeftButton);
+    EXPECT_EQ(w->iCurrentSong(), 3);
+    EXPECT_EQ(w->selectedRow(), 3);
+    QTest::mouseClick(w->Label13, Qt::LeftButton);
+    EXPECT_EQ(engine->state, IMediaEngine::StatePaused);
+    QTest::mouseClick(w->Label14, Qt::LeftButton);
+    EXPECT_TRUE(w->bStopped());
+    QTest::mouseClick(w->Label11, Qt::LeftButton);
+    EXPECT_EQ(w->iCurrentSong(), 2);
+    QTest::mouseClick(w->Label10, Qt::LeftButton);
+    EXPECT_EQ(w->height(), 158);
+    QTest::mouseClick(w->Label10, Qt::LeftButton);
+    EXPECT_EQ(w->height(), 346);
+
+    engine->position = 65.2;
+    w->player().Timer1_Timer();
+    EXPECT_EQ(w->Label2->text(), QStringLiteral("Playing                 1:05/1:40"));
+    EXPECT_DOUBLE_EQ(w->HCSSlider1->value(), 65.2);
+
+    w->Slider3->setValue(-3000);
+    EXPECT_EQ(engine->volume, -3000);
+    w->Slider1->setValue(1200);
+    EXPECT_EQ(engine->balance, 1200);
+}
+
+TEST_F(Window, OpenAddsAFileOrLoadsAPlaylistAndReportsUnreadableOnes)
+{
+    auto w = makeWindow(install);
+    nextOpen = QStringLiteral("/m/song.WAV");
+    w->Label5_Click();
+    nextOpen = QStringLiteral("/m/notes.txt");
+    w->Label5_Click();
+    EXPECT_EQ(w->playlist().rowCount(), 1);
+
+    const QString list = dir.filePath("party.MPL");
+    QFile f(list);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("/m/x.mid\r\n\r\n/m/y.txt\r\n");
+    f.close();
+    nextOpen = list;
+    w->Label5_Click();
+    EXPECT_EQ(w->playlist().rowCount(), 2);
+    EXPECT_EQ(w->iCurrentSong(), 1); // entry 1 made current
+    EXPECT_EQ(engine->FileName(), QStringLiteral("/m/song.WAV"));
+
+    nextSave = dir.filePath("out.mpl");
+    w->Label7_Click();
+    EXPECT_EQ(readAll(nextSave), QByteArray("/m/song.WAV\r\n/m/x.mid\r\n"));
+    nextSave = dir.filePath("no/such/dir/out.mpl");
+    w->Label7_Click();
+    EXPECT_EQ(errors.size(), 1);
+    w->Label6_Click();
+    EXPECT_EQ(w->playlist().rowCount(), 0);
+}
+
+// Writes a short mono 16-bit WAV of `seconds` of a 440 Hz tone.
+void writeTone(const QString &path, double seconds)
+{
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    std::vector<short> samples(std::size_t(seconds * 44100));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = short(8000 * std::sin(2 * M_PI * 440 * double(i) / 44100));
+    sf_write_short(f, samples.data(), sf_count_t(samples.size()));
+    sf_close(f);
+}
+
+TEST_F(Window, RealEngineMovesToTheNextFileWhenOneEnds)
+{
+    const QString a = dir.filePath("a.wav"), b = dir.filePath("b.wav");
+    writeTone(a, 2.2);
+    writeTone(b, 3.0);
+    auto w = makeWindow(install, std::make_unique<MediaPlayer>(std::make_unique<velmora::playback::NullAudioOutput>()));
+    w->playlist().addFile(a);
+    w->playlist().addFile(b);
+    w->player().PlaySong(1);
+    ASSERT_EQ(w->MediaPlayer1().PlayState(), IMediaEngine::StatePlaying);
+    QElapsedTimer clock;
+    clock.start();
+    while (w->iCurrentSong() != 2 && clock.elapsed() < 8000)
+        QTest::qWait(50); // the window's own timer ticks meanwhile
+    EXPECT_EQ(w->iCurrentSong(), 2);
+    EXPECT_EQ(w->MediaPlayer1().FileName(), b);
+    EXPECT_EQ(w->MediaPlayer1().PlayState(), IMediaEngine::StatePlaying);
+    // The timer moves on once the position rounds to the whole seconds of
+    // the length (2 of 2.2 s), so between 1.5 s and the end plus a tick.
+    EXPECT_GE(clock.elapsed(), 1400);
+    EXPECT_LT(clock.elapsed(), 3500);
+}
+
+} // namespace
