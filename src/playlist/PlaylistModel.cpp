@@ -60,10 +60,11 @@ QVariant PlaylistModel::data(const QModelIndex &index, int role) const
         switch (index.column()) {
         case NumberColumn:
             return number(k);
+        // Tag fields keep the NUL padding some taggers write; it is not shown.
         case TitleColumn:
-            return title(k);
+            return title(k).remove(QChar(u'\0'));
         case ArtistColumn:
-            return artist(k);
+            return artist(k).remove(QChar(u'\0'));
         }
         break;
     case Qt::FontRole:

@@ -274,7 +274,8 @@ bool frmMain::bStopped() const { return m_player->bStopped; }
 
 // ---- the face the player logic sees ----
 
-void frmMain::setNowPlaying(const QString &text) { Label1->setText(text); }
+// NUL padding from tag fields is not shown.
+void frmMain::setNowPlaying(const QString &text) { Label1->setText(QString(text).remove(QChar(u'\0'))); }
 void frmMain::setStatusLine(const QString &text) { Label2->setText(text); }
 
 int frmMain::selectedRow() const

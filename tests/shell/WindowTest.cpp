@@ -262,6 +262,24 @@ TEST_F(Window, OpenAddsAFileOrLoadsAPlaylistAndReportsUnreadableOnes)
     EXPECT_EQ(w->playlist().rowCount(), 0);
 }
 
+TEST_F(Window, NulPaddingOfTagFieldsIsKeptButNotShown)
+{
+    const QString path = dir.filePath("padded.mp3");
+    QByteArray tag("TAG");
+    tag += QByteArray("Title").leftJustified(30, '\0') + QByteArray("Band").leftJustified(30, '\0');
+    tag += QByteArray(30 + 4 + 30, '\0') + char(0);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(1000, '\x55') + tag);
+    f.close();
+    auto w = makeWindow(install);
+    ASSERT_TRUE(w->playlist().addFile(path));
+    EXPECT_EQ(w->playlist().title(1), QStringLiteral("Title") + QString(25, QChar(u'\0')));
+    EXPECT_EQ(w->playlist().index(0, 1).data().toString(), QStringLiteral("Title"));
+    w->player().SelectSong(1);
+    EXPECT_EQ(w->Label1->text(), QStringLiteral("Current Song: Title by Band"));
+}
+
 // Writes a short mono 16-bit WAV of `seconds` of a 440 Hz tone.
 void writeTone(const QString &path, double seconds)
 {
