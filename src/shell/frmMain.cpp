@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "ClickArea.h"
+#include "Faceplate.h"
 #include "HCSSlider.h"
 #include "IMediaEngine.h"
 #include "MediaPlayer.h"
@@ -9,7 +10,9 @@
 #include "VbColor.h"
 
 #include <QCloseEvent>
+#include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -24,6 +27,15 @@ constexpr int px(int twips) { return twips / frmMain::kTwipsPerPixel; }
 
 QFont sansSerif(double points, bool bold)
 {
+    // The layout asks for MS Sans Serif; where it is missing, a face of
+    // similar width keeps the captions inside their labels.
+    static const bool substituted = [] {
+        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                                   {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                                    QStringLiteral("Helvetica"), QStringLiteral("Nimbus Sans")});
+        return true;
+    }();
+    Q_UNUSED(substituted);
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setStyleHint(QFont::SansSerif);
     f.setPointSizeF(points);
@@ -37,6 +49,10 @@ void whiteText(QLabel *l)
     p.setColor(QPalette::WindowText, Qt::white);
     l->setPalette(p);
 }
+
+// Message texts use CR LF between lines, as they always did; a Qt message box
+// wants plain line feeds.
+QString forDisplay(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
 const QString kOpenFilters = QStringLiteral(
     "MP3 Audio (*.mp3);;Wave Files (*.wav);;MIDI Files (*.mid);;PlayList (*.mpl);;All Files (*.*)");
@@ -60,14 +76,49 @@ frmMain::frmMain(std::unique_ptr<IMediaEngine> engine, Dialogs dialogs, QWidget 
     }
     if (!m_dialogs.error) {
         m_dialogs.error = [this](const QString &text, const QString &caption) {
-            QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, isVisible() ? this : nullptr);
+            QMessageBox box(QMessageBox::Critical, caption, forDisplay(text), QMessageBox::Ok,
+                            isVisible() ? this : nullptr);
             box.exec();
         };
     }
     if (!m_dialogs.question) {
         m_dialogs.question = [this](const QString &text, const QString &title) {
-            QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, this);
+            QMessageBox box(QMessageBox::Question, title, forDisplay(text), QMessageBox::Yes | QMessageBox::No, this);
             return box.exec() == QMessageBox::Yes;
+        };
+    }
+    if (!m_dialogs.inform) {
+        m_dialogs.inform = [this](const QString &text) {
+            QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Velmora Player"), forDisplay(text), QMessageBox::Ok,
+                            this);
+            box.exec();
+        };
+    }
+    if (!m_dialogs.chooseFont) {
+        m_dialogs.chooseFont = [this](CommonDialogState &state) {
+            QFont initial(state.fontName);
+            if (state.fontSize > 0)
+                initial.setPointSizeF(state.fontSize);
+            initial.setBold(state.fontBold);
+            initial.setItalic(state.fontItalic);
+            bool ok = false;
+            const QFont chosen = QFontDialog::getFont(&ok, initial, this, QStringLiteral("Font"));
+            if (!ok)
+                return false;
+            state.fontName = chosen.family();
+            state.fontSize = chosen.pointSizeF();
+            state.fontBold = chosen.bold();
+            state.fontItalic = chosen.italic();
+            return true;
+        };
+    }
+    if (!m_dialogs.chooseColor) {
+        m_dialogs.chooseColor = [this](CommonDialogState &state) {
+            const QColor chosen = QColorDialog::getColor(vbcolor::toQColor(state.color), this, QStringLiteral("Color"));
+            if (!chosen.isValid())
+                return false;
+            state.color = vbcolor::fromQColor(chosen);
+            return true;
         };
     }
     if (!m_dialogs.openFileName) {
@@ -96,12 +147,14 @@ frmMain::frmMain(std::unique_ptr<IMediaEngine> engine, Dialogs dialogs, QWidget 
     }
 
     setWindowTitle(QStringLiteral("Velmora Player"));
+    setWindowIcon(velmoraIcon());
     setFixedWidth(kClientWidth);
     setFixedHeight(px(Player::kFullHeight));
     setFont(sansSerif(8.25, false));
     m_playlist->confirmRemove = m_dialogs.question;
 
     buildControls();
+    buildMenus();
     m_player = std::make_unique<Player>(*m_playlist, *m_engine, *this);
     wireControls();
     applyColors();
@@ -111,7 +164,8 @@ frmMain::~frmMain() = default;
 
 void frmMain::buildControls()
 {
-    m_client = new QWidget(this);
+    m_client = new Faceplate(this);
+    m_client->installEventFilter(this);
     m_client->setGeometry(0, 1, kClientWidth, height() - 2);
     auto place = [](QWidget *w, int left, int top, int width, int height) {
         w->setGeometry(px(left), px(top), px(width), px(height));
@@ -165,7 +219,7 @@ void frmMain::buildControls()
     whiteText(Label9);
 
     Label10 = new ClickArea(QStringLiteral("Compact view"), m_client);
-    Label10->setFont(sansSerif(9.75, true));
+    Label10->setFont(sansSerif(9.75, true)); // black, but it has no caption to show
     place(Label10, 6360, 1320, 735, 375);
 
     Label1 = new CaptionLabel(m_client);
@@ -199,6 +253,10 @@ void frmMain::buildControls()
     lstPlayList1->setColumnWidth(1, px(2100));
     lstPlayList1->setColumnWidth(2, px(1000));
     lstPlayList1->setAccessibleName(QStringLiteral("Playlist"));
+    lstPlayList1->setAcceptDrops(true);
+    lstPlayList1->viewport()->setAcceptDrops(true);
+    lstPlayList1->installEventFilter(this);
+    lstPlayList1->viewport()->installEventFilter(this);
     place(lstPlayList1, 120, 2880, 7455, 1815);
 
     Label16 = new CaptionLabel(QStringLiteral("For compact Player push big button with on right hand side"), m_client);
@@ -237,9 +295,10 @@ void frmMain::wireControls()
     connect(Timer1, &QTimer::timeout, this, [this] { m_player->Timer1_Timer(); });
     m_playlist->selectSongHook = [this](int k) { m_player->SelectSong(k); };
     connect(m_playlist.get(), &PlaylistModel::listFull, this, [this] {
-        m_dialogs.error(QStringLiteral("The playlist is full: it holds at most 32,767 entries, "
-                                       "so some files were not added."),
-                        QStringLiteral("Velmora Player"));
+        if (m_inDrop)
+            m_dropRefused = true; // one message for the whole drop
+        else
+            showListFull();
     });
     Timer1->start();
 }
@@ -329,7 +388,14 @@ void frmMain::applyColors()
     list.setColor(QPalette::Text, vbcolor::toQColor(m_playlistForeColor));
     list.setColor(QPalette::Base, vbcolor::toQColor(m_playlistBackColor));
     lstPlayList1->setPalette(list);
-    update();
+    m_client->setBackColor(vbcolor::toQColor(m_formBackColor));
+}
+
+void frmMain::showListFull()
+{
+    m_dialogs.error(QStringLiteral("The playlist is full: it holds at most 32,767 entries, "
+                                   "so some files were not added."),
+                    QStringLiteral("Velmora Player"));
 }
 
 void frmMain::resizeEvent(QResizeEvent *e)
@@ -341,12 +407,8 @@ void frmMain::resizeEvent(QResizeEvent *e)
 
 void frmMain::paintEvent(QPaintEvent *)
 {
+    // The one-pixel frame at the top and the bottom; the client area covers the rest.
     QPainter p(this);
-    p.fillRect(rect(), vbcolor::toQColor(m_formBackColor));
-    // A plain dark faceplate with a black display behind the two info lines.
-    const QRect skin(0, 1, kClientWidth, kSkinHeight);
-    p.fillRect(skin, QColor(0x2b, 0x2e, 0x35));
-    p.fillRect(QRect(px(1680), 1 + px(660), px(4000), px(900)), Qt::black);
     p.setPen(QColor(0x6a, 0x6e, 0x78));
     p.drawLine(0, 0, width() - 1, 0);
     p.drawLine(0, height() - 1, width() - 1, height() - 1);

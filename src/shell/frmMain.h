@@ -11,13 +11,16 @@
 #include "Registry.h"
 #include "SettingsFile.h"
 
-#include <QPointer>
+#include <QPixmap>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
 class ClickArea;
 class CaptionLabel;
+class Faceplate;
+class QAction;
+class QMenu;
 class HCSSlider;
 class Player;
 class PlaylistModel;
@@ -30,6 +33,17 @@ class frmMain : public QWidget, public PlayerFace
 {
     Q_OBJECT
 public:
+    // What the shared dialog holds between uses.
+    struct CommonDialogState
+    {
+        int flags = 0;
+        QString fontName;
+        double fontSize = 0;
+        bool fontBold = false;
+        bool fontItalic = false;
+        qint32 color = 0;
+    };
+
     // Dialogs and message boxes the window shows; tests replace them.
     struct Dialogs
     {
@@ -38,7 +52,13 @@ public:
         std::function<bool(const QString &text, const QString &title)> question; // Yes / No
         std::function<QString()> openFileName; // the Open command's file dialog; empty on Cancel
         std::function<QString()> saveFileName; // the Save command's file dialog; empty on Cancel
+        std::function<void(const QString &text)> inform; // plain message, OK only, the program's caption
+        // The font and colour dialogs work on the shared dialog state; they
+        // return false when cancelled, leaving the state as it was.
+        std::function<bool(CommonDialogState &)> chooseFont;
+        std::function<bool(CommonDialogState &)> chooseColor;
     };
+
 
     // Without an engine the window makes the real one (sound through SDL2).
     explicit frmMain(std::unique_ptr<IMediaEngine> engine = nullptr, Dialogs dialogs = {}, QWidget *parent = nullptr);
@@ -99,6 +119,59 @@ public:
     void Label6_Click(); // Clear
     void Label7_Click(); // Save the playlist
 
+    // The three pop-up menus (mnuControls is never shown) and their items.
+    QMenu *mnuSort = nullptr;
+    QMenu *mnuSortBy = nullptr;
+    QMenu *mnuPref = nullptr;
+    QMenu *mnuForm = nullptr;
+    QMenu *mnuPref2 = nullptr;
+    QMenu *mnuControls = nullptr;
+    QAction *mnuOpen = nullptr, *mnuSave = nullptr, *mnuClear = nullptr, *mnuDelete = nullptr,
+            *mnuHidePlaylist = nullptr, *mnuArtist = nullptr, *mnuTitle = nullptr, *mnuFilename = nullptr,
+            *mnuRandom = nullptr, *mnuReverse = nullptr, *mnuFileInfo = nullptr, *mnuFont = nullptr,
+            *mnuFontColor = nullptr, *mnuBackColor = nullptr;
+    QAction *mnuHidePlaylist2 = nullptr, *mnuCompact = nullptr, *mnuFont2 = nullptr, *mnuFontColor2 = nullptr,
+            *mnuBackColor2 = nullptr, *mnuOptions = nullptr, *mnuExit = nullptr, *mnuFullView = nullptr;
+
+    void mnuDelete_Click();
+    void mnuClear_Click() { Label6_Click(); }
+    void mnuHidePlaylist_Click();
+    void mnuHidePlaylist2_Click();
+    void mnuFileInfo_Click();
+    void mnuFont_Click();
+    void mnuFontColor_Click();
+    void mnuBackColor_Click();
+    void mnuFont2_Click();
+    void mnuFontColor2_Click();
+    void mnuBackColor2_Click();
+    void mnuExit_Click();
+
+    // The window background's mouse; button 1 left, 2 right; x and y in twips
+    // from the client area's top-left corner.
+    void Form_MouseDown(int button, int shift, float x, float y);
+    void Form_MouseMove(int button, int shift, float x, float y);
+    void Form_MouseUp(int button, int shift, float x, float y);
+    bool isDragging() const { return bDragging; }
+
+    // The playlist view's own events. Key code 46 is the Delete key; x and y
+    // are in the view's pixels.
+    void lstPlayList1_KeyDown(int keyCode, int shift);
+    void lstPlayList1_MouseDown(int button, int shift, float x, float y);
+    // Adds dropped files and folder trees in order; anything else is skipped.
+    void lstPlayList1_OLEDragDrop(const QStringList &paths);
+
+    // Applies a font and a text colour: target 2 is the playlist, 4 the two
+    // information lines. An empty name, a size of 0 or less and the colour -1
+    // leave those alone; bold and italic are always set.
+    void ApplyFont(qint32 lTarget, const QString &name, qint16 size, bool bold, bool italic, qint32 color);
+    qint32 labelsForeColor() const { return m_labelsForeColor; }
+
+    // Loads the skin catalogue (twenty bitmaps) from the skin folder into
+    // ImageList1 and the position slider's thumb from "smallbutton.bmp".
+    // The first failure is shown (" in LoadImages") and ends the loading.
+    void LoadImages();
+    QList<QPair<QString, QPixmap>> ImageList1; // key and picture, in catalogue order
+
     // Colours as the settings file keeps them (see VbColor.h).
     qint32 playlistForeColor() const { return m_playlistForeColor; }
     qint32 playlistBackColor() const { return m_playlistBackColor; }
@@ -133,8 +206,12 @@ protected:
     void closeEvent(QCloseEvent *e) override; // shut-down
     void resizeEvent(QResizeEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    void buildMenus();
+    void hidePlaylist();
+    void showListFull();
     void buildControls();
     void wireControls();
     void Form_Unload();
@@ -145,7 +222,12 @@ private:
     std::unique_ptr<IMediaEngine> m_engine;
     std::unique_ptr<Player> m_player;
     Dialogs m_dialogs;
-    QWidget *m_client = nullptr;
+    Faceplate *m_client = nullptr;
+    CommonDialogState CommonDialog1;
+    bool m_hidePlaylistChecked = false;
+    bool m_inDrop = false;
+    bool m_dropRefused = false;
+    qint32 m_labelsForeColor = qint32(0x00FFFFFF); // white
 
     QString sInstallPath;
     QString sSkinPath;

@@ -1,4 +1,4 @@
-#include "../player/FakeEngine.h"
+#include "WindowFixture.h"
 
 #include "ClickArea.h"
 #include "HCSSlider.h"
@@ -23,60 +23,6 @@
 #include <sndfile.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-class Window : public testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "window_tests";
-            static char *argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
-
-    void SetUp() override
-    {
-        reg::setStoreFilePath(dir.filePath("config/registry.reg"));
-        install = dir.filePath("install");
-        QDir().mkpath(install);
-    }
-    void TearDown() override { reg::setStoreFilePath({}); }
-
-    // A window on a scripted engine whose dialogs are answered by the test.
-    std::unique_ptr<frmMain> makeWindow(const QString &answer, std::unique_ptr<IMediaEngine> engine = nullptr)
-    {
-        if (!engine) {
-            auto fake = std::make_unique<FakeEngine>();
-            this->engine = fake.get();
-            engine = std::move(fake);
-        }
-        frmMain::Dialogs d;
-        d.inputBox = [this, answer](const QString &prompt, const QString &title) {
-            asked << prompt + u'|' + title;
-            return answer;
-        };
-        d.error = [this](const QString &text, const QString &caption) { errors << caption + u'|' + text; };
-        d.question = [](const QString &, const QString &) { return true; };
-        d.openFileName = [this] { return nextOpen; };
-        d.saveFileName = [this] { return nextSave; };
-        return std::make_unique<frmMain>(std::move(engine), d);
-    }
-
-    QTemporaryDir dir;
-    QString install;
-    FakeEngine *engine = nullptr;
-    QStringList asked, errors;
-    QString nextOpen, nextSave;
-};
 
 TEST_F(Window, ControlsSitWhereTheLayoutPutsThem)
 {

@@ -1,0 +1,419 @@
+#include "WindowFixture.h"
+
+#include "ClickArea.h"
+#include "Faceplate.h"
+#include "PlaylistModel.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <QTreeView>
+#include <QUrl>
+
+namespace {
+
+// A menu as text: items in order, "-" for separators, submenus expanded.
+QStringList menuText(const QMenu *menu, const QString &indent = {})
+{
+    QStringList out;
+    for (const QAction *a : menu->actions()) {
+        if (a->isSeparator()) {
+            out << indent + u'-';
+        } else {
+            out << indent + a->text();
+            if (a->menu())
+                out << menuText(a->menu(), indent + QStringLiteral("  "));
+        }
+    }
+    return out;
+}
+
+void press(QWidget *w, Qt::MouseButton b, QPoint at, Qt::MouseButtons held = {})
+{
+    QMouseEvent e(QEvent::MouseButtonPress, at, w->mapToGlobal(at), b, held | b, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+void moveTo(QWidget *w, QPoint at, Qt::MouseButtons held)
+{
+    QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+void release(QWidget *w, Qt::MouseButton b, QPoint at)
+{
+    QMouseEvent e(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), b, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+class WindowPart2 : public Window
+{
+protected:
+    void addRows(frmMain &w, int n)
+    {
+        for (int i = 1; i <= n; ++i)
+            ASSERT_TRUE(w.playlist().addFile(QStringLiteral("/m/%1.wav").arg(i)));
+    }
+    QPoint rowCenter(frmMain &w, int k)
+    {
+        return w.lstPlayList1->visualRect(w.playlist().index(k - 1, 1)).center();
+    }
+};
+
+TEST_F(WindowPart2, MenusHoldTheirItemsInOrder)
+{
+    auto w = makeWindow(install);
+    EXPECT_EQ(w->mnuSort->title(), QStringLiteral("Sort"));
+    EXPECT_EQ(menuText(w->mnuSort),
+              QStringList({"&Open", "&Save", "-", "&Clear", "&Delete", "-", "&Hide Playlist", "-", "Sort &By",
+                           "  &Artist/Songtitle", "  &Songtitle", "  &Filename", "  -", "  &Randomize",
+                           "  R&everse Order", "-", "&File Info", "&Preferences", "  &Font", "  Font &Color",
+                           "  &Back Color"}));
+    EXPECT_EQ(w->mnuForm->title(), QStringLiteral("Form"));
+    EXPECT_EQ(menuText(w->mnuForm),
+              QStringList({"&Hide Playlist", "&Compact View", "&Preferences", "  &Font", "  Font &Color",
+                           "  &Back Color", "  &Options", "-", "E&xit"}));
+    EXPECT_EQ(w->mnuControls->title(), QStringLiteral("Controls"));
+    EXPECT_EQ(menuText(w->mnuControls), QStringList({"&Full View"}));
+}
+
+TEST_F(WindowPart2, RightButtonSelectsTheRowUnderThePointerOrNone)
+{
+    auto w = makeWindow(install);
+    addRows(*w, 5);
+    w->resize(w->size());
+    w->selectRow(5);
+    QWidget *viewport = w->lstPlayList1->viewport();
+    press(viewport, Qt::RightButton, rowCenter(*w, 2));
+    EXPECT_EQ(w->selectedRow(), 2);
+    EXPECT_TRUE(w->mnuSort->isVisible());
+    w->mnuSort->hide();
+    w->mnuDelete->trigger();
+    EXPECT_EQ(w->playlist().rowCount(), 4);
+    EXPECT_EQ(w->playlist().path(2), QStringLiteral("/m/3.wav"));
+
+    press(viewport, Qt::RightButton, QPoint(20, viewport->height() - 3)); // below the last row
+    EXPECT_EQ(w->selectedRow(), 0);
+    EXPECT_TRUE(w->mnuSort->isVisible());
+    w->mnuSort->hide();
+    w->mnuDelete->trigger(); // no row: nothing removed
+    w->mnuFileInfo->trigger();
+    EXPECT_EQ(w->playlist().rowCount(), 4);
+}
+
+TEST_F(WindowPart2, DeleteKeyRemovesTheSelectedEntryWhateverTheModifiers)
+{
+    auto w = makeWindow(install);
+    addRows(*w, 6);
+    for (const Qt::KeyboardModifiers mod : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier),
+                                            Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        const int before = w->playlist().rowCount();
+        w->selectRow(2);
+        QTest::keyClick(w->lstPlayList1, Qt::Key_Delete, mod);
+        EXPECT_EQ(w->playlist().rowCount(), before - 1);
+        EXPECT_EQ(w->playlist().number(2), QStringLiteral("2"));
+    }
+    EXPECT_EQ(w->playlist().paths(), QStringList({"/m/1.wav", "/m/5.wav", "/m/6.wav"}));
+}
+
+TEST_F(WindowPart2, ConfirmationAsksWithThePathAndNoKeepsTheEntry)
+{
+    auto w = makeWindow(install);
+    addRows(*w, 3);
+    w->setBConfirmDelete(true);
+    answerYes = false;
+    w->selectRow(2);
+    w->mnuDelete_Click();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0], QStringLiteral("Are you sure?|Are you sure you want to remove this song from your "
+                                           "playlist?\r\nThe song will still be on your computer at:\r\n/m/2.wav"));
+    EXPECT_EQ(w->playlist().rowCount(), 3);
+    answerYes = true;
+    w->mnuDelete_Click();
+    EXPECT_EQ(w->playlist().paths(), QStringList({"/m/1.wav", "/m/3.wav"}));
+    // Clearing never asks.
+    w->mnuClear->trigger();
+    EXPECT_EQ(w->playlist().rowCount(), 0);
+    EXPECT_EQ(questions.size(), 2);
+}
+
+TEST_F(WindowPart2, DropsAddFilesAndFolderTreesAskingTheFileSystem)
+{
+    QDir root(dir.path());
+    ASSERT_TRUE(root.mkpath("drop/Vol. 2/Sub"));
+    for (const char *f : {"drop/a.mp3", "drop/b.txt", "drop/Vol. 2/c.wav", "drop/Vol. 2/Sub/d.MID"}) {
+        QFile file(root.filePath(f));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    auto w = makeWindow(install);
+    auto *mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(root.filePath("drop/a.mp3")), QUrl::fromLocalFile(root.filePath("drop/b.txt")),
+                   QUrl::fromLocalFile(root.filePath("drop/missing.mp3")),
+                   QUrl::fromLocalFile(root.filePath("drop/Vol. 2")), QUrl(QStringLiteral("https://example.org/x.mp3"))});
+    QWidget *viewport = w->lstPlayList1->viewport();
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    EXPECT_EQ(w->playlist().paths(),
+              QStringList({root.filePath("drop/a.mp3"), root.filePath("drop/Vol. 2/Sub/d.MID"),
+                           root.filePath("drop/Vol. 2/c.wav")}));
+    delete mime;
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(WindowPart2, DropPastTheCapacityAddsWhatFitsAndTellsOnce)
+{
+    QDir root(dir.path());
+    QStringList dropped;
+    for (int i = 0; i < 4; ++i) {
+        dropped << root.filePath(QStringLiteral("f%1.wav").arg(i));
+        QFile f(dropped.last());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    auto w = makeWindow(install);
+    for (int i = 0; i < PlaylistModel::kMaxEntries - 2; ++i)
+        w->playlist().addFile(QStringLiteral("/m/%1.wav").arg(i));
+    w->lstPlayList1_OLEDragDrop(dropped);
+    EXPECT_EQ(w->playlist().rowCount(), PlaylistModel::kMaxEntries);
+    EXPECT_EQ(errors.size(), 1);
+}
+
+TEST_F(WindowPart2, HidePlaylistTwiceLeavesBothItemsUnchecked)
+{
+    auto w = makeWindow(install);
+    w->mnuHidePlaylist->trigger();
+    EXPECT_TRUE(w->mnuHidePlaylist->isChecked());
+    EXPECT_TRUE(w->mnuHidePlaylist2->isChecked());
+    w->mnuHidePlaylist2->trigger();
+    EXPECT_FALSE(w->mnuHidePlaylist->isChecked());
+    EXPECT_FALSE(w->mnuHidePlaylist2->isChecked());
+    EXPECT_TRUE(w->lstPlayList1->isVisibleTo(w.get()));
+}
+
+TEST_F(WindowPart2, DraggingTheBackgroundMovesTheWindowByTheMousesTravel)
+{
+    auto w = makeWindow(install);
+    w->move(200, 150);
+    auto *background = w->findChild<Faceplate *>();
+    ASSERT_NE(background, nullptr);
+    moveTo(background, QPoint(30, 10), {}); // the grab point follows the mouse
+    press(background, Qt::LeftButton, QPoint(30, 10));
+    EXPECT_TRUE(w->isDragging());
+    moveTo(background, QPoint(47, 31), Qt::LeftButton);
+    EXPECT_EQ(w->pos(), QPoint(217, 171));
+    release(background, Qt::LeftButton, QPoint(30, 10));
+    EXPECT_FALSE(w->isDragging());
+    moveTo(background, QPoint(60, 12), {}); // idle again: no move
+    EXPECT_EQ(w->pos(), QPoint(217, 171));
+}
+
+TEST_F(WindowPart2, RightButtonOnTheBackgroundOpensTheWindowMenuButNotOnALabel)
+{
+    auto w = makeWindow(install);
+    press(w->Label1, Qt::RightButton, QPoint(5, 5));
+    EXPECT_FALSE(w->mnuForm->isVisible());
+    press(w->Slider3, Qt::RightButton, QPoint(5, 3));
+    EXPECT_FALSE(w->mnuForm->isVisible());
+    press(w->findChild<Faceplate *>(), Qt::RightButton, QPoint(5, 5));
+    EXPECT_TRUE(w->mnuForm->isVisible());
+    w->mnuForm->hide();
+}
+
+TEST_F(WindowPart2, ExitClosesTheWindow)
+{
+    auto w = makeWindow(install);
+    w->show();
+    w->mnuExit->trigger();
+    EXPECT_FALSE(w->isVisible());
+}
+
+// ---- fonts and colours ----
+
+TEST_F(WindowPart2, PlaylistFontIsCappedAtEightPointsAndRoundedHalfToEven)
+{
+    auto w = makeWindow(install);
+    const struct { double chosen; int applied; } cases[] = {{12, 8}, {6, 6}, {7.5, 8}, {6.5, 6}, {8, 8}};
+    for (const auto &c : cases) {
+        fontChoice = frmMain::CommonDialogState{3, QStringLiteral("Liberation Sans"), c.chosen, true, false, 0};
+        w->mnuFont->trigger();
+        EXPECT_EQ(w->lstPlayList1->font().pointSize(), c.applied) << c.chosen;
+        EXPECT_TRUE(w->lstPlayList1->font().bold());
+    }
+    EXPECT_EQ(fontPrimed.flags, 3);
+}
+
+TEST_F(WindowPart2, ColourCommandsTurnBoldAndItalicOffAndFontsReapplyTheChosenColour)
+{
+    auto w = makeWindow(install);
+    const qint32 before = w->playlistForeColor();
+    fontChoice = frmMain::CommonDialogState{3, QStringLiteral("Liberation Sans"), 7, true, true, 0};
+    w->mnuFont_Click();
+    EXPECT_EQ(w->playlistForeColor(), before); // no colour chosen yet: left alone
+
+    colorChoice = 255;
+    w->mnuFontColor_Click();
+    EXPECT_EQ(colorPrimed, before);
+    EXPECT_EQ(w->playlistForeColor(), 255);
+    EXPECT_EQ(w->playlistFontColor(), 255);
+    EXPECT_FALSE(w->lstPlayList1->font().bold());
+    EXPECT_FALSE(w->lstPlayList1->font().italic());
+
+    w->setPlaylistForeColor(0); // changed elsewhere; the next font brings the chosen colour back
+    w->mnuFont_Click();
+    EXPECT_EQ(w->playlistForeColor(), 255);
+    EXPECT_TRUE(w->lstPlayList1->font().italic());
+}
+
+TEST_F(WindowPart2, CancelledDialogsApplyWhatTheyHeld)
+{
+    auto w = makeWindow(install);
+    // Labels' font: chosen once, then cancelled: the same values again.
+    fontChoice = frmMain::CommonDialogState{3, QStringLiteral("Liberation Sans"), 7, false, true, 0};
+    w->mnuFont2_Click();
+    EXPECT_TRUE(w->Label1->font().italic());
+    EXPECT_TRUE(w->Label2->font().italic());
+    fontChoice.reset();
+    w->mnuFont_Click(); // playlist: primed with its own face and size, the last bold/italic
+    EXPECT_TRUE(w->lstPlayList1->font().italic());
+    EXPECT_FALSE(w->lstPlayList1->font().bold());
+
+    // Cancelling the labels' colour applies the colour the dialog last held.
+    colorChoice = 16711680;
+    w->mnuBackColor_Click();
+    EXPECT_EQ(w->playlistBackColor(), 16711680);
+    colorChoice.reset();
+    w->mnuFontColor2_Click();
+    EXPECT_EQ(w->otherFontColor(), 16711680);
+    EXPECT_EQ(w->labelsForeColor(), 16711680);
+    EXPECT_EQ(w->Label1->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+
+    colorChoice = 0x00FF00;
+    w->mnuBackColor2_Click();
+    EXPECT_EQ(w->formBackColor(), 0x00FF00);
+    EXPECT_EQ(w->currentSettings().otherBackColor, 0x00FF00);
+    EXPECT_EQ(w->currentSettings().playlistBackColor, 16711680);
+}
+
+TEST_F(WindowPart2, ApplyFontWithAnUnknownTargetDoesNothing)
+{
+    auto w = makeWindow(install);
+    const QFont list = w->lstPlayList1->font(), label = w->Label1->font();
+    w->ApplyFont(3, QStringLiteral("Liberation Sans"), 20, true, true, 255);
+    EXPECT_EQ(w->lstPlayList1->font(), list);
+    EXPECT_EQ(w->Label1->font(), label);
+}
+
+// ---- File Info ----
+
+TEST_F(WindowPart2, FileInfoRereadsTheRowButNotTheLoadedFile)
+{
+    const QString tagged = dir.filePath("tagged.mp3");
+    QByteArray tag("TAG");
+    tag += QByteArray("  New Title").leftJustified(30, ' ') + QByteArray("New Artist").leftJustified(30, ' ');
+    tag += QByteArray(64, ' ') + char(1);
+    QFile f(tagged);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(500, 'x'));
+    f.close();
+    const QString untitled = dir.filePath("Band - Only.mp3"); // the name yields no title
+    QFile u(untitled);
+    ASSERT_TRUE(u.open(QIODevice::WriteOnly));
+    u.close();
+
+    auto w = makeWindow(install);
+    w->playlist().addFile(tagged);
+    w->playlist().addFile(QStringLiteral("/m/x.wav"));
+    w->playlist().addFile(untitled);
+    w->playlist().addFile(QStringLiteral("/m/Loaded.MP3"));
+    ASSERT_TRUE(f.open(QIODevice::Append)); // the tag arrives after the file was added
+    f.write(tag);
+    f.close();
+
+    w->selectRow(1);
+    w->mnuFileInfo->trigger();
+    EXPECT_EQ(w->playlist().title(1), QStringLiteral("New Title"));
+    EXPECT_EQ(w->playlist().artist(1), QStringLiteral("New Artist"));
+    EXPECT_EQ(w->playlist().number(1), QStringLiteral("1"));
+    w->selectRow(2);
+    w->mnuFileInfo_Click();
+    EXPECT_TRUE(w->playlist().title(2).isEmpty());
+    EXPECT_TRUE(w->playlist().artist(2).isEmpty());
+    w->selectRow(3);
+    w->mnuFileInfo_Click();
+    EXPECT_TRUE(w->playlist().title(3).isEmpty());
+
+    engine->setFileName(QStringLiteral("/m/loaded.mp3")); // same file, other letter case
+    const QString before = w->playlist().title(4);
+    w->selectRow(4);
+    w->mnuFileInfo_Click();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], QStringLiteral("Dumbass|Unable to write ID3 tag.\r\nThe file might be in use."));
+    EXPECT_EQ(w->playlist().title(4), before);
+}
+
+// ---- skin images ----
+
+class SkinImages : public WindowPart2
+{
+protected:
+    void writeSkin(const QStringList &skip = {})
+    {
+        const char *files[] = {"bkgrnd1.bmp", "bkgrnd2.bmp", "Button.bmp", "ButtonDown.bmp", "NextTrack.bmp",
+                               "NextTrackDown.bmp", "Pause.bmp", "PauseActive.bmp", "PauseDown.bmp", "Play.bmp",
+                               "PlayActive.bmp", "PlayDown.bmp", "PrevTrack.bmp", "PrevTrackDown.bmp",
+                               "SmallButton.bmp", "Stop.bmp", "StopActive.bmp", "StopDown.bmp", "TitleBar.bmp",
+                               "bkgrnd3.bmp", "smallbutton.bmp"};
+        QImage img(4, 4, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        for (const char *f : files)
+            if (!skip.contains(QLatin1String(f)))
+                ASSERT_TRUE(img.save(install + u'/' + QLatin1String(f), "BMP"));
+    }
+};
+
+TEST_F(SkinImages, AllTwentyLoadInCatalogueOrderAndTwiceStaysTwenty)
+{
+    writeSkin();
+    auto w = makeWindow(install);
+    w->Form_Load();
+    w->LoadImages();
+    w->LoadImages();
+    ASSERT_EQ(w->ImageList1.size(), 20);
+    EXPECT_EQ(w->ImageList1.first().first, QStringLiteral("BKGRND1"));
+    EXPECT_EQ(w->ImageList1[14].first, QStringLiteral("SMALLBUTTON"));
+    EXPECT_EQ(w->ImageList1.last().first, QStringLiteral("BKGRND3"));
+    EXPECT_TRUE(informed.isEmpty());
+}
+
+TEST_F(SkinImages, AMissingPictureStopsTheLoadingWithOneMessage)
+{
+    writeSkin({QStringLiteral("Pause.bmp")});
+    auto w = makeWindow(install);
+    w->Form_Load();
+    w->LoadImages();
+    EXPECT_EQ(w->ImageList1.size(), 6);
+    ASSERT_EQ(informed.size(), 1);
+    EXPECT_TRUE(informed[0].endsWith(QStringLiteral(" in LoadImages")));
+
+    QFile notAPicture(install + QStringLiteral("/Pause.bmp"));
+    ASSERT_TRUE(notAPicture.open(QIODevice::WriteOnly));
+    notAPicture.write("not a bitmap");
+    notAPicture.close();
+    w->LoadImages();
+    EXPECT_EQ(w->ImageList1.size(), 6);
+    EXPECT_EQ(informed.size(), 2);
+}
+
+TEST_F(SkinImages, TheThumbIsTheAllLowerCaseFile)
+{
+    writeSkin({QStringLiteral("smallbutton.bmp")});
+    auto w = makeWindow(install);
+    w->Form_Load();
+    w->LoadImages();
+    EXPECT_EQ(w->ImageList1.size(), 20);
+    ASSERT_EQ(informed.size(), 1); // SmallButton.bmp is another file
+}
+
+} // namespace
