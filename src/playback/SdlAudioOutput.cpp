@@ -68,6 +68,9 @@ bool SdlAudioOutput::open(int sampleRate, AudioSource* source)
 {
     close();
     if (!m_initialised) {
+        // SDL would otherwise turn SIGINT and SIGTERM into quit events that
+        // nobody reads, and the player could no longer be ended by a signal.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return false;
         m_initialised = true;
