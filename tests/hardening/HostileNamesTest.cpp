@@ -1,0 +1,286 @@
+// Hostile paths and names: a 4,000-character path, a sparse 3 GiB file, files
+// that vanish or change kind between a folder listing and the reading, and
+// names holding a newline or bytes that are no UTF-8.
+
+#include "Fixtures.h"
+
+#include <Decoder.h>
+#include <FilenameParser.h>
+#include <MP3Info.h>
+#include <PlaylistModel.h>
+#include <clsMP3Info.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace velmora::playback;
+
+namespace {
+
+QByteArray id3v1(const QByteArray &title, const QByteArray &artist)
+{
+    QByteArray tag = "TAG";
+    tag += title.leftJustified(30, ' ', true);
+    tag += artist.leftJustified(30, ' ', true);
+    tag += QByteArray(64, ' ');
+    tag += char(17);
+    return tag;
+}
+
+// Frame headers (MPEG-1 Layer III, 128 kbit/s, 44.1 kHz) spread over 8 KB, then a tag.
+QByteArray headerAndTag(const QByteArray &title)
+{
+    QByteArray bytes;
+    while (bytes.size() < 8192)
+        bytes += QByteArray("\xFF\xFB\x90\x44", 4) + QByteArray(413, '\0');
+    return bytes + id3v1(title, "Artist");
+}
+
+// Writes raw bytes at a raw (byte) path, so names need not be valid text.
+bool writeRaw(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && ok;
+}
+
+void expectNoFileRead(const QString &path)
+{
+    clsMP3Info tags;
+    tags.setFilename(path);
+    EXPECT_EQ(tags.record(), TagInfo{});
+    MP3Info info;
+    info.setFilename(path);
+    EXPECT_EQ(info.record(), TagInfo{});
+    EXPECT_FALSE(info.refresh());
+    EXPECT_EQ(info.BitRate(), 12800);
+    const OpenResult opened = openDecoder(path, {});
+    EXPECT_FALSE(opened.decoder);
+    EXPECT_EQ(opened.error, OpenError::Missing) << opened.message.toStdString();
+}
+
+} // namespace
+
+TEST(HostilePaths, FourThousandCharacterPathIsReadLikeAnyOther)
+{
+    QTemporaryDir dir;
+    QString folder = dir.path();
+    while (folder.size() < 4000 - 220)
+        folder += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+    const QString name = QStringLiteral("Band - 01 - Song.mp3");
+    folder += QLatin1Char('/') + QString(4000 - folder.size() - 2 - name.size(), QLatin1Char('e'));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QLatin1Char('/') + name;
+    ASSERT_EQ(path.size(), 4000);
+    ASSERT_TRUE(fixtures::writeFile(path, headerAndTag("Long Way")));
+
+    clsMP3Info tags;
+    tags.setFilename(path);
+    EXPECT_EQ(tags.Title(), QStringLiteral("Long Way"));
+    MP3Info info;
+    info.setFilename(path);
+    EXPECT_TRUE(info.refresh());
+    EXPECT_EQ(info.FileSize(), QFileInfo(path).size());
+    const TagInfo fromName = ParseFilename(path);
+    EXPECT_EQ(fromName.Artist.trimmed(), QStringLiteral("Band"));
+    EXPECT_EQ(fromName.Title.trimmed(), QStringLiteral("Song"));
+
+    PlaylistModel model;
+    model.AddFolder(dir.path());
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.path(1), path);
+    EXPECT_EQ(model.title(1).trimmed(), QStringLiteral("Long Way"));
+
+    // Longer than the system takes: nothing can be opened, and nothing breaks.
+    expectNoFileRead(folder + QLatin1Char('/') + QString(300, QLatin1Char('f')) + QStringLiteral(".mp3"));
+    expectNoFileRead(path + QLatin1Char('/') + QString(1000, QLatin1Char('g')) + QStringLiteral(".mp3"));
+}
+
+TEST(HostileFiles, SparseThreeGigabyteFileEndsTheStreamAnalysisQuietly)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.mp3"));
+    const qint64 size = qint64(3) << 30;
+    {
+        const QByteArray native = QFile::encodeName(path);
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        const QByteArray head = headerAndTag("Ignored").left(8192);
+        const QByteArray tag = id3v1("Huge", "Sparse");
+        const bool ok = ::ftruncate(fd, off_t(size)) == 0
+            && ::pwrite(fd, head.constData(), size_t(head.size()), 0) == head.size()
+            && ::pwrite(fd, tag.constData(), size_t(tag.size()), off_t(size - tag.size())) == tag.size();
+        ::close(fd);
+        if (!ok)
+            GTEST_SKIP() << "this file system does not take a sparse 3 GiB file";
+    }
+    const QDateTime modified = QFileInfo(path).lastModified();
+
+    MP3Info info;
+    info.setFilename(path);
+    EXPECT_EQ(info.Title(), QStringLiteral("Huge"));
+    EXPECT_EQ(info.Artist(), QStringLiteral("Sparse"));
+    // Its size does not fit the 32-bit field: no size, no estimates, reset values.
+    EXPECT_EQ(info.FileSize(), 0);
+    EXPECT_EQ(info.BitRate(), 12800);
+    EXPECT_EQ(info.Frames(), 0);
+    EXPECT_EQ(info.seconds(), 0);
+    EXPECT_EQ(info.FrameSize(), 0);
+    EXPECT_FALSE(info.refresh());
+
+    clsMP3Info tags;
+    tags.setFilename(path);
+    EXPECT_EQ(tags.Title(), QStringLiteral("Huge"));
+
+    PlaylistModel model;
+    ASSERT_TRUE(model.addFile(path));
+    EXPECT_EQ(model.title(1).trimmed(), QStringLiteral("Huge"));
+
+    EXPECT_EQ(QFileInfo(path).size(), size);
+    EXPECT_EQ(QFileInfo(path).lastModified(), modified);
+}
+
+// Between the folder listing and the reading, each file is changed as the row says.
+struct Change
+{
+    const char *row;
+    std::function<bool(const QString &path)> apply;
+    bool needsNonRoot;
+    bool readerSeesAFile; // a normal file is still there (unreadable)
+};
+
+TEST(HostileFiles, FileThatChangesBetweenListingAndReading)
+{
+    const std::vector<Change> changes = {
+        {"vanishes", [](const QString &p) { return QFile::remove(p); }, false, false},
+        {"becomes a folder", [](const QString &p) { return QFile::remove(p) && QDir().mkdir(p); }, false, false},
+        {"becomes a FIFO",
+         [](const QString &p) { return QFile::remove(p) && ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0; },
+         false, false},
+        {"becomes a dangling link",
+         [](const QString &p) { return QFile::remove(p) && QFile::link(p + QStringLiteral(".gone"), p); }, false,
+         false},
+        {"loses read permission",
+         [](const QString &p) { return ::chmod(QFile::encodeName(p).constData(), 0) == 0; }, true, true},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.row);
+        if (change.needsNonRoot && ::geteuid() == 0) {
+            // Root reads any file whatever its mode; the other rows cover the reader's failure paths.
+            std::cout << "[ SKIPPED  ] row \"" << change.row << "\": root ignores file permissions\n";
+            continue;
+        }
+        QTemporaryDir dir;
+        for (const char *name : {"a - tagged.mp3", "b.wav", "c.mid"})
+            ASSERT_TRUE(fixtures::writeFile(dir.filePath(QLatin1String(name)), headerAndTag("Tagged")));
+        const QStringList listed = scanFolder(dir.path(), 100);
+        ASSERT_EQ(listed.size(), 3);
+        for (const QString &path : listed)
+            ASSERT_TRUE(change.apply(path));
+
+        for (const QString &path : listed) {
+            SCOPED_TRACE(path.toStdString());
+            if (change.readerSeesAFile) {
+                clsMP3Info tags; // unreadable counts as untagged: the name tells
+                tags.setFilename(path);
+                EXPECT_EQ(tags.Title(), path.endsWith(QLatin1String(".mp3")) ? QStringLiteral("tagged") : QString());
+                const OpenResult opened = openDecoder(path, {});
+                EXPECT_FALSE(opened.decoder);
+                EXPECT_EQ(opened.error, OpenError::Missing);
+                MP3Info info;
+                info.setFilename(path);
+                EXPECT_FALSE(info.refresh());
+            } else {
+                expectNoFileRead(path);
+            }
+        }
+        // The playlist takes the paths as they are; a file need not exist.
+        PlaylistModel model;
+        model.AddFolder(dir.path());
+        for (int k = 1; k <= model.rowCount(); ++k)
+            EXPECT_TRUE(listed.contains(model.path(k)));
+        PlaylistModel fromList;
+        ASSERT_TRUE(fromList.SavePlaylist(dir.filePath(QStringLiteral("list.mpl"))).ok());
+        EXPECT_TRUE(fromList.LoadPlaylist(dir.filePath(QStringLiteral("list.mpl"))).ok());
+        for (const QString &path : listed)
+            EXPECT_TRUE(fromList.addFile(path));
+        EXPECT_EQ(fromList.rowCount(), 3);
+    }
+}
+
+TEST(HostilePlaylistFiles, PlaylistPathThatIsNoFileIsRefusedWithoutWaiting)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo.mpl"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString folder = dir.filePath(QStringLiteral("folder.mpl"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    for (const QString &path : {fifo, folder, dir.filePath(QStringLiteral("missing.mpl"))}) {
+        SCOPED_TRACE(path.toStdString());
+        PlaylistModel model;
+        int selected = 0;
+        model.selectSongHook = [&](int) { ++selected; };
+        const PlaylistFileStatus status = model.LoadPlaylist(path);
+        EXPECT_EQ(status.code, PlaylistFileStatus::Code::NotFound);
+        EXPECT_EQ(model.rowCount(), 0);
+        EXPECT_EQ(selected, 0);
+    }
+}
+
+TEST(HostileNames, ScannedFolderWithNewlinesAndInvalidUtf8InNames)
+{
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    const QByteArray mp3 = headerAndTag("Tagged");
+    ASSERT_TRUE(writeRaw(root + "/good.mp3", mp3));
+    ASSERT_TRUE(writeRaw(root + "/new\nline.mp3", mp3));
+    ASSERT_TRUE(writeRaw(root + "/bad \xff\xfe.mp3", mp3));
+    ASSERT_TRUE(writeRaw(root + "/\xc3\x28.wav", QByteArray("RIFF")));
+    ASSERT_EQ(::mkdir((root + "/sub \xe9").constData(), 0755), 0);
+    ASSERT_TRUE(writeRaw(root + "/sub \xe9/inner.mp3", mp3));
+
+    // Names that are no UTF-8 cannot be reached through a decoded path: those
+    // entries (the folder with everything in it too) are skipped. A newline is
+    // a legal name character and is listed.
+    const QString good = dir.filePath(QStringLiteral("good.mp3"));
+    const QString newline = dir.filePath(QStringLiteral("new\nline.mp3"));
+    EXPECT_EQ(scanFolder(dir.path(), 100), (QStringList{good, newline}));
+
+    PlaylistModel model;
+    model.AddFolder(dir.path());
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.title(2).trimmed(), QStringLiteral("Tagged"));
+    EXPECT_EQ(model.path(2), newline);
+
+    // A newline cannot be one line of a playlist file: saving refuses and the
+    // old file stays as it was.
+    const QString list = dir.filePath(QStringLiteral("list.mpl"));
+    ASSERT_TRUE(fixtures::writeFile(list, "/old/entry.mp3\r\n"));
+    EXPECT_EQ(model.SavePlaylist(list).code, PlaylistFileStatus::Code::UnsavablePath);
+    QFile saved(list);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("/old/entry.mp3\r\n"));
+
+    // A playlist line holding such bytes names no reachable file: the entry is
+    // listed under its decoded name and reads as a missing file.
+    ASSERT_TRUE(fixtures::writeFile(list, root + "/bad \xff\xfe.mp3\r\n"));
+    PlaylistModel loaded;
+    ASSERT_TRUE(loaded.LoadPlaylist(list).ok());
+    ASSERT_EQ(loaded.rowCount(), 1);
+    expectNoFileRead(loaded.path(1));
+
+    // QTemporaryDir cannot remove what it cannot name.
+    for (const QByteArray &raw : {root + "/bad \xff\xfe.mp3", root + "/\xc3\x28.wav", root + "/sub \xe9/inner.mp3"})
+        EXPECT_EQ(::unlink(raw.constData()), 0);
+    EXPECT_EQ(::rmdir((root + "/sub \xe9").constData()), 0);
+}
