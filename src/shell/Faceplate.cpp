@@ -1,6 +1,7 @@
 #include "Faceplate.h"
 
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -64,11 +65,19 @@ void Faceplate::setBackColor(const QColor &c)
     update();
 }
 
-void Faceplate::paintEvent(QPaintEvent *)
+void Faceplate::paintEvent(QPaintEvent *e)
 {
+    const qreal ratio = devicePixelRatioF();
+    if (m_picture.isNull() || m_picture.devicePixelRatio() != ratio) {
+        m_picture = QPixmap(QSize(kWidth, kHeight) * ratio);
+        m_picture.setDevicePixelRatio(ratio);
+        QPainter art(&m_picture);
+        paintFaceplate(art);
+    }
     QPainter p(this);
-    p.fillRect(rect(), m_back);
-    paintFaceplate(p);
+    p.setClipRegion(e->region());
+    p.fillRect(e->rect(), m_back);
+    p.drawPixmap(0, 0, m_picture);
 }
 
 void Faceplate::paintFaceplate(QPainter &p)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
 #include <QWidget>
 
 // The window's client area: its background colour, and on top of it the
@@ -29,6 +30,9 @@ protected:
 
 private:
     QColor m_back = Qt::black;
+    // The picture is drawn once per pixel ratio; repaints (the status line
+    // changes twice a second) only copy the part that changed.
+    QPixmap m_picture;
 };
 
 // The program's icon, drawn at the usual sizes.
