@@ -1,7 +1,5 @@
 #include "MP3Info.h"
 
-#include "FilenameParser.h"
-#include "GenreTable.h"
 #include "TagFile.h"
 #include "TextUtil.h"
 
@@ -87,17 +85,7 @@ void MP3Info::analyse()
     if (file.open(m_filename) != TagFile::Presence::NormalFile)
         return;
 
-    Id3v1Fields raw;
-    if (readId3v1(file, raw)) {
-        m_tag.Title = CleanTagField(raw.title);
-        m_tag.Artist = CleanTagField(raw.artist);
-        m_tag.Album = CleanTagField(raw.album);
-        m_tag.Year = CleanTagField(raw.year);
-        m_tag.Comment = CleanTagField(raw.comment);
-        m_tag.Genre = genreName(raw.genre);
-    } else {
-        m_tag = ParseFilename(m_filename);
-    }
+    m_tag = readTagRecord(file, m_filename, CleanTagField);
     analyseHeader(file);
 }
 

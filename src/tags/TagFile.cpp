@@ -1,5 +1,7 @@
 #include "TagFile.h"
 
+#include "FilenameParser.h"
+#include "GenreTable.h"
 #include "Windows1252.h"
 
 #include <QFile>
@@ -116,4 +118,19 @@ bool readId3v1(const TagFile &file, Id3v1Fields &out)
     out.comment = decodeWindows1252(tag + 97, 30);
     out.genre = tag[127];
     return true;
+}
+
+TagInfo readTagRecord(const TagFile &file, const QString &path, QString (*clean)(const QString &))
+{
+    Id3v1Fields raw;
+    if (!readId3v1(file, raw))
+        return ParseFilename(path); // no tag, too short, or unreadable: the name has to tell
+    TagInfo tag;
+    tag.Title = clean(raw.title);
+    tag.Artist = clean(raw.artist);
+    tag.Album = clean(raw.album);
+    tag.Year = clean(raw.year);
+    tag.Comment = clean(raw.comment);
+    tag.Genre = genreName(raw.genre);
+    return tag;
 }

@@ -54,3 +54,8 @@ struct Id3v1Fields
 // Reads the last 128 bytes of an open file; true when they begin with "TAG"
 // (exact case). Files under 128 bytes and failed reads give false.
 bool readId3v1(const TagFile &file, Id3v1Fields &out);
+
+// The record of an accepted file: its ID3v1 tag, each text field passed
+// through `clean` and the genre byte looked up, or, without a readable tag,
+// what the file-name parser derives from `path`.
+TagInfo readTagRecord(const TagFile &file, const QString &path, QString (*clean)(const QString &));

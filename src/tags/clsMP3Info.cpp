@@ -1,7 +1,5 @@
 #include "clsMP3Info.h"
 
-#include "FilenameParser.h"
-#include "GenreTable.h"
 #include "TagFile.h"
 #include "TextUtil.h"
 
@@ -17,18 +15,8 @@ void clsMP3Info::setFilename(QString sPassFilename)
     if (file.open(m_filename) != TagFile::Presence::NormalFile)
         return;
 
-    Id3v1Fields raw;
-    if (readId3v1(file, raw)) {
-        m_tag.Title = raw.title;
-        m_tag.Artist = raw.artist;
-        m_tag.Album = raw.album;
-        m_tag.Year = raw.year;
-        m_tag.Comment = raw.comment;
-        m_tag.Genre = genreName(raw.genre);
-    } else {
-        // No tag, too short, or unreadable: the name has to tell.
-        m_tag = ParseFilename(m_filename);
-    }
+    // Tag fields are kept whole, NUL padding and spaces included.
+    m_tag = readTagRecord(file, m_filename, [](const QString &field) { return field; });
 }
 
 QString clsMP3Info::Title() const { return trimSpaces(m_tag.Title); }
