@@ -300,7 +300,6 @@ void frmMain::wireControls()
         else
             showListFull();
     });
-    Timer1->start();
 }
 
 void frmMain::Form_Load()
@@ -320,6 +319,8 @@ void frmMain::Form_Load()
     if (!sInstallPath.endsWith(kFolderSeparator))
         sInstallPath += kFolderSeparator;
     sSkinPath = sInstallPath;
+    // The status timer ticks from now on, never while start-up's question is open.
+    Timer1->start();
 }
 
 bool frmMain::bScrollTitle() const { return m_player->bScrollTitle; }

@@ -48,6 +48,8 @@ TEST_F(Window, ControlsSitWhereTheLayoutPutsThem)
     EXPECT_EQ(w->Slider1->maximum(), 3000);
     EXPECT_EQ(w->Slider1->pageStep(), 5);
     EXPECT_EQ(w->Timer1->interval(), 500);
+    EXPECT_FALSE(w->Timer1->isActive());
+    w->Form_Load();
     EXPECT_TRUE(w->Timer1->isActive());
     EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
 }
@@ -248,6 +250,7 @@ TEST_F(Window, RealEngineMovesToTheNextFileWhenOneEnds)
     writeTone(a, 2.2);
     writeTone(b, 3.0);
     auto w = makeWindow(install, std::make_unique<MediaPlayer>(std::make_unique<velmora::playback::NullAudioOutput>()));
+    w->Form_Load();
     w->playlist().addFile(a);
     w->playlist().addFile(b);
     w->player().PlaySong(1);
