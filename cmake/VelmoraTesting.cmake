@@ -1,7 +1,8 @@
 # velmora_add_test(NAME SOURCES src... LIBS lib... [TIMEOUT s])
 # One GoogleTest executable; every test case becomes its own CTest test.
 # Widget tests need no display: QT_QPA_PLATFORM=offscreen is set for all of them,
-# and SDL gets its silent dummy driver unless a test chooses another.
+# and SDL gets its silent dummy driver unless a test chooses another. Under
+# VELMORA_SANITIZE, LeakSanitizer skips the system-library leaks in cmake/lsan.supp.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -13,8 +14,13 @@ function(velmora_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(env "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;LC_ALL=C.UTF-8")
+  if(VELMORA_SANITIZE)
+    # Leaks of system libraries are suppressed; ours still fail the test.
+    list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;LC_ALL=C.UTF-8")
+               ENVIRONMENT "${env}")
 endfunction()
