@@ -15,7 +15,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <PlaylistFile.h>
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -155,66 +159,85 @@ struct Change
 {
     const char *row;
     std::function<bool(const QString &path)> apply;
-    bool needsNonRoot;
-    bool readerSeesAFile; // a normal file is still there (unreadable)
+    bool stillAFile; // a normal file is still there, but cannot be read
 };
+
+// What the readers got wrong for one listed path after the change; empty when
+// each ended in its clear state. Written as a text so that a child process can
+// report it too.
+QString readProblems(const QString &path, bool stillAFile)
+{
+    QStringList problems;
+    const bool mp3 = path.endsWith(QLatin1String(".mp3"));
+    clsMP3Info tags;
+    tags.setFilename(path);
+    // An unreadable file counts as untagged, so its name tells; a missing one gives nothing.
+    const QString title = stillAFile && mp3 ? QStringLiteral("From Name") : QString();
+    if (tags.Title() != title)
+        problems << QStringLiteral("clsMP3Info title \"%1\"").arg(tags.Title());
+    MP3Info info;
+    info.setFilename(path);
+    if (info.Title() != title)
+        problems << QStringLiteral("MP3Info title \"%1\"").arg(info.Title());
+    if (info.refresh() || info.FileSize() != 0 || info.BitRate() != 12800)
+        problems << QStringLiteral("MP3Info analysed a file it cannot read");
+    const OpenResult opened = openDecoder(path, {});
+    if (opened.decoder || opened.error != OpenError::Missing)
+        problems << QStringLiteral("decoder: %1").arg(opened.message);
+    return problems.join(QStringLiteral("; "));
+}
 
 TEST(HostileFiles, FileThatChangesBetweenListingAndReading)
 {
     const std::vector<Change> changes = {
-        {"vanishes", [](const QString &p) { return QFile::remove(p); }, false, false},
-        {"becomes a folder", [](const QString &p) { return QFile::remove(p) && QDir().mkdir(p); }, false, false},
+        {"vanishes", [](const QString &p) { return QFile::remove(p); }, false},
+        {"becomes a folder", [](const QString &p) { return QFile::remove(p) && QDir().mkdir(p); }, false},
         {"becomes a FIFO",
          [](const QString &p) { return QFile::remove(p) && ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0; },
-         false, false},
-        {"becomes a dangling link",
-         [](const QString &p) { return QFile::remove(p) && QFile::link(p + QStringLiteral(".gone"), p); }, false,
          false},
-        {"loses read permission",
-         [](const QString &p) { return ::chmod(QFile::encodeName(p).constData(), 0) == 0; }, true, true},
+        {"becomes a dangling link",
+         [](const QString &p) { return QFile::remove(p) && QFile::link(p + QStringLiteral(".gone"), p); }, false},
+        {"loses read permission", [](const QString &p) { return ::chmod(QFile::encodeName(p).constData(), 0) == 0; },
+         true},
     };
     for (const Change &change : changes) {
         SCOPED_TRACE(change.row);
-        if (change.needsNonRoot && ::geteuid() == 0) {
-            // Root reads any file whatever its mode; the other rows cover the reader's failure paths.
-            std::cout << "[ SKIPPED  ] row \"" << change.row << "\": root ignores file permissions\n";
-            continue;
-        }
         QTemporaryDir dir;
-        for (const char *name : {"a - tagged.mp3", "b.wav", "c.mid"})
+        for (const char *name : {"01 - From Name.mp3", "b.wav", "c.mid"})
             ASSERT_TRUE(fixtures::writeFile(dir.filePath(QLatin1String(name)), headerAndTag("Tagged")));
         const QStringList listed = scanFolder(dir.path(), 100);
         ASSERT_EQ(listed.size(), 3);
+        const QString list = dir.filePath(QStringLiteral("list.mpl"));
+        ASSERT_TRUE(writePlaylistFile(list, listed).ok());
         for (const QString &path : listed)
             ASSERT_TRUE(change.apply(path));
 
-        for (const QString &path : listed) {
-            SCOPED_TRACE(path.toStdString());
-            if (change.readerSeesAFile) {
-                clsMP3Info tags; // unreadable counts as untagged: the name tells
-                tags.setFilename(path);
-                EXPECT_EQ(tags.Title(), path.endsWith(QLatin1String(".mp3")) ? QStringLiteral("tagged") : QString());
-                const OpenResult opened = openDecoder(path, {});
-                EXPECT_FALSE(opened.decoder);
-                EXPECT_EQ(opened.error, OpenError::Missing);
-                MP3Info info;
-                info.setFilename(path);
-                EXPECT_FALSE(info.refresh());
-            } else {
-                expectNoFileRead(path);
-            }
+        if (change.stillAFile && ::geteuid() == 0) {
+            // Root reads whatever the mode says, so the readers run in a child
+            // that has given up root for the "nobody" user.
+            ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+            EXPECT_EXIT(
+                {
+                    if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                        _exit(2);
+                    QStringList problems;
+                    for (const QString &path : listed)
+                        if (const QString p = readProblems(path, true); !p.isEmpty())
+                            problems << path + QStringLiteral(": ") + p;
+                    std::fprintf(stderr, "%s\n", qPrintable(problems.join(QLatin1Char('\n'))));
+                    _exit(problems.isEmpty() ? 0 : 1);
+                },
+                ::testing::ExitedWithCode(0), "");
+        } else {
+            for (const QString &path : listed)
+                EXPECT_EQ(readProblems(path, change.stillAFile), QString()) << path.toStdString();
         }
-        // The playlist takes the paths as they are; a file need not exist.
+
+        // The playlist takes the listed paths as they are: a file need not exist.
         PlaylistModel model;
-        model.AddFolder(dir.path());
-        for (int k = 1; k <= model.rowCount(); ++k)
-            EXPECT_TRUE(listed.contains(model.path(k)));
-        PlaylistModel fromList;
-        ASSERT_TRUE(fromList.SavePlaylist(dir.filePath(QStringLiteral("list.mpl"))).ok());
-        EXPECT_TRUE(fromList.LoadPlaylist(dir.filePath(QStringLiteral("list.mpl"))).ok());
-        for (const QString &path : listed)
-            EXPECT_TRUE(fromList.addFile(path));
-        EXPECT_EQ(fromList.rowCount(), 3);
+        ASSERT_TRUE(model.LoadPlaylist(list).ok());
+        EXPECT_EQ(model.paths(), listed);
+        EXPECT_EQ(model.title(2), listed[1].left(listed[1].size() - 4)); // WAV and MIDI rows show the path
     }
 }
 
