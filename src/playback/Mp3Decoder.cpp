@@ -70,9 +70,10 @@ std::unique_ptr<Mp3Decoder> Mp3Decoder::open(const QString& path, QString* error
         || channels < 1 || channels > 2)
         return fail(QStringLiteral("no decodable MPEG frame: %1").arg(mpg123_strerror(h.get())));
 
-    // From here on mpg123 converts any later change of the stream to this format.
-    mpg123_format_none(h.get());
-    mpg123_format(h.get(), rate, channels, MPG123_ENC_FLOAT_32);
+    // Every rate stays allowed: were only this one allowed, mpg123 would meet a
+    // later change of rate by halving or quartering the new one, and that path
+    // of libmpg123 1.31 writes past its own buffer on crafted streams. A change
+    // of format ends the stream instead (see read).
 
     const off_t length = mpg123_length(h.get());
     if (length <= 0)
@@ -95,11 +96,22 @@ long Mp3Decoder::read(float* out, long frames)
     size_t wanted = size_t(frames) * frameBytes;
     auto* dst = reinterpret_cast<unsigned char*>(out);
     size_t total = 0;
-    while (total < wanted) {
+    while (total < wanted && !m_formatChanged) {
         size_t done = 0;
         const int rc = mpg123_read(m_handle.get(), dst + total, wanted - total, &done);
         total += done;
-        if (rc == MPG123_NEW_FORMAT || rc == MPG123_NEED_MORE)
+        if (rc == MPG123_NEW_FORMAT) {
+            long rate = 0;
+            int channels = 0;
+            int encoding = 0;
+            mpg123_getformat(m_handle.get(), &rate, &channels, &encoding);
+            if (rate != m_format.sampleRate || channels != m_format.channels) {
+                m_formatChanged = true; // another stream glued on: this one ends here
+                break;
+            }
+            continue;
+        }
+        if (rc == MPG123_NEED_MORE)
             continue;
         if (rc != MPG123_OK)
             break; // MPG123_DONE or a damaged stream: the end as far as we can go
@@ -115,6 +127,7 @@ bool Mp3Decoder::seek(int64_t frame)
         frame = 0;
     if (frame > m_length)
         frame = m_length;
+    m_formatChanged = false; // the stream before the change plays again from there
     return mpg123_seek(m_handle.get(), off_t(frame), SEEK_SET) >= 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // MPEG audio (layer 1-3) through libmpg123: gapless, exact length from a full
-// scan at open (so VBR files without a Xing/LAME header are exact too).
+// scan at open (so VBR files without a Xing/LAME header are exact too). Frames
+// of another rate or channel count end the stream: reading stops there.
 
 #include "Decoder.h"
 
@@ -25,6 +26,7 @@ private:
     std::unique_ptr<mpg123_handle_struct, HandleDeleter> m_handle;
     AudioFormat m_format;
     int64_t m_length = 0;
+    bool m_formatChanged = false; // read met frames of another rate or channel count
 };
 
 } // namespace velmora::playback

@@ -141,6 +141,29 @@ QByteArray noteTrack(int microseconds, int ticks)
     return e;
 }
 
+// Found by fuzzing the MPEG decoder: frames of MPEG-2.5 at 8 kHz with stray
+// Info headers, then MPEG-1 frames at 44.1 kHz and other rates. With only the
+// first rate allowed after opening, libmpg123 1.31 met the later frames by
+// down-sampling and wrote past its own buffer while decoding (valgrind shows
+// it). Kept compressed: 2,143 bytes.
+QByteArray rateChangingStream()
+{
+    static const char *const kBase64 =
+        "AAAIX3ja+//Y4wgDDHjmpeUDKX4gZmNgYH/AoAUH/4lUBwGhqOAmNUFoaAMaWIUOrqKD/2gA6HBLH0dfV2M9QwMDRg0g9ytE"
+        "FOQ1RwYGvSYGBhEFFeYCJQYGBZAPT8y2SWCgDWAEk0zPcMmDQ96caVsJY7QBo65l5mm/qKLL0+7syVj3nzZgwUuBlqYbYgGb"
+        "WJfoM7loKGlPr2FiSkhIY2PjYk77FnDmEIOAU/JytWWX8gvV5eUK9ZddWpSWpPFrTTZDpNMZ8UYDyZSgO2tvZ+fW3m9/+2Le"
+        "DA4BR3Y1R57d1wwaIq3/vvmUyCLQ0aHgoDOrvKzSKIVDoKOJhUNYzdd6U8rJCQoOLRIOjUwpJyfvVvOZyQRUadDEAuTstjUC"
+        "6epQLy8vL2sBBVo7EDTgZyjz86NHugVaQsEVBKBg/x3gAjTMgDXqqoQCjwrD7rsLWxhba4zjJBcyMExpe8NsAkwYjGs9JBiA"
+        "zn3Z0MDAyM1+8IP1QQYHw4I58rUODQocDAc/1Pz/J68gwJR3esUChve7dx9hZmZ/8IuLSajhhx3//CksiDSYB4pqPWCuEnFQ"
+        "YVqkx8DgwMDA7KTC9PslRnqgh8P4wvj/89S32c93CGgvWaDtVSBkcJWxrflIrHRi6bE2/voGDgPlg1wGbo4qBuGOhww0Gc3z"
+        "dFcz5cX/f8Y1QfcZH4OnGruFOZsAh4/PTNvoVQz1/4V5TdwPszXoglKzuZexkQvj/BcMxnELlj5WYkltlGA4xr5BuG2fpCqb"
+        "DIPcvISIZrGsatVFiZOaqjKuaBVs3pT7eFOKF09G5Y/0VzqXlrwt/TrZOV7y/39Di8VGG5YbLdhrcKTA8E2Z4ZM2g4pAw4zI"
+        "qfFTru71jd4PjMpnOjzLONvdFDvcFDvdWFjTJNmA6Blj8zGhVSSCSEgZiLWEQy6UINFkUMHdzBtw1eA2G7NwInOUA4OyAQPD"
+        "xwY2g2rmyTwb+K25lI1lNjQarBRzpl4hRtdyCw1IfjnGYE5s4QX1gaBnBjEFki59AFrYMqPwSCqbSShsB8RvIBJYf6AX9BrT"
+        "a1aRA0KxAKgUAIngdfI=";
+    return qUncompress(QByteArray::fromBase64(kBase64));
+}
+
 // ---- what a row expects ------------------------------------------------------
 
 enum class Opens { Yes, No, Either };
@@ -155,6 +178,7 @@ struct HostileFile
     QString mp3Title;         // clsMP3Info's Title (MP3 rows; others are refused and empty)
     int infoComplete;         // MP3Info::refresh(): 1 true, 0 false, -1 either (noise may hold a header)
     qint64 expectedLength;    // decoder length in frames when known, else -1
+    bool readsToTheEnd = true; // reading gives every frame of length() (when it is under ten seconds)
 };
 
 std::vector<HostileFile> hostileFiles()
@@ -208,6 +232,9 @@ std::vector<HostileFile> hostileFiles()
              return m;
          },
          Opens::Yes, OpenError::None, "", 0, 44100},
+        // The stream ends where the frames change their rate.
+        {"MPEG frames changing rate midway", "rate_change.mp3", [] { return rateChangingStream(); }, Opens::Yes,
+         OpenError::None, "rate change", 0, -1, false},
     };
 }
 
@@ -311,8 +338,12 @@ TEST(HostileFiles, EveryReaderEndsInAClearStateAndLeavesTheFileAlone)
                 EXPECT_EQ(d.length(), row.expectedLength);
             const int64_t read = exercise(d);
             EXPECT_LE(read, d.length());
-            if (d.length() <= int64_t(d.format().sampleRate) * 10 && row.decoderOpens == Opens::Yes)
-                EXPECT_EQ(read, d.length()) << "a damaged end loses no more than the damage";
+            if (d.length() <= int64_t(d.format().sampleRate) * 10 && row.decoderOpens == Opens::Yes) {
+                if (row.readsToTheEnd)
+                    EXPECT_EQ(read, d.length()) << "a damaged end loses no more than the damage";
+                else
+                    EXPECT_LT(read, d.length());
+            }
         } else {
             EXPECT_EQ(opened.error, row.decoderError) << opened.message.toStdString();
             EXPECT_FALSE(opened.message.isEmpty());
