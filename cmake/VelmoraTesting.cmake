@@ -2,7 +2,8 @@
 # One GoogleTest executable; every test case becomes its own CTest test.
 # Widget tests need no display: QT_QPA_PLATFORM=offscreen is set for all of them,
 # and SDL gets its silent dummy driver unless a test chooses another. Under
-# VELMORA_SANITIZE, LeakSanitizer skips the system-library leaks in cmake/lsan.supp.
+# VELMORA_SANITIZE, LeakSanitizer skips the system-library leaks listed in
+# cmake/SanitizerSuppressions.cpp.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -12,15 +13,13 @@ function(velmora_add_test name)
     set(ARG_TIMEOUT 120)
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  if(VELMORA_SANITIZE)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/SanitizerSuppressions.cpp)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  set(env "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;LC_ALL=C.UTF-8")
-  if(VELMORA_SANITIZE)
-    # Leaks of system libraries are suppressed; ours still fail the test.
-    list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
-  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-               ENVIRONMENT "${env}")
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;LC_ALL=C.UTF-8")
 endfunction()

@@ -1,0 +1,9 @@
+// Linked into every test program of a sanitizer build. LeakSanitizer asks
+// for these suppressions at start-up, so they hold however the test is run.
+// Only leaks inside system libraries are listed; ours still fail the test.
+
+extern "C" const char *__lsan_default_suppressions()
+{
+    // fontconfig keeps its configuration and pattern caches until exit on purpose.
+    return "leak:libfontconfig.so\n";
+}
