@@ -1,7 +1,7 @@
 # velmora_add_test(NAME SOURCES src... LIBS lib... [TIMEOUT s])
 # One GoogleTest executable; every test case becomes its own CTest test.
-# Widget tests need no display: QT_QPA_PLATFORM=offscreen is set for all of them,
-# and SDL gets its silent dummy driver unless a test chooses another. Under
+# Widget tests need no display: cmake/TestEnvironment.cpp sets QT_QPA_PLATFORM=offscreen
+# for all of them, and SDL gets its silent dummy driver unless a test chooses another. Under
 # VELMORA_SANITIZE, LeakSanitizer skips the system-library leaks listed in
 # cmake/SanitizerSuppressions.cpp.
 find_package(GTest REQUIRED)
@@ -12,7 +12,7 @@ function(velmora_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/TestEnvironment.cpp)
   if(VELMORA_SANITIZE)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/SanitizerSuppressions.cpp)
   endif()
@@ -20,6 +20,5 @@ function(velmora_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;LC_ALL=C.UTF-8")
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
