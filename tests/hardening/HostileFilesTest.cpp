@@ -184,7 +184,7 @@ struct HostileFile
 std::vector<HostileFile> hostileFiles()
 {
     const QByteArray mp3 = toneMp3();
-    const int frameStart = mp3.indexOf("\xFF\xFB", 9000); // long enough for a whole second of estimate
+    const int frameStart = mp3.indexOf("\xFF\xFB", 9000); // the estimate of such a file still comes to a second
     return {
         {"zero-byte mp3", "empty.mp3", [] { return QByteArray(); }, Opens::No, OpenError::Empty, "empty", 0, -1},
         {"zero-byte wav", "empty.wav", [] { return QByteArray(); }, Opens::No, OpenError::Empty, "", 0, -1},
@@ -206,7 +206,7 @@ std::vector<HostileFile> hostileFiles()
          [] { return wavClaiming(4000, 10'000'000); }, Opens::Yes, OpenError::None, "", 0, 4000},
         {"WAV header claiming 4 GiB of data", "huge_claim.wav", [] { return wavClaiming(4000, 0xFFFFFFF0u); },
          Opens::Yes, OpenError::None, "", 0, 4000},
-        // 120 bpm stands in for a tempo of zero: 960 ticks at 480 per quarter are one second.
+        // A tempo of zero is ignored, so 120 bpm holds: 960 ticks at 480 per quarter are one second.
         {"MIDI tempo of zero", "tempo0.mid",
          [] { return midiHeader(0, 1, 480) + midiTrack(noteTrack(0, 960)); }, Opens::Yes, OpenError::None, "", 0,
          44100},
