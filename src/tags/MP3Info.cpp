@@ -66,7 +66,7 @@ void MP3Info::ResetHeaderInfo()
 bool MP3Info::FileExists(const QString &path)
 {
     TagFile file;
-    return file.open(path) == TagFile::Presence::NormalFile && file.isOpen();
+    return file.open(path) == TagFile::Presence::NormalFile && file.isOpen() && file.isNormalFile();
 }
 
 void MP3Info::setFilename(QString sPassFilename)

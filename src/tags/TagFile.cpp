@@ -37,6 +37,8 @@ TagFile::Presence TagFile::open(const QString &path)
     return Presence::NormalFile;
 }
 
+bool TagFile::isNormalFile() const { return m_handle != kNoHandle; }
+
 bool TagFile::readAt(qint64 offset, void *buffer, std::size_t count) const
 {
     auto *file = static_cast<QFile *>(m_handle);
@@ -66,13 +68,26 @@ TagFile::Presence TagFile::open(const QString &path)
             return Presence::Missing;
         return S_ISREG(st.st_mode) ? Presence::NormalFile : Presence::NotAFile;
     }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // The length comes from the end offset; the kind of entry is only asked
+    // for when a read fails (a folder or device cannot give a normal file's
+    // bytes), which spares a system call per file in the common case.
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    if (end < 0) {
         ::close(fd);
-        return Presence::NotAFile;
+        return Presence::NotAFile; // pipes and sockets have no end
     }
     m_handle = fd;
-    m_size = st.st_size;
+    m_size = end;
     return Presence::NormalFile;
+}
+
+bool TagFile::isNormalFile() const
+{
+    if (m_normal < 0) {
+        struct stat st;
+        m_normal = m_handle != kNoHandle && ::fstat(m_handle, &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+    }
+    return m_normal == 1;
 }
 
 bool TagFile::readAt(qint64 offset, void *buffer, std::size_t count) const
@@ -96,10 +111,17 @@ bool TagFile::readAt(qint64 offset, void *buffer, std::size_t count) const
 
 bool hasMpegAudioExtension(const QString &path)
 {
-    // All three are looked for; any one accepts the path.
-    return path.contains(QLatin1String(".mp3"), Qt::CaseInsensitive)
-        || path.contains(QLatin1String(".mp2"), Qt::CaseInsensitive)
-        || path.contains(QLatin1String(".mp1"), Qt::CaseInsensitive);
+    // One pass for ".mp1", ".mp2" and ".mp3" in any letter case.
+    const QChar *c = path.constData();
+    const qsizetype n = path.size();
+    for (qsizetype i = 0; i + 3 < n; ++i) {
+        if (c[i] != u'.')
+            continue;
+        const char16_t m = c[i + 1].unicode() | 0x20, p = c[i + 2].unicode() | 0x20, d = c[i + 3].unicode();
+        if (m == u'm' && p == u'p' && d >= u'1' && d <= u'3')
+            return true;
+    }
+    return false;
 }
 
 bool readId3v1(const TagFile &file, Id3v1Fields &out)
@@ -123,8 +145,11 @@ bool readId3v1(const TagFile &file, Id3v1Fields &out)
 TagInfo readTagRecord(const TagFile &file, const QString &path, QString (*clean)(const QString &))
 {
     Id3v1Fields raw;
-    if (!readId3v1(file, raw))
+    if (!readId3v1(file, raw)) {
+        if (file.isOpen() && !file.isNormalFile())
+            return TagInfo{}; // a folder or device: not a file to read
         return ParseFilename(path); // no tag, too short, or unreadable: the name has to tell
+    }
     TagInfo tag;
     tag.Title = clean(raw.title);
     tag.Artist = clean(raw.artist);

@@ -21,7 +21,10 @@ public:
 
     // Looks the path up and opens it for reading. A normal file that exists
     // but cannot be opened (no permission) is NormalFile with isOpen() false.
+    // An open entry counts as a normal file until a read fails; then
+    // isNormalFile() asks the file system what it really is.
     Presence open(const QString &path);
+    bool isNormalFile() const;
 
     bool isOpen() const { return m_handle != kNoHandle; }
     qint64 size() const { return m_size; }
@@ -38,6 +41,7 @@ private:
     int m_handle = kNoHandle;
 #endif
     qint64 m_size = 0;
+    mutable int m_normal = -1; // -1 not yet asked
 };
 
 // The reader's acceptance test on the path text: ".mp3", ".mp2" or ".mp1"

@@ -93,7 +93,8 @@ TEST_F(TagReader, AcceptanceLooksForAnMpegExtensionAnywhereInTheName)
 {
     const QByteArray tagged = id3v1("Title", "Artist");
     const struct { const char *name; bool accepted; } cases[] = {
-        {"track.MP2", true}, {"track.Mp1", true}, {"a.mp3s.wav", true}, {"track.wav", false}, {"trackmp3", false}};
+        {"track.MP2", true}, {"track.Mp1", true}, {"a.mp3s.wav", true}, {"track.wav", false}, {"trackmp3", false},
+        {"track.mp4", false}, {"track.mp0", false}, {"x.mP3.txt", true}, {"a.m.p3", false}};
     for (const auto &c : cases) {
         info.setFilename(write(QString::fromLatin1(c.name), tagged));
         EXPECT_EQ(info.Title(), c.accepted ? QStringLiteral("Title") : QString()) << c.name;
