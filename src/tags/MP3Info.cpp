@@ -223,10 +223,3 @@ bool MP3Info::refresh()
     emit ReadComplete(ok);
     return ok;
 }
-
-QString MP3Info::Title() const { return trimSpaces(m_tag.Title); }
-QString MP3Info::Artist() const { return trimSpaces(m_tag.Artist); }
-QString MP3Info::Genre() const { return trimSpaces(m_tag.Genre); }
-QString MP3Info::Album() const { return trimSpaces(m_tag.Album); }
-QString MP3Info::Year() const { return trimSpaces(m_tag.Year); }
-QString MP3Info::Comment() const { return trimSpaces(m_tag.Comment); }

@@ -18,7 +18,7 @@
 // A rejected header candidate leaves its Version, Layer, CRCProtected, BitRate
 // and Frequency behind. refresh() analyses again and says whether the results
 // are complete, also through the ReadComplete signal.
-class MP3Info : public QObject
+class MP3Info : public QObject, public TagFields
 {
     Q_OBJECT
 public:
@@ -55,14 +55,6 @@ public:
     QString Filename() const { return m_filename; }
     void setFilename(QString sPassFilename);
 
-    QString Title() const;
-    QString Artist() const;
-    QString Genre() const;
-    QString Album() const;
-    QString Year() const;
-    QString Comment() const;
-
-    const TagInfo &record() const { return m_tag; }
 
 signals:
     void ReadComplete(bool success);
@@ -74,7 +66,6 @@ private:
     static bool FileExists(const QString &path);
 
     QString m_filename;
-    TagInfo m_tag;
 
     qint32 m_bitRate = 0;
     bool m_crcProtected = false;

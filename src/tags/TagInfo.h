@@ -16,3 +16,22 @@ struct TagInfo
 
     bool operator==(const TagInfo &) const = default;
 };
+
+// The field getters both tag readers offer: each returns the stored field
+// with spaces (and only spaces) removed at both ends.
+class TagFields
+{
+public:
+    QString Title() const;
+    QString Artist() const;
+    QString Genre() const;
+    QString Album() const;
+    QString Year() const;
+    QString Comment() const;
+
+    // The record as stored, untrimmed.
+    const TagInfo &record() const { return m_tag; }
+
+protected:
+    TagInfo m_tag;
+};

@@ -1,7 +1,6 @@
 #include "clsMP3Info.h"
 
 #include "TagFile.h"
-#include "TextUtil.h"
 
 void clsMP3Info::setFilename(QString sPassFilename)
 {
@@ -18,10 +17,3 @@ void clsMP3Info::setFilename(QString sPassFilename)
     // Tag fields are kept whole, NUL padding and spaces included.
     m_tag = readTagRecord(file, m_filename, [](const QString &field) { return field; });
 }
-
-QString clsMP3Info::Title() const { return trimSpaces(m_tag.Title); }
-QString clsMP3Info::Artist() const { return trimSpaces(m_tag.Artist); }
-QString clsMP3Info::Genre() const { return trimSpaces(m_tag.Genre); }
-QString clsMP3Info::Album() const { return trimSpaces(m_tag.Album); }
-QString clsMP3Info::Year() const { return trimSpaces(m_tag.Year); }
-QString clsMP3Info::Comment() const { return trimSpaces(m_tag.Comment); }

@@ -16,7 +16,7 @@
 // The field getters return the stored text with spaces removed at both ends;
 // NUL characters inside a tag field are kept. Nothing here throws.
 // Not thread-safe: one object per thread.
-class clsMP3Info
+class clsMP3Info : public TagFields
 {
 public:
     clsMP3Info() = default;
@@ -24,17 +24,6 @@ public:
     QString Filename() const { return m_filename; }
     void setFilename(QString sPassFilename);
 
-    QString Title() const;
-    QString Artist() const;
-    QString Genre() const;
-    QString Album() const;
-    QString Year() const;
-    QString Comment() const;
-
-    // The record as stored, untrimmed.
-    const TagInfo &record() const { return m_tag; }
-
 private:
     QString m_filename;
-    TagInfo m_tag;
 };
