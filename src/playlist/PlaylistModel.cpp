@@ -226,29 +226,21 @@ int PlaylistModel::addFiles(const QStringList &paths)
     return count;
 }
 
-void PlaylistModel::setTitle(int k, const QString &title)
+void PlaylistModel::setText(int k, int column, const QString &text)
 {
     if (!valid(k))
         return;
     Entry &e = m_entries[k - 1];
-    m_text.release(e.title);
-    e.title = m_text.add(title);
-    const QModelIndex cell = index(k - 1, TitleColumn);
+    CompactText::Ref &ref = column == TitleColumn ? e.title : e.artist;
+    m_text.release(ref);
+    ref = m_text.add(text);
+    const QModelIndex cell = index(k - 1, column);
     Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole});
     compactIfWasteful();
 }
 
-void PlaylistModel::setArtist(int k, const QString &artist)
-{
-    if (!valid(k))
-        return;
-    Entry &e = m_entries[k - 1];
-    m_text.release(e.artist);
-    e.artist = m_text.add(artist);
-    const QModelIndex cell = index(k - 1, ArtistColumn);
-    Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole});
-    compactIfWasteful();
-}
+void PlaylistModel::setTitle(int k, const QString &title) { setText(k, TitleColumn, title); }
+void PlaylistModel::setArtist(int k, const QString &artist) { setText(k, ArtistColumn, artist); }
 
 void PlaylistModel::setBold(int k, int column, bool bold)
 {

@@ -149,6 +149,7 @@ private:
     friend class Operation;
 
     bool valid(int k) const { return k >= 1 && k <= rowCount(); }
+    void setText(int k, int column, const QString &text); // title or artist of entry k
     Entry makeEntry(const SongTexts &texts);
     // AddSong + appendFilename for many paths in order, with tags read in
     // parallel. Returns how many were added.

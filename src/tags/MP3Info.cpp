@@ -79,10 +79,8 @@ void MP3Info::setFilename(QString sPassFilename)
 void MP3Info::analyse()
 {
     m_tag = TagInfo{};
-    if (!hasMpegAudioExtension(m_filename))
-        return;
     TagFile file;
-    if (file.open(m_filename) != TagFile::Presence::NormalFile)
+    if (!openAcceptedFile(file, m_filename))
         return;
 
     m_tag = readTagRecord(file, m_filename, CleanTagField);

@@ -124,6 +124,13 @@ bool hasMpegAudioExtension(const QString &path)
     return false;
 }
 
+bool openAcceptedFile(TagFile &file, const QString &path)
+{
+    // The path test needs no I/O, so it runs first; the result is the same as
+    // testing existence first.
+    return hasMpegAudioExtension(path) && file.open(path) == TagFile::Presence::NormalFile;
+}
+
 bool readId3v1(const TagFile &file, Id3v1Fields &out)
 {
     if (!file.isOpen() || file.size() < 128)

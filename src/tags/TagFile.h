@@ -59,6 +59,11 @@ struct Id3v1Fields
 // (exact case). Files under 128 bytes and failed reads give false.
 bool readId3v1(const TagFile &file, Id3v1Fields &out);
 
+// The readers' acceptance test: the path names an MPEG audio file (see
+// hasMpegAudioExtension) that exists as a normal file. When it passes,
+// `file` is that file, opened if it could be.
+bool openAcceptedFile(TagFile &file, const QString &path);
+
 // The record of an accepted file: its ID3v1 tag, each text field passed
 // through `clean` and the genre byte looked up, or, without a readable tag,
 // what the file-name parser derives from `path`.
