@@ -137,6 +137,21 @@ PlaylistModel::Entry PlaylistModel::makeEntry(const SongTexts &texts)
     return e;
 }
 
+PlaylistModel::Entry PlaylistModel::makeEntry(const SongTexts &texts, const QString &path)
+{
+    Entry e = makeEntry(texts);
+    e.path = m_text.add(path);
+    e.hasPath = true;
+    return e;
+}
+
+void PlaylistModel::givePath(Entry &e, const QString &path)
+{
+    e.path = m_text.add(path);
+    e.hasPath = true;
+    --m_waitingForPath;
+}
+
 bool PlaylistModel::AddSong(const QString &path)
 {
     Operation operation(*this);
@@ -171,10 +186,7 @@ bool PlaylistModel::appendFilename(const QString &path)
             ++seen;
         }
     }
-    Entry &e = m_entries[earliest];
-    e.path = m_text.add(path);
-    e.hasPath = true;
-    --m_waitingForPath;
+    givePath(m_entries[earliest], path);
     return true;
 }
 
@@ -183,10 +195,7 @@ bool PlaylistModel::addFile(const QString &path)
     Operation operation(*this);
     if (!AddSong(path))
         return false;
-    Entry &e = m_entries.back();
-    e.path = m_text.add(path);
-    e.hasPath = true;
-    --m_waitingForPath;
+    givePath(m_entries.back(), path);
     return true;
 }
 
@@ -216,12 +225,8 @@ int PlaylistModel::addFiles(const QStringList &paths)
     beginInsertRows(QModelIndex(), first, first + count - 1);
     m_entries.reserve(m_entries.size() + count);
     m_bold.resize(m_bold.size() + count, 0);
-    for (int i = 0; i < count; ++i) {
-        Entry e = makeEntry(texts[i]);
-        e.path = m_text.add(accepted[i]);
-        e.hasPath = true;
-        m_entries.push_back(e);
-    }
+    for (int i = 0; i < count; ++i)
+        m_entries.push_back(makeEntry(texts[i], accepted[i]));
     endInsertRows();
     return count;
 }
@@ -391,12 +396,8 @@ void PlaylistModel::rebuildRows()
     m_text.reserve(previousBytes);
     m_entries.clear();
     m_entries.reserve(all.size());
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        Entry e = makeEntry(texts[i]);
-        e.path = m_text.add(all[i]);
-        e.hasPath = true;
-        m_entries.push_back(e);
-    }
+    for (qsizetype i = 0; i < all.size(); ++i)
+        m_entries.push_back(makeEntry(texts[i], all[i]));
     m_bold.assign(m_entries.size(), 0);
     m_waitingForPath = 0;
     endResetModel();

@@ -151,6 +151,9 @@ private:
     bool valid(int k) const { return k >= 1 && k <= rowCount(); }
     void setText(int k, int column, const QString &text); // title or artist of entry k
     Entry makeEntry(const SongTexts &texts);
+    Entry makeEntry(const SongTexts &texts, const QString &path);
+    // The path of a row AddSong made, given by appendFilename or addFile.
+    void givePath(Entry &e, const QString &path);
     // AddSong + appendFilename for many paths in order, with tags read in
     // parallel. Returns how many were added.
     int addFiles(const QStringList &paths);

@@ -1,12 +1,11 @@
 #include "SongTexts.h"
 
 #include "FolderScan.h"
+#include "ParallelBlocks.h"
 
 #include <clsMP3Info.h>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
 SongType songType(const QString &path)
 {
@@ -53,31 +52,10 @@ std::vector<SongTexts> readSongTextsBatch(const QStringList &paths, const std::v
     const std::size_t n = std::size_t(paths.size());
     std::vector<SongTexts> texts(n);
     const std::size_t mp3Count = std::size_t(std::count(types.begin(), types.end(), SongType::Mp3));
-    const unsigned threads = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
-    if (mp3Count < kParallelTagsFrom || threads == 1) {
-        clsMP3Info reader;
-        for (std::size_t i = 0; i < n; ++i)
-            texts[i] = readSongTexts(paths[qsizetype(i)], types[i], reader);
-        return texts;
-    }
-    // Worker threads: each owns its reader and fills disjoint slots.
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        clsMP3Info reader;
-        for (;;) {
-            const std::size_t begin = next.fetch_add(kBlock);
-            if (begin >= n)
-                return;
-            const std::size_t end = std::min(n, begin + kBlock);
-            for (std::size_t i = begin; i < end; ++i)
-                texts[i] = readSongTexts(paths[qsizetype(i)], types[i], reader);
-        }
-    };
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t)
-        pool.emplace_back(work);
-    work();
-    for (auto &t : pool)
-        t.join();
+    // Tags are read on several threads only when there are enough MP3 files.
+    forEachInBlocks(n, kBlock, mp3Count >= kParallelTagsFrom, [] { return clsMP3Info(); },
+                    [&](clsMP3Info &reader, std::size_t i) {
+                        texts[i] = readSongTexts(paths[qsizetype(i)], types[i], reader);
+                    });
     return texts;
 }

@@ -1,13 +1,13 @@
 #include "TextOrder.h"
 
+#include "ParallelBlocks.h"
+
 #include <QHash>
 #include <QLocale>
 
 #include <algorithm>
-#include <atomic>
 #include <limits>
 #include <numeric>
-#include <thread>
 
 QCollator playlistCollator()
 {
@@ -25,6 +25,7 @@ namespace {
 
 // Below this many texts a second thread costs more than it saves.
 constexpr std::size_t kParallelKeysFrom = 2048;
+constexpr std::size_t kBlock = 512;
 
 std::vector<QCollatorSortKey> sortKeys(const std::vector<QString> &texts)
 {
@@ -32,32 +33,8 @@ std::vector<QCollatorSortKey> sortKeys(const std::vector<QString> &texts)
     // QCollatorSortKey has no default constructor; fill with a placeholder.
     const QCollator first = playlistCollator();
     std::vector<QCollatorSortKey> keys(n, first.sortKey(QString()));
-    const unsigned threads = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
-    if (n < kParallelKeysFrom || threads == 1) {
-        for (std::size_t i = 0; i < n; ++i)
-            keys[i] = first.sortKey(texts[i]);
-        return keys;
-    }
-    // Each thread owns its collator; blocks are handed out in order.
-    constexpr std::size_t kBlock = 512;
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        const QCollator collator = playlistCollator();
-        for (;;) {
-            const std::size_t begin = next.fetch_add(kBlock);
-            if (begin >= n)
-                return;
-            const std::size_t end = std::min(n, begin + kBlock);
-            for (std::size_t i = begin; i < end; ++i)
-                keys[i] = collator.sortKey(texts[i]);
-        }
-    };
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t)
-        pool.emplace_back(work);
-    work();
-    for (auto &t : pool)
-        t.join();
+    forEachInBlocks(n, kBlock, n >= kParallelKeysFrom, playlistCollator,
+                    [&](const QCollator &collator, std::size_t i) { keys[i] = collator.sortKey(texts[i]); });
     return keys;
 }
 

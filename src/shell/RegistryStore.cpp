@@ -249,6 +249,21 @@ const QByteArray *handlePath(HKEY key)
 
 } // namespace
 
+namespace {
+
+// What opening and creating a key share: a place for the handle, cleared
+// first, and the key's full path.
+long startOpening(HKEY root, const QByteArray &subKey, HKEY *result, QByteArray &path)
+{
+    if (!result)
+        return ERROR_INVALID_HANDLE;
+    *result = 0;
+    path = joinPath(root, subKey);
+    return path.isEmpty() ? ERROR_INVALID_HANDLE : ERROR_SUCCESS;
+}
+
+} // namespace
+
 QString storeFilePath()
 {
     if (storePathSetting().isEmpty()) {
@@ -262,12 +277,9 @@ void setStoreFilePath(const QString &path) { storePathSetting() = path; }
 
 long RegOpenKeyExA(HKEY root, const QByteArray &subKey, std::uint32_t, std::uint32_t, HKEY *result)
 {
-    if (!result)
-        return ERROR_INVALID_HANDLE;
-    *result = 0;
-    const QByteArray path = joinPath(root, subKey);
-    if (path.isEmpty())
-        return ERROR_INVALID_HANDLE;
+    QByteArray path;
+    if (const long status = startOpening(root, subKey, result, path); status != ERROR_SUCCESS)
+        return status;
     Store store = load();
     Key *key = findKey(store, path);
     if (!key)
@@ -310,12 +322,9 @@ long RegQueryValueExA(HKEY key, const QByteArray &valueName, std::uint32_t *, st
 long RegCreateKeyExA(HKEY root, const QByteArray &subKey, std::uint32_t, const char *, std::uint32_t,
                      std::uint32_t, void *, HKEY *result, std::uint32_t *disposition)
 {
-    if (!result)
-        return ERROR_INVALID_HANDLE;
-    *result = 0;
-    const QByteArray path = joinPath(root, subKey);
-    if (path.isEmpty())
-        return ERROR_INVALID_HANDLE;
+    QByteArray path;
+    if (const long status = startOpening(root, subKey, result, path); status != ERROR_SUCCESS)
+        return status;
     Store store = load();
     if (Key *k = findKey(store, path)) {
         if (disposition)

@@ -195,21 +195,19 @@ void frmMain::buildControls()
     Label6 = textButton(QStringLiteral("Clear"), QStringLiteral("Clear"), 3600, 615);
     Label7 = textButton(QStringLiteral("Save"), QStringLiteral("Save"), 4440, 615);
 
-    Slider3 = new QSlider(Qt::Horizontal, m_client);
-    Slider3->setRange(-3000, 0);
-    Slider3->setSingleStep(1);
-    Slider3->setPageStep(5);
-    Slider3->setValue(0);
-    Slider3->setAccessibleName(QStringLiteral("Volume"));
-    place(Slider3, 1200, 4800, 975, 135);
-
-    Slider1 = new QSlider(Qt::Horizontal, m_client);
-    Slider1->setRange(-3000, 3000);
-    Slider1->setSingleStep(1);
-    Slider1->setPageStep(5);
-    Slider1->setValue(0);
-    Slider1->setAccessibleName(QStringLiteral("Balance"));
-    place(Slider1, 6360, 4800, 735, 135);
+    // Volume and balance: steps of 1, pages of 5, starting at 0.
+    auto levelSlider = [&](const QString &name, int min, int max, int left, int width) {
+        auto *slider = new QSlider(Qt::Horizontal, m_client);
+        slider->setRange(min, max);
+        slider->setSingleStep(1);
+        slider->setPageStep(5);
+        slider->setValue(0);
+        slider->setAccessibleName(name);
+        place(slider, left, 4800, width, 135);
+        return slider;
+    };
+    Slider3 = levelSlider(QStringLiteral("Volume"), -3000, 0, 1200, 975);
+    Slider1 = levelSlider(QStringLiteral("Balance"), -3000, 3000, 6360, 735);
 
     Label8 = new CaptionLabel(QStringLiteral("Volume"), m_client);
     place(Label8, 240, 4680, 615, 255);

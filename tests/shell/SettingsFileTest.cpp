@@ -1,16 +1,11 @@
 #include "SettingsFile.h"
+#include "ReadFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 TEST(SettingsFile, TenLinesByteForByte)
 {

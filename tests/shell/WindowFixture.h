@@ -6,6 +6,7 @@
 #include "../player/FakeEngine.h"
 
 #include "frmMain.h"
+#include "ReadFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,12 +18,6 @@
 #include <optional>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class Window : public testing::Test
 {
