@@ -177,7 +177,7 @@ int open(const QString& path, int runs)
         duration = engine.Duration();
         times.push_back(t.nsecsElapsed() / 1e6);
         if (engine.PlayState() == 6) {
-            std::fprintf(stderr, "%s\n", qPrintable(engine.lastError()));
+            std::fprintf(stderr, "%s\n", qPrintable(engine.lastErrorDetail()));
             return 1;
         }
     }
@@ -200,7 +200,7 @@ int play(const QString& path, double seconds)
     MediaPlayer engine;
     engine.setFileName(path);
     if (engine.PlayState() == 6) {
-        std::fprintf(stderr, "%s\n", qPrintable(engine.lastError()));
+        std::fprintf(stderr, "%s\n", qPrintable(engine.lastErrorDetail()));
         return 1;
     }
     engine.Play();

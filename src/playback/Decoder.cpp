@@ -31,6 +31,20 @@ Kind kindOf(const QString& path, const QByteArray& head)
 
 } // namespace
 
+QString openErrorText(OpenError error)
+{
+    switch (error) {
+    case OpenError::None: return {};
+    case OpenError::Missing: return QStringLiteral("file not found");
+    case OpenError::Unreadable: return QStringLiteral("cannot read the file");
+    case OpenError::Empty: return QStringLiteral("empty file");
+    case OpenError::Unsupported:
+    case OpenError::Damaged: return QStringLiteral("not playable audio");
+    case OpenError::NoSoundfont: return QStringLiteral("no MIDI soundfont installed");
+    }
+    return {};
+}
+
 OpenResult openDecoder(const QString& path, const std::function<QString()>& soundfont)
 {
     OpenResult result;
@@ -41,7 +55,7 @@ OpenResult openDecoder(const QString& path, const std::function<QString()>& soun
         return result;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        result.error = OpenError::Missing;
+        result.error = OpenError::Unreadable;
         result.message = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
         return result;
     }

@@ -37,7 +37,10 @@ public:
     virtual AudioFormat format() const = 0;
 };
 
-enum class OpenError { None, Missing, Empty, Unsupported, Damaged, NoSoundfont };
+enum class OpenError { None, Missing, Unreadable, Empty, Unsupported, Damaged, NoSoundfont };
+
+// The reason in a few words, for the user: "file not found", "not playable audio"...
+QString openErrorText(OpenError error);
 
 struct OpenResult {
     std::unique_ptr<Decoder> decoder; // null on failure

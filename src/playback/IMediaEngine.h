@@ -52,4 +52,12 @@ public:
     // They are only kept: none of them changes playback, and opening a file never starts it.
     virtual void setOption(int id, bool value) = 0;
     virtual bool option(int id) const = 0;
+
+    // Why the last setFileName() left no file opened, in a few words for the
+    // user ("file not found", "not playable audio"...); empty when it opened.
+    virtual QString lastError() const { return {}; }
+    // A message for the user that came up since the last call (the sound
+    // output was lost, or is back); empty when there is none. The window shows
+    // it for a while, without a box to click away.
+    virtual QString takeNotice() { return {}; }
 };

@@ -49,7 +49,8 @@ void MediaPlayer::setFileName(const QString& path)
         m_output->setPaused(true);
 
     OpenResult opened = openDecoder(path, [this] { return soundfont(); });
-    m_lastError = opened.message;
+    m_lastError = openErrorText(opened.error);
+    m_lastErrorDetail = opened.message;
 
     std::unique_ptr<Decoder> old;
     {
@@ -76,7 +77,7 @@ void MediaPlayer::Play()
         return;
     if (!m_output->isOpen() || m_output->sampleRate() != m_format.sampleRate) {
         if (!m_output->open(m_format.sampleRate, this)) {
-            m_lastError = QStringLiteral("cannot open the audio output");
+            m_lastErrorDetail = QStringLiteral("cannot open the audio output");
             return;
         }
     }

@@ -52,8 +52,9 @@ public:
     void setOption(int id, bool value) override;
     bool option(int id) const override;
 
-    // Why the last setFileName() left no file opened; empty when it opened.
-    QString lastError() const { return m_lastError; }
+    QString lastError() const override { return m_lastError; }
+    // The whole reason, with the path and the decoder's words, for logs and tests.
+    QString lastErrorDetail() const { return m_lastErrorDetail; }
     // The folder searched first for a ".sf2" soundfont (default: the program's folder),
     // and the system soundfonts tried after it (default: Debian's packages).
     void setInstallDir(const QString& dir) { m_installDir = dir; }
@@ -75,6 +76,7 @@ private:
     std::unique_ptr<velmora::playback::AudioOutput> m_output;
     QString m_fileName;
     QString m_lastError;
+    QString m_lastErrorDetail;
     QString m_installDir;
     QStringList m_systemSoundfonts;
     bool m_warnedNoSoundfont = false;

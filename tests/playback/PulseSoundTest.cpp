@@ -141,7 +141,7 @@ TEST_F(PulseSoundTest, EnginePlaysTheToneIntoTheSink)
     {
         MediaPlayer engine;
         engine.setFileName(tone);
-        ASSERT_EQ(engine.PlayState(), 0) << engine.lastError().toStdString();
+        ASSERT_EQ(engine.PlayState(), 0) << engine.lastErrorDetail().toStdString();
         engine.setVolume(volume);
         engine.Play();
         ASSERT_STREQ(engine.output().name(), "sdl") << "SDL could not reach the PulseAudio server";
