@@ -37,6 +37,20 @@ QString CompactText::get(Ref ref) const
     return QString::fromUtf8(at, qsizetype(bytes));
 }
 
+QString CompactText::head(Ref ref, qsizetype maxChars) const
+{
+    // A UTF-16 unit takes at most 3 bytes of UTF-8 (a 4-byte sequence gives
+    // two units), so 3 * maxChars bytes always hold maxChars units; a sequence
+    // cut at the end decodes past them and is cut off again.
+    const std::size_t perUnit = (ref.size & kRawUtf16) ? sizeof(char16_t) : 3;
+    const std::size_t enough = std::size_t(qMax<qsizetype>(maxChars, 0)) * perUnit;
+    if (byteSize(ref) <= enough)
+        return get(ref).left(maxChars);
+    Ref part = ref;
+    part.size = quint32(enough) | (ref.size & kRawUtf16);
+    return get(part).left(maxChars);
+}
+
 void CompactText::clear()
 {
     m_bytes.clear();

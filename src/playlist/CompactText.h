@@ -26,6 +26,9 @@ public:
 
     Ref add(QStringView text);
     QString get(Ref ref) const;
+    // The text's first `maxChars` UTF-16 units at most, decoding no more of
+    // it than that takes.
+    QString head(Ref ref, qsizetype maxChars) const;
 
     // Marks a text as no longer used (it stays in the buffer until compaction).
     void release(Ref ref) { m_unused += byteSize(ref); }

@@ -1,5 +1,6 @@
 #include "PlaylistModel.h"
 
+#include "ShownText.h"
 #include "SongTexts.h"
 #include "TextOrder.h"
 
@@ -50,6 +51,13 @@ int PlaylistModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+QString PlaylistModel::shownCell(CompactText::Ref ref) const
+{
+    // Only the head of a long text is decoded; one unit more tells whether it was cut.
+    const QString head = m_text.head(ref, shown::kMaxShownChars + 1);
+    return shown::text(head.left(shown::kMaxShownChars), head.size() > shown::kMaxShownChars);
+}
+
 QVariant PlaylistModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
@@ -60,11 +68,10 @@ QVariant PlaylistModel::data(const QModelIndex &index, int role) const
         switch (index.column()) {
         case NumberColumn:
             return number(k);
-        // Tag fields keep the NUL padding some taggers write; it is not shown.
         case TitleColumn:
-            return title(k).remove(QChar(u'\0'));
+            return shownCell(m_entries[k - 1].title);
         case ArtistColumn:
-            return artist(k).remove(QChar(u'\0'));
+            return shownCell(m_entries[k - 1].artist);
         }
         break;
     case Qt::FontRole:

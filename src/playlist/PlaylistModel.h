@@ -149,6 +149,7 @@ private:
     friend class Operation;
 
     bool valid(int k) const { return k >= 1 && k <= rowCount(); }
+    QString shownCell(CompactText::Ref ref) const; // a title or artist as the view shows it
     void setText(int k, int column, const QString &text); // title or artist of entry k
     Entry makeEntry(const SongTexts &texts);
     Entry makeEntry(const SongTexts &texts, const QString &path);

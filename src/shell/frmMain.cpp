@@ -7,6 +7,7 @@
 #include "MediaPlayer.h"
 #include "Player.h"
 #include "PlaylistModel.h"
+#include "ShownText.h"
 #include "VbColor.h"
 
 #include <QCloseEvent>
@@ -289,7 +290,28 @@ void frmMain::wireControls()
     connect(lstPlayList1, &QTreeView::doubleClicked, this, [this] { m_player->lstPlayList1_DblClick(); });
     connect(Slider3, &QSlider::valueChanged, this, [this](int v) { m_player->volumeSliderMoved(v); });
     connect(Slider1, &QSlider::valueChanged, this, [this](int v) { m_player->balanceSliderMoved(v); });
-    connect(HCSSlider1, &HCSSlider::Moved, this, [this] { m_player->HCSSlider1_Moved(); });
+    // A drag moves the thumb many times a second, and a seek on each would
+    // make the sound stutter (a MIDI seek restarts the synthesizer). The first
+    // move seeks at once; the moves that follow within kSeekIntervalMs end in
+    // one seek to wherever the thumb is then.
+    m_seekTimer = new QTimer(this);
+    m_seekTimer->setSingleShot(true);
+    m_seekTimer->setInterval(kSeekIntervalMs);
+    connect(HCSSlider1, &HCSSlider::Moved, this, [this] {
+        if (m_seekTimer->isActive()) {
+            m_seekWaiting = true;
+            return;
+        }
+        m_player->HCSSlider1_Moved();
+        m_seekTimer->start();
+    });
+    connect(m_seekTimer, &QTimer::timeout, this, [this] {
+        if (!m_seekWaiting)
+            return;
+        m_seekWaiting = false;
+        m_player->HCSSlider1_Moved();
+        m_seekTimer->start();
+    });
     connect(Timer1, &QTimer::timeout, this, [this] { m_player->Timer1_Timer(); });
     m_playlist->selectSongHook = [this](int k) { m_player->SelectSong(k); };
     connect(m_playlist.get(), &PlaylistModel::listFull, this, [this] {
@@ -332,8 +354,12 @@ bool frmMain::bStopped() const { return m_player->bStopped; }
 
 // ---- the face the player logic sees ----
 
-// NUL padding from tag fields is not shown.
-void frmMain::setNowPlaying(const QString &text) { Label1->setText(QString(text).remove(QChar(u'\0'))); }
+void frmMain::setNowPlaying(const QString &text)
+{
+    const QString line = shown::text(text);
+    Label1->setText(line);
+    Label1->setToolTip(line); // the whole line, where the label cuts it
+}
 void frmMain::setStatusLine(const QString &text) { Label2->setText(text); }
 
 int frmMain::selectedRow() const

@@ -198,6 +198,8 @@ public:
     void closeWindow() override;
 
     static constexpr int kTwipsPerPixel = 15;
+    // Seeks while the position thumb is dragged are at least this far apart.
+    static constexpr int kSeekIntervalMs = 80;
     static constexpr int kClientWidth = 511;   // 7665 twips
     static constexpr int kClientHeight = 344;  // 5160 twips
     static constexpr int kSkinHeight = 156;    // 2340 twips
@@ -241,4 +243,6 @@ private:
     qint32 m_playlistBackColor;
     qint32 m_formBackColor = 0; // black
     bool m_unloaded = false;
+    QTimer *m_seekTimer = nullptr;
+    bool m_seekWaiting = false; // the thumb moved while m_seekTimer ran
 };

@@ -12,8 +12,10 @@ class FakeEngine : public IMediaEngine
 {
 public:
     QHash<QString, double> durations; // per file; unknown files last 100 s
-    QSet<QString> unopenable;
+    QSet<QString> unopenable; // these fail to open with "file not found"
     QStringList log;
+    QStringList notices;      // handed out one per takeNotice()
+    QStringList started;      // files that Play started from the stopped state
 
     int state = StateNoFile;
     double position = 0;
@@ -28,14 +30,18 @@ public:
         if (unopenable.contains(path)) {
             state = StateNoFile;
             duration = 0;
+            error = QStringLiteral("file not found");
         } else {
             state = StateStopped;
             duration = durations.value(path, 100.0);
+            error.clear();
         }
     }
     void Play() override
     {
         log << QStringLiteral("play");
+        if (state == StateStopped)
+            started << m_file;
         if (state != StateNoFile)
             state = StatePlaying;
     }
@@ -67,8 +73,25 @@ public:
     int Balance() const override { return balance; }
     void setOption(int id, bool value) override { options[id] = value; }
     bool option(int id) const override { return options.value(id); }
+    QString lastError() const override { return error; }
+    QString takeNotice() override { return notices.isEmpty() ? QString() : notices.takeFirst(); }
+
+    // Lets playback time pass: a playing file moves on, and one that reaches
+    // its end stops by itself at position 0, as the real engine does.
+    void elapse(double seconds)
+    {
+        if (state != StatePlaying)
+            return;
+        position += seconds;
+        if (position >= duration) {
+            state = StateStopped;
+            position = 0;
+        }
+    }
+    int opens() const { return int(log.filter(QStringLiteral("open ")).size()); }
 
     int volume = 0, balance = 0;
+    QString error;
     QHash<int, bool> options;
 
 private:

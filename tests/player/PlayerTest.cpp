@@ -4,6 +4,8 @@
 #include "PlayerFace.h"
 #include "PlaylistModel.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -290,6 +292,106 @@ TEST_F(PlayerLogic, LoadingAListWhilePlayingMovesOnAtTheNextTick)
     player.Timer1_Timer();
     EXPECT_EQ(player.iCurrentSong, 2);
     EXPECT_EQ(engine.state, IMediaEngine::StatePlaying);
+}
+
+// Automatic advance always comes to rest: each row starts the player as a
+// user would, lets 80 ticks of half a second pass with playback time running,
+// and checks where it rests, which entries it started and how many files it
+// opened on the way.
+TEST(PlayerAdvance, AlwaysComesToRest)
+{
+    struct Rig
+    {
+        PlaylistModel list;
+        FakeEngine engine;
+        FakeFace face;
+        Player player{list, engine, face};
+    };
+    struct Row
+    {
+        const char *name;
+        int files;
+        QList<int> missing; // entries that cannot be opened
+        double seconds;     // length of the others
+        std::function<void(Rig &)> start;
+        int restsAt;
+        int maxOpens;
+        QList<int> started; // entries that played, in order
+    };
+    const auto playFirst = [](Rig &r) { r.player.PlaySong(1); };
+    QList<int> all30;
+    for (int k = 1; k <= 30; ++k)
+        all30 << k;
+    const Row rows[] = {
+        {"three missing files", 3, {1, 2, 3}, 100, playFirst, 1, 4, {}},
+        {"one damaged file alone", 1, {1}, 100, playFirst, 1, 2, {}},
+        {"a failure run longer than the bound", 30, all30, 100, playFirst, 1 + Player::kMaxFailedRun,
+         1 + Player::kMaxFailedRun, {}},
+        {"files shorter than a second", 3, {}, 0.4, playFirst, 1, 4, {1, 2, 3}},
+        {"missing ones between short ones", 4, {2, 3}, 0.4, playFirst, 1, 5, {1, 4}},
+        {"list cleared while playing", 3, {}, 3, [](Rig &r) { r.player.PlaySong(2); r.list.clear(); }, 2, 1, {2}},
+        {"loaded list whose first entry is missing", 3, {1}, 100, [](Rig &r) { r.player.SelectSong(1); }, 1, 1, {}},
+        {"stop during a failure run", 5, {1, 2, 3, 4, 5}, 100,
+         [](Rig &r) {
+             r.player.PlaySong(1);
+             r.player.Timer1_Timer();
+             r.player.Label14_Click();
+         },
+         2, 2, {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Rig r;
+        for (int k = 1; k <= row.files; ++k) {
+            const QString path = QStringLiteral("/m/%1.wav").arg(k);
+            ASSERT_TRUE(r.list.addFile(path));
+            r.engine.durations[path] = row.seconds;
+            if (row.missing.contains(k))
+                r.engine.unopenable << path;
+        }
+        row.start(r);
+        int opensAfter30s = 0;
+        for (int tick = 0; tick < 80; ++tick) {
+            if (tick == 60)
+                opensAfter30s = r.engine.opens();
+            r.engine.elapse(0.5);
+            r.player.Timer1_Timer();
+        }
+        QList<int> started;
+        for (const QString &path : r.engine.started)
+            started << QFileInfo(path).baseName().toInt();
+        const std::string log = r.engine.log.join(u',').toStdString();
+        EXPECT_EQ(r.player.iCurrentSong, row.restsAt) << log;
+        EXPECT_TRUE(r.player.bStopped);
+        EXPECT_NE(r.engine.state, IMediaEngine::StatePlaying);
+        EXPECT_LE(r.engine.opens(), row.maxOpens) << log;
+        EXPECT_EQ(r.engine.opens(), opensAfter30s) << "still opening files after 30 s: " << log;
+        EXPECT_EQ(started, row.started) << log;
+    }
+}
+
+TEST_F(PlayerLogic, AnEntryThatCannotBeOpenedSaysWhyInTheNowPlayingLine)
+{
+    add(2);
+    engine.unopenable << file(1);
+    player.PlaySong(1);
+    EXPECT_EQ(face.nowPlaying, QStringLiteral("Cannot play (file not found): /m/1 by Unknown"));
+    player.Timer1_Timer();
+    EXPECT_EQ(face.nowPlaying, QStringLiteral("Current Song: /m/2 by Unknown"));
+}
+
+TEST_F(PlayerLogic, EngineNoticeShowsForAWhileThenTheSongAgain)
+{
+    add(1);
+    player.PlaySong(1);
+    engine.notices << QStringLiteral("No sound output: playing silently");
+    player.Timer1_Timer();
+    EXPECT_EQ(face.nowPlaying, QStringLiteral("No sound output: playing silently"));
+    for (int i = 1; i < Player::kNoticeTicks; ++i)
+        player.Timer1_Timer();
+    EXPECT_EQ(face.nowPlaying, QStringLiteral("No sound output: playing silently"));
+    player.Timer1_Timer();
+    EXPECT_EQ(face.nowPlaying, QStringLiteral("Current Song: /m/1 by Unknown"));
 }
 
 TEST_F(PlayerLogic, TitleRotatesOneCharacterPerTick)

@@ -137,3 +137,37 @@ TEST(PlaylistText, AnyTextComesBackUnchanged)
 }
 
 } // namespace
+
+// The view is given at most a thousand characters of a text; the model keeps it whole.
+TEST(PlaylistText, LongTextsAreCutForTheViewOnly)
+{
+    const QString ellipsis(QChar(0x2026));
+    const QString emoji = QString::fromUtf8("\U0001F3B5");
+    const QString lone = QString(QChar(0xD800)); // kept as raw UTF-16
+    const struct
+    {
+        const char *name;
+        QString text;
+        QString shown;
+    } rows[] = {
+        {"short", "Song", "Song"},
+        {"NUL padding", QStringLiteral("Song") + QString(3, QChar(0)), "Song"},
+        {"exactly the limit", QString(1000, u'x'), QString(1000, u'x')},
+        {"one over", QString(1001, u'x'), QString(1000, u'x') + ellipsis},
+        {"10 MB line", QString(10 << 20, u'y'), QString(1000, u'y') + ellipsis},
+        {"three-byte characters", QString(5000, QChar(0x00E9)), QString(1000, QChar(0x00E9)) + ellipsis},
+        {"pair cut in half", u"a"_qs + emoji.repeated(600), u"a"_qs + emoji.repeated(499) + ellipsis},
+        {"raw UTF-16", lone + QString(3000, u'z'), lone + QString(999, u'z') + ellipsis},
+    };
+    PlaylistModel model;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(model.addFile("/m/a.wav"));
+        const int k = model.rowCount();
+        model.setTitle(k, row.text);
+        model.setArtist(k, row.text);
+        EXPECT_EQ(model.data(model.index(k - 1, PlaylistModel::TitleColumn)).toString(), row.shown);
+        EXPECT_EQ(model.data(model.index(k - 1, PlaylistModel::ArtistColumn)).toString(), row.shown);
+        EXPECT_EQ(model.title(k), row.text);
+    }
+}

@@ -268,4 +268,54 @@ TEST_F(Window, RealEngineMovesToTheNextFileWhenOneEnds)
     EXPECT_LT(clock.elapsed(), 3500);
 }
 
+// A drag of the position thumb: the first move seeks at once, the rest of a
+// burst ends in one seek to where the thumb was left.
+TEST_F(Window, ThumbDragCoalescesSeeksAndTheLastOneWins)
+{
+    auto w = makeWindow(install);
+    w->playlist().addFile(QStringLiteral("/m/1.wav"));
+    engine->durations[QStringLiteral("/m/1.wav")] = 200;
+    w->player().PlaySong(1);
+    engine->log.clear();
+    for (int percent = 1; percent <= 40; ++percent) {
+        w->HCSSlider1->setValue(2.0 * percent);
+        emit w->HCSSlider1->Moved();
+    }
+    EXPECT_EQ(engine->log, QStringList{QStringLiteral("seek 2")});
+    QTest::qWait(frmMain::kSeekIntervalMs * 3);
+    EXPECT_EQ(engine->log, (QStringList{QStringLiteral("seek 2"), QStringLiteral("seek 80")}));
+}
+
+// Entries that cannot be played and files shorter than a second, through the
+// window's own timer and the real engine: the short files play, the missing
+// ones are passed over, and the player comes to rest.
+TEST_F(Window, RealEngineAdvanceComesToRest)
+{
+    const QString shortA = dir.filePath("a.wav"), shortB = dir.filePath("b.wav");
+    writeTone(shortA, 0.4);
+    writeTone(shortB, 0.6);
+    auto w = makeWindow(install, std::make_unique<MediaPlayer>(std::make_unique<velmora::playback::NullAudioOutput>()));
+    w->Form_Load();
+    for (const QString &path : {dir.filePath("gone.wav"), shortA, dir.filePath("gone.mp3"), shortB})
+        w->playlist().addFile(path);
+    w->player().PlaySong(1);
+    EXPECT_TRUE(w->Label1->text().startsWith(QStringLiteral("Cannot play (file not found): "))) << w->Label1->text().toStdString();
+
+    QStringList played;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 8000 && !(w->bStopped() && w->iCurrentSong() == 1)) {
+        if (w->MediaPlayer1().PlayState() == IMediaEngine::StatePlaying && !played.contains(w->MediaPlayer1().FileName()))
+            played << w->MediaPlayer1().FileName();
+        QTest::qWait(10);
+    }
+    EXPECT_EQ(played, (QStringList{shortA, shortB}));
+    ASSERT_TRUE(w->bStopped());
+    // At rest: two more ticks change nothing.
+    QTest::qWait(1100);
+    EXPECT_EQ(w->iCurrentSong(), 1);
+    EXPECT_NE(w->MediaPlayer1().PlayState(), IMediaEngine::StatePlaying);
+    EXPECT_TRUE(w->Label2->text().startsWith(QStringLiteral("No file selected"))) << w->Label2->text().toStdString();
+}
+
 } // namespace

@@ -28,8 +28,13 @@ void Player::SelectSong(int position)
     setBoldRow(iCurrentSong, false);
     iCurrentSong = qint16(position);
     m_engine.setFileName(m_playlist.path(position));
-    m_face.setNowPlaying(QStringLiteral("Current Song: ") + m_playlist.title(position) + QStringLiteral(" by ")
-                         + m_playlist.artist(position));
+    const QString song = m_playlist.title(position) + QStringLiteral(" by ") + m_playlist.artist(position);
+    const QString whyNot = m_engine.PlayState() == IMediaEngine::StateNoFile ? m_engine.lastError() : QString();
+    // A file that cannot be played says so, and why, where its name would stand.
+    m_nowPlaying = whyNot.isEmpty() ? QStringLiteral("Current Song: ") + song
+                                    : QStringLiteral("Cannot play (%1): ").arg(whyNot) + song;
+    m_noticeTicks = 0;
+    m_face.setNowPlaying(m_nowPlaying);
     m_face.setPositionRange(m_engine.Duration(), 0);
     m_face.selectRow(position);
     setBoldRow(position, true);
@@ -41,6 +46,8 @@ void Player::PlaySong(int position)
     SelectSong(position < 1 ? 1 : position);
     if (!m_engine.FileName().isEmpty()) {
         m_engine.Play();
+        if (bStopped)
+            m_failedRun = 0; // a fresh start may pass over entries again
         bStopped = false;
     }
 }
@@ -83,7 +90,10 @@ void Player::Label11_Click()
 
 void Player::imgNext_Click()
 {
-    if (iCurrentSong == m_playlist.rowCount()) {
+    // After the last entry, and also when the current entry is gone (the list
+    // was cleared or cut short), stop with entry 1 loaded: going "past" a
+    // missing entry would only start the engine's old file again.
+    if (iCurrentSong >= m_playlist.rowCount()) {
         bStopped = true;
         SelectSong(1);
     } else {
@@ -132,15 +142,49 @@ void Player::Timer1_Timer()
     else
         m_face.setStatusLine(word + QStringLiteral("0:00/0:00"));
 
-    // End of track: the rounded position (halves to even) has reached the
-    // whole seconds of the duration. An engine that was never given a file
-    // has nothing to end, so it does not move the playlist on.
+    showEngineNotice();
+    advanceIfEnded();
+}
+
+void Player::advanceIfEnded()
+{
+    // An engine that was never given a file has nothing to end.
     if (m_engine.FileName().isEmpty())
         return;
-    const double position = std::nearbyint(m_engine.CurrentPosition());
-    const double duration = std::trunc(m_engine.Duration());
-    if (position >= duration)
+    if (m_engine.PlayState() == IMediaEngine::StateNoFile) {
+        // The current entry could not be opened: pass over it, unless the user
+        // stopped or a whole run of entries failed (then stop for good).
+        if (bStopped)
+            return;
+        if (m_failedRun >= kMaxFailedRun) {
+            bStopped = true;
+            return;
+        }
+        ++m_failedRun;
         imgNext_Click();
+        return;
+    }
+    m_failedRun = 0;
+    // End of track: the rounded position (halves to even) has reached the
+    // whole seconds of the duration. A file shorter than a second would
+    // "reach" 0 before a note of it is heard; the engine's own stopped state
+    // ends it instead.
+    const double duration = std::trunc(m_engine.Duration());
+    if (duration < 1)
+        return;
+    if (std::nearbyint(m_engine.CurrentPosition()) >= duration)
+        imgNext_Click();
+}
+
+void Player::showEngineNotice()
+{
+    const QString notice = m_engine.takeNotice();
+    if (!notice.isEmpty()) {
+        m_face.setNowPlaying(notice);
+        m_noticeTicks = kNoticeTicks;
+    } else if (m_noticeTicks > 0 && --m_noticeTicks == 0) {
+        m_face.setNowPlaying(m_nowPlaying);
+    }
 }
 
 void Player::volumeSliderMoved(int value) { m_engine.setVolume(value); }

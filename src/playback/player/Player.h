@@ -52,11 +52,23 @@ public:
     // Status words, each exactly 24 characters.
     static QString statusWord(int playState);
 
+    // The automatic advance passes over at most this many entries in a row
+    // that cannot be opened, then leaves the player stopped.
+    static constexpr int kMaxFailedRun = 10;
+    // Ticks for which an engine notice stays in the now-playing line.
+    static constexpr int kNoticeTicks = 10;
+
 private:
     void playSelectedRow();
     void setBoldRow(int k, bool bold);
+    // The end-of-track test and the pass over entries that could not be opened.
+    void advanceIfEnded();
+    void showEngineNotice();
 
     PlaylistModel &m_playlist;
     IMediaEngine &m_engine;
     PlayerFace &m_face;
+    int m_failedRun = 0;   // entries passed over in a row because they could not be opened
+    QString m_nowPlaying;  // what the now-playing line says when no notice covers it
+    int m_noticeTicks = 0; // ticks left before the line shows m_nowPlaying again
 };

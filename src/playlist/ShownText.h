@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Texts as the window shows them: tag fields without the NUL padding some
+// taggers write, and cut to kMaxShownChars with an ellipsis. The stored texts
+// stay whole; only what is laid out on screen is bounded, so a row or a label
+// holding a 10 MB playlist line costs what any song title costs.
+namespace shown {
+
+constexpr qsizetype kMaxShownChars = 1000;
+
+// `text` may be longer than what it was taken from only when `cut` says so:
+// callers that decoded just the head of a long text pass cut = true.
+QString text(QString text, bool cut = false);
+
+} // namespace shown
