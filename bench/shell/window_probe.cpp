@@ -2,8 +2,11 @@
 //
 //   window_probe startup         start-up to the first painted frame, then exit
 //   window_probe idle SECONDS    shows the window, idles, prints resident memory
-//   window_probe play FILE SECS  plays FILE through the window for SECS seconds
-//                                and prints the process's CPU use
+//   window_probe play FILE SECS [MB]
+//                                plays FILE through the window for SECS seconds
+//                                and prints the process's CPU use; with MB, the
+//                                list also holds a playlist line of MB megabytes
+//                                ending in ".mp3" (shown, never played)
 //
 // The registry store must already hold the installation folder (the bench
 // script prepares one), so no question is asked.
@@ -84,8 +87,19 @@ int main(int argc, char **argv)
 
     if (mode == QLatin1String("play") && argc > 2) {
         const double seconds = argc > 3 ? std::atof(argv[3]) : 30;
+        const double longLineMB = argc > 4 ? std::atof(argv[4]) : 0;
+        int entry = 1;
+        if (longLineMB > 0) {
+            QElapsedTimer t;
+            t.start();
+            window.playlist().addFile(QString(qsizetype(longLineMB * 1024 * 1024) - 4, u'x') + QStringLiteral(".mp3"));
+            window.player().SelectSong(1);
+            QCoreApplication::processEvents();
+            std::printf("a %.0f MB line added and made current in %lld ms\n", longLineMB, t.elapsed());
+            entry = 2;
+        }
         window.playlist().addFile(QString::fromLocal8Bit(argv[2]));
-        window.player().PlaySong(1);
+        window.player().PlaySong(entry);
         if (window.MediaPlayer1().PlayState() != IMediaEngine::StatePlaying) {
             std::fprintf(stderr, "window_probe: the file does not play\n");
             return 1;
@@ -103,6 +117,6 @@ int main(int argc, char **argv)
         });
         return app.exec();
     }
-    std::fprintf(stderr, "usage: window_probe startup | idle SECONDS | play FILE SECONDS\n");
+    std::fprintf(stderr, "usage: window_probe startup | idle SECONDS | play FILE SECONDS [MB]\n");
     return 2;
 }
