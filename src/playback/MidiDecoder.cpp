@@ -32,7 +32,8 @@ void MidiDecoder::SettingsDeleter::operator()(_fluid_hashtable_t* s) const { del
 void MidiDecoder::SynthDeleter::operator()(_fluid_synth_t* s) const { delete_fluid_synth(s); }
 void MidiDecoder::PlayerDeleter::operator()(_fluid_player_t* p) const { delete_fluid_player(p); }
 
-std::unique_ptr<MidiDecoder> MidiDecoder::open(const QString& path, const QString& soundfont, QString* error)
+std::unique_ptr<MidiDecoder> MidiDecoder::open(const QString& path, const QString& soundfont, QString* error,
+                                               MidiRenderSettings settings)
 {
     quietLibraryOnce();
     auto fail = [error](const QString& why) {
@@ -67,6 +68,10 @@ std::unique_ptr<MidiDecoder> MidiDecoder::open(const QString& path, const QStrin
     fluid_settings_setstr(s, "player.timing-source", "sample");
     fluid_settings_setint(s, "synth.threadsafe-api", 0); // we serialise every call ourselves
     fluid_settings_setint(s, "synth.lock-memory", 0);
+    fluid_settings_setnum(s, "synth.gain", settings.gain);
+    fluid_settings_setnum(s, "synth.chorus.level", settings.chorusLevel);
+    fluid_settings_setnum(s, "synth.chorus.depth", settings.chorusDepth);
+    d->m_limit = settings.limit;
     d->m_synth.reset(new_fluid_synth(s));
     if (!d->m_synth)
         return fail(QStringLiteral("cannot create the synthesizer"));
@@ -106,6 +111,7 @@ bool MidiDecoder::startPlayerAt(int64_t tick)
     fluid_synth_write_float(m_synth.get(), int(m_ahead.size() / 2), m_ahead.data(), 0, 2, m_ahead.data(), 1, 2);
     m_ahead.resize(size_t(ahead) * 2);
     m_aheadPos = 0;
+    m_limiter.reset(); // what sounded before the jump says nothing about what comes
     if (fluid_player_get_status(m_player.get()) == FLUID_PLAYER_DONE && ahead > 0)
         return false; // the player could not load the file
     return true;
@@ -130,6 +136,8 @@ long MidiDecoder::read(float* out, long frames)
             std::memset(dst, 0, size_t(wanted - done) * 2 * sizeof(float));
         done = wanted;
     }
+    if (m_limit)
+        m_limiter.process(out, done);
     m_position += done;
     return done;
 }

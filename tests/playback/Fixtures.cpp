@@ -78,6 +78,7 @@ MidiEvent tempo(uint32_t delta, int us)
 MidiEvent noteOn(uint32_t delta, int ch, int key, int vel) { return {delta, {uint8_t(0x90 | ch), uint8_t(key), uint8_t(vel)}}; }
 MidiEvent noteOff(uint32_t delta, int ch, int key) { return {delta, {uint8_t(0x80 | ch), uint8_t(key), 0}}; }
 MidiEvent program(uint32_t delta, int ch, int prog) { return {delta, {uint8_t(0xC0 | ch), uint8_t(prog)}}; }
+MidiEvent control(uint32_t delta, int ch, int cc, int value) { return {delta, {uint8_t(0xB0 | ch), uint8_t(cc), uint8_t(value)}}; }
 MidiEvent endOfTrack(uint32_t delta) { return {delta, {0xFF, 0x2F, 0x00}}; }
 
 static void be32(QByteArray& b, uint32_t v)

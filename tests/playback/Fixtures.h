@@ -36,6 +36,7 @@ MidiEvent tempo(uint32_t delta, int microsecondsPerQuarter);
 MidiEvent noteOn(uint32_t delta, int channel, int key, int velocity);
 MidiEvent noteOff(uint32_t delta, int channel, int key);
 MidiEvent program(uint32_t delta, int channel, int program);
+MidiEvent control(uint32_t delta, int channel, int controller, int value);
 MidiEvent endOfTrack(uint32_t delta = 0);
 QByteArray midiFile(int format, int division, const std::vector<std::vector<MidiEvent>>& tracks);
 bool writeFile(const QString& path, const QByteArray& bytes);
