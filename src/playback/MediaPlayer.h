@@ -109,12 +109,13 @@ public:
 private:
     static constexpr long kScratchFrames = 4096;
 
+    // Every private function runs on the UI thread unless it says otherwise.
     void renderAudio(float* out, int frames) noexcept override; // audio thread
     // m_decoderMutex held. Renders at the output rate, with gains and fade-in;
     // fewer frames only at the end of the file. Audio thread, or UI thread for a fade-out.
     int renderFile(float* out, int frames);
     void fadeOut();     // m_decoderMutex held; UI thread, just before playback halts
-    void startFadeIn(); // m_decoderMutex held
+    void startFadeIn(); // m_decoderMutex held; UI thread, as playback starts mid-file
     void settle() const; // notices a track that has played out, pauses an output whose fade-out is out
     void finishTrack();
     // Seek the decoder and restart the counters; rewindLocked() with m_decoderMutex held.
@@ -129,6 +130,7 @@ private:
     QString soundfont();
     void updateGains();
 
+    // UI thread only.
     velmora::playback::OutputKeeper m_outputs;
     QTimer m_outputTimer;
     std::function<Clock::time_point()> m_now = [] { return Clock::now(); };
