@@ -61,8 +61,8 @@ bool SdlAudioOutput::open(int sampleRate, AudioSource* source)
     const bool wasRunning = m_initialised;
     if (openDevice(sampleRate, source))
         return true;
-    // A server that came up (or came back) since SDL started is only seen by
-    // a fresh start of its audio subsystem: one more try that way, at once.
+    // A server that came up since SDL's audio started is only seen by a
+    // fresh start of its audio subsystem: one more try that way, at once.
     if (wasRunning) {
         stopSdlAudio();
         if (openDevice(sampleRate, source))

@@ -2,12 +2,13 @@
 // Sound through SDL2's audio device. SDL runs the audio thread and calls us
 // for each buffer; SDL converts our float stereo to whatever the device takes.
 //
-// SDL keeps one connection to the sound server for as long as its audio
-// subsystem runs; once that server has gone away (or when there was none at
-// start) no device opens again on it. So after a failed open or a lost device
-// the next open() restarts SDL's audio subsystem first, and a server that came
-// back (or came up) is found. One SdlAudioOutput per process: the restart is
-// process-wide.
+// SDL picks its driver, and connects to PulseAudio, when its audio subsystem
+// starts: started while no server ran, it never sees one that comes up later
+// (it fails, or settles on ALSA). So after a failed open or a lost device the
+// next open() restarts SDL's audio subsystem first (a few ms), and a server
+// that came up or came back is found. (SDL 2.26 alone does reopen on a server
+// that went away and came back.) One SdlAudioOutput per process: the restart
+// is process-wide.
 
 #include "AudioOutput.h"
 #include "TimedQueue.h"
