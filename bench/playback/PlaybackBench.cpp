@@ -7,6 +7,8 @@
 //   velmora-playback-bench decode FILE [RUNS]   decode the whole file through our decoder; x real time
 //   velmora-playback-bench open FILE [RUNS]     time from setFileName to a known duration
 //   velmora-playback-bench play FILE SECONDS    play through the default output; CPU use of the process
+//   velmora-playback-bench pause FILE SECONDS   play 2 s, pause, wait 7 s, then CPU use and write
+//                                               calls of the process over SECONDS while paused
 
 #include "Decoder.h"
 #include "MediaPlayer.h"
@@ -18,6 +20,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <QEventLoop>
 
 #include <sndfile.h>
 #include <sys/resource.h>
@@ -221,6 +225,57 @@ int play(const QString& path, double seconds)
     return 0;
 }
 
+// Write-class system calls of this process so far (writes to the sound server among them).
+long long writeCalls()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("syscw:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// Lets `ms` pass in an event loop, as the window's would: the engine's timers
+// run, and nothing else wakes the process.
+void runEvents(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+int pause(const QString& path, double seconds)
+{
+    MediaPlayer engine;
+    engine.setFileName(path);
+    if (engine.PlayState() == 6) {
+        std::fprintf(stderr, "%s\n", qPrintable(engine.lastErrorDetail()));
+        return 1;
+    }
+    engine.Play();
+    runEvents(2000);
+    engine.Pause();
+    runEvents(7000); // longer than the engine's idle delay
+    const double cpu0 = cpuSeconds();
+    const long long writes0 = writeCalls();
+    rusage u0{};
+    getrusage(RUSAGE_SELF, &u0);
+    QElapsedTimer t;
+    t.start();
+    runEvents(int(seconds * 1000));
+    const double wall = t.nsecsElapsed() / 1e9;
+    rusage u1{};
+    getrusage(RUSAGE_SELF, &u1);
+    std::printf("paused %-40s %5.1f s (after 7 s paused), output %s: CPU %.3f s = %.2f%% of one core, "
+                "%.1f write calls/s, %.1f context switches/s\n",
+                qPrintable(path.section('/', -1)), wall, engine.output().isOpen() ? "open" : "closed",
+                cpuSeconds() - cpu0, 100 * (cpuSeconds() - cpu0) / wall, (writeCalls() - writes0) / wall,
+                double(u1.ru_nvcsw + u1.ru_nivcsw - u0.ru_nvcsw - u0.ru_nivcsw) / wall);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -237,6 +292,8 @@ int main(int argc, char** argv)
         return open(args[1], std::max(1, args.size() > 2 ? runs : 5));
     if (verb == "play" && args.size() >= 2)
         return play(args[1], args.size() > 2 ? args[2].toDouble() : 30.0);
+    if (verb == "pause" && args.size() >= 2)
+        return pause(args[1], args.size() > 2 ? args[2].toDouble() : 10.0);
     if (!verb.isEmpty()) {
         std::fprintf(stderr, "usage: see the top of PlaybackBench.cpp\n");
         return 2;

@@ -18,16 +18,26 @@ public:
 
 class AudioOutput {
 public:
+    // The rate an output runs at when it cannot tell what its device prefers.
+    static constexpr int kFallbackRate = 48000;
+
     virtual ~AudioOutput() = default;
 
-    // UI thread. Opens the device for stereo float at `sampleRate`, pulling
-    // from `source`; starts paused. Reopening with another rate is allowed.
-    // Returns false when no device is available.
+    // UI thread. Opens the device for stereo float at `sampleRate`, or at the
+    // device's own rate when `sampleRate` is 0 (kFallbackRate when it cannot
+    // tell), pulling from `source`; starts paused. sampleRate() then tells the
+    // rate in use. Returns false when no device is available; calling open()
+    // again later is how a device that was missing or lost is tried again.
     virtual bool open(int sampleRate, AudioSource* source) = 0;
     // UI thread. After close() returns the source is never called again.
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     virtual int sampleRate() const = 0;
+
+    // UI thread. True once an open device has stopped working (its sound
+    // server went away): nothing pulled is heard any more, and only close()
+    // and a new open() can bring sound back. False when closed.
+    virtual bool isLost() const { return false; }
 
     // UI thread. While paused the source is not called; what was queued still plays out.
     virtual void setPaused(bool paused) = 0;
@@ -40,8 +50,8 @@ public:
     virtual const char* name() const = 0;
 };
 
-// SDL2 audio (PulseAudio, PipeWire, ALSA... whatever SDL finds); falls back to
-// a real-time null output when SDL has no usable device.
+// SDL2 audio (PulseAudio, PipeWire, ALSA... whatever SDL finds). It fails to
+// open when there is no usable device; the engine then plays on a silent clock.
 std::unique_ptr<AudioOutput> makeDefaultOutput();
 
 } // namespace velmora::playback

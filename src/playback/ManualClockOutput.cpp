@@ -4,16 +4,20 @@
 
 namespace velmora::playback {
 
-ManualClockOutput::ManualClockOutput(int queueFrames, int blockFrames)
-    : m_queueFrames(queueFrames), m_blockFrames(blockFrames), m_block(size_t(blockFrames) * 2)
+ManualClockOutput::ManualClockOutput(int queueFrames, int blockFrames, int ownRate)
+    : m_queueFrames(queueFrames), m_blockFrames(blockFrames), m_ownRate(ownRate), m_rate(ownRate),
+      m_block(size_t(blockFrames) * 2)
 {
 }
 
 bool ManualClockOutput::open(int sampleRate, AudioSource* source)
 {
+    close();
+    if (!m_available)
+        return false;
     m_open = true;
     m_paused = true;
-    m_rate = sampleRate;
+    m_rate = sampleRate > 0 ? sampleRate : m_ownRate;
     m_source = source;
     m_queue.clear();
     ++m_openCount;
@@ -55,8 +59,10 @@ void ManualClockOutput::advance(int64_t frames)
                 m_heard.insert(m_heard.end(), size_t(frames) * 2, 0.f);
             return;
         }
-        if (m_recording)
+        if (m_recording && m_available)
             m_heard.insert(m_heard.end(), m_queue.begin(), m_queue.begin() + n * 2);
+        else if (m_recording)
+            m_heard.insert(m_heard.end(), size_t(n) * 2, 0.f); // a lost device plays nothing
         m_queue.erase(m_queue.begin(), m_queue.begin() + n * 2);
         frames -= n;
     }

@@ -3,7 +3,8 @@
 // when advance() is called, on the caller's thread, which then plays the role
 // of the audio thread. Like a sound card it keeps `queueFrames` frames pulled
 // ahead of what is heard, in blocks of `blockFrames`, and it can record what
-// is heard.
+// is heard. Its device can be taken away and given back, like a sound server
+// that stops and starts again.
 
 #include "AudioOutput.h"
 
@@ -14,12 +15,15 @@ namespace velmora::playback {
 
 class ManualClockOutput final : public AudioOutput {
 public:
-    explicit ManualClockOutput(int queueFrames = 2048, int blockFrames = 512);
+    // `ownRate` is the rate it opens at when asked for the device's own rate.
+    explicit ManualClockOutput(int queueFrames = 2048, int blockFrames = 512, int ownRate = 44100);
 
+    // Fails while the device is unavailable.
     bool open(int sampleRate, AudioSource* source) override;
     void close() override;
     bool isOpen() const override { return m_open; }
     int sampleRate() const override { return m_rate; }
+    bool isLost() const override { return m_open && !m_available; }
     void setPaused(bool paused) override;
     int64_t queuedFrames() const override { return int64_t(m_queue.size() / 2); }
     void discardQueued() override { m_queue.clear(); }
@@ -30,18 +34,25 @@ public:
     void advance(int64_t frames);
     void advanceSeconds(double seconds) { advance(int64_t(seconds * m_rate + 0.5)); }
 
+    // Takes the device away (an open output becomes lost: it goes on pulling
+    // in time, like SDL does, but nothing more is heard) or gives it back.
+    void setAvailable(bool available) { m_available = available; }
+
     void setRecording(bool on) { m_recording = on; }
     const std::vector<float>& heard() const { return m_heard; } // interleaved stereo
     void clearHeard() { m_heard.clear(); }
     int64_t pulledFrames() const { return m_pulled; }
     int openCount() const { return m_openCount; }
+    bool isPaused() const { return m_paused; }
 
 private:
     void refill();
 
     int m_queueFrames;
     int m_blockFrames;
+    int m_ownRate;
     bool m_open = false;
+    bool m_available = true;
     bool m_paused = true;
     bool m_recording = false;
     int m_rate = 44100;

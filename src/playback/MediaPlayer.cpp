@@ -1,5 +1,6 @@
 #include "MediaPlayer.h"
 
+#include "NullAudioOutput.h"
 #include "Soundfont.h"
 
 #include <QCoreApplication>
@@ -11,19 +12,34 @@
 
 using namespace velmora::playback;
 
-MediaPlayer::MediaPlayer(QObject* parent) : MediaPlayer(makeDefaultOutput(), parent) {}
+namespace {
+constexpr int kMaxFadeFrames = 192000 * MediaPlayer::kFadeMs / 1000;
+} // namespace
+
+MediaPlayer::MediaPlayer(QObject* parent) : MediaPlayer(makeDefaultOutput(), nullptr, parent) {}
 
 MediaPlayer::MediaPlayer(std::unique_ptr<AudioOutput> output, QObject* parent)
-    : QObject(parent), m_output(output ? std::move(output) : makeDefaultOutput()),
-      m_systemSoundfonts(systemSoundfonts())
+    : MediaPlayer(std::move(output), nullptr, parent)
+{
+}
+
+MediaPlayer::MediaPlayer(std::unique_ptr<AudioOutput> output, std::unique_ptr<AudioOutput> silentClock,
+                         QObject* parent)
+    : QObject(parent),
+      m_outputs(output ? std::move(output) : makeDefaultOutput(),
+                silentClock ? std::move(silentClock) : std::make_unique<NullAudioOutput>()),
+      m_systemSoundfonts(systemSoundfonts()), m_fadeOut(size_t(kMaxFadeFrames) * 2)
 {
     if (QCoreApplication::instance())
         m_installDir = QCoreApplication::applicationDirPath();
+    m_outputTimer.setInterval(1000);
+    connect(&m_outputTimer, &QTimer::timeout, this, &MediaPlayer::maintainOutput);
 }
 
 MediaPlayer::~MediaPlayer()
 {
-    m_output->close(); // no render call runs after this
+    m_outputTimer.stop();
+    m_outputs.close(); // no render call runs after this
 }
 
 QString MediaPlayer::FileName() const
@@ -43,29 +59,46 @@ QString MediaPlayer::soundfont()
 
 void MediaPlayer::setFileName(const QString& path)
 {
+    settle();
     m_fileName = path;
-    m_state.store(StateStopped);
-    if (m_output->isOpen())
-        m_output->setPaused(true);
+    {
+        std::lock_guard lock(m_decoderMutex);
+        fadeOut();
+        m_state.store(StateStopped);
+    }
+    idleFrom();
 
     OpenResult opened = openDecoder(path, [this] { return soundfont(); });
     m_lastError = openErrorText(opened.error);
     m_lastErrorDetail = opened.message;
+    // Built before the lock is taken: the fade-out may still be playing.
+    std::unique_ptr<RateConverter> converter;
+    if (opened.decoder && m_outRate > 0 && opened.decoder->format().sampleRate != m_outRate)
+        converter = RateConverter::create(*opened.decoder, m_outRate);
 
     std::unique_ptr<Decoder> old;
+    std::unique_ptr<RateConverter> oldConverter; // declared after `old`, so released before it
     {
         std::lock_guard lock(m_decoderMutex);
+        oldConverter = std::move(m_converter);
         old = std::move(m_decoder);
         m_decoder = std::move(opened.decoder);
+        m_converter = std::move(converter);
         m_format = m_decoder ? m_decoder->format() : AudioFormat{};
         m_length = m_decoder ? m_decoder->length() : 0;
-        m_scratch.assign(m_decoder ? size_t(kScratchFrames) * size_t(m_format.channels) : 0, 0.f);
+        m_scratch.assign(m_decoder ? size_t(kScratchFrames) * size_t(std::max(m_format.channels, 2)) : 0, 0.f);
         m_handed.store(0);
         m_ended.store(false);
-        m_padded.store(0);
-        m_output->discardQueued();
+        m_silentRun.store(0);
+        m_fadeInLength = 0;
+        output().discardQueued();
     }
     m_state.store(m_decoder ? StateStopped : StateNoFile);
+    // Playing silently: the next Play tries the device first.
+    if (m_outputs.silent() && m_outputs.isOpen()) {
+        m_outputs.close();
+        m_outputRunning = false;
+    }
     // `old` (which may hold a whole synthesizer) is released here, outside the lock.
 }
 
@@ -75,14 +108,23 @@ void MediaPlayer::Play()
     const int state = m_state.load();
     if (state == StateNoFile || state == StatePlaying)
         return;
-    if (!m_output->isOpen() || m_output->sampleRate() != m_format.sampleRate) {
-        if (!m_output->open(m_format.sampleRate, this)) {
-            m_lastErrorDetail = QStringLiteral("cannot open the audio output");
-            return;
-        }
+    startOutput();
+    {
+        std::lock_guard lock(m_decoderMutex);
+        if (m_handed.load() > 0)
+            startFadeIn(); // into the middle of the file: no click
     }
     m_state.store(StatePlaying);
-    m_output->setPaused(false);
+    // Silence the output took after the last sound need not be waited for:
+    // what a device can drop, it drops.
+    if (m_fadeOutLeft.load() == 0 && output().queuedFrames() <= m_silentRun.load())
+        output().discardQueued();
+    if (!m_outputRunning) {
+        output().setPaused(false);
+        m_outputRunning = true;
+    }
+    if (QCoreApplication::instance() && !m_outputTimer.isActive())
+        m_outputTimer.start();
 }
 
 void MediaPlayer::Pause()
@@ -90,8 +132,12 @@ void MediaPlayer::Pause()
     settle();
     if (m_state.load() != StatePlaying)
         return;
-    m_state.store(StatePaused);
-    m_output->setPaused(true);
+    {
+        std::lock_guard lock(m_decoderMutex);
+        fadeOut();
+        m_state.store(StatePaused);
+    }
+    idleFrom();
 }
 
 void MediaPlayer::Stop()
@@ -99,9 +145,13 @@ void MediaPlayer::Stop()
     settle();
     if (m_state.load() == StateNoFile)
         return;
-    m_state.store(StateStopped);
-    m_output->setPaused(true);
-    rewindTo(0);
+    {
+        std::lock_guard lock(m_decoderMutex);
+        fadeOut();
+        m_state.store(StateStopped);
+    }
+    rewindTo(0, true);
+    idleFrom();
 }
 
 int MediaPlayer::PlayState() const
@@ -115,8 +165,7 @@ double MediaPlayer::CurrentPosition() const
     settle();
     if (m_state.load() == StateNoFile || m_format.sampleRate <= 0)
         return 0.0;
-    const int64_t frame = std::clamp<int64_t>(m_handed.load() - unheardFrames(), 0, m_length);
-    return double(frame) / m_format.sampleRate;
+    return heardFrame() / m_format.sampleRate;
 }
 
 void MediaPlayer::setCurrentPosition(double seconds)
@@ -176,63 +225,184 @@ void MediaPlayer::updateGains()
     m_gainRight.store(float(gain * right));
 }
 
-int64_t MediaPlayer::unheardFrames() const
+// ---- the output ---------------------------------------------------------------
+
+void MediaPlayer::maintainOutput()
 {
-    // The silence handed after the end sits behind the last real frames in the queue.
-    return std::max<int64_t>(0, m_output->queuedFrames() - m_padded.load());
+    settle();
+    const Clock::time_point now = m_now();
+    if (m_state.load() == StatePlaying) {
+        if (m_outputs.deviceLost()) {
+            // The sound server went away: on from what was heard, through the
+            // device if it is back already, else on the silent clock.
+            const double at = heardFrame();
+            m_outputs.open(this, m_outRate);
+            m_lastDeviceTry = now;
+            resumeOn(at);
+        } else if (m_outputs.silent() && now - m_lastDeviceTry >= kRetryDevice) {
+            m_lastDeviceTry = now;
+            const double at = heardFrame();
+            if (m_outputs.tryDevice(this))
+                resumeOn(at);
+        }
+    } else if (m_outputs.isOpen() && now - m_idleSince >= kIdleClose) {
+        m_outputs.close();
+        m_outputRunning = false;
+        std::lock_guard lock(m_decoderMutex);
+        m_fadeOutLeft.store(0);
+    }
+    if (!m_outputs.isOpen() && m_state.load() != StatePlaying)
+        m_outputTimer.stop();
+}
+
+void MediaPlayer::startOutput()
+{
+    if (m_outputs.isOpen() && !m_outputs.silent() && !m_outputs.deviceLost())
+        return;
+    const double at = heardFrame();
+    m_outputs.open(this, m_outRate);
+    m_outputRunning = false;
+    m_lastDeviceTry = m_now();
+    switchedOutput(at);
+}
+
+void MediaPlayer::resumeOn(double heardAt)
+{
+    m_outputRunning = false;
+    switchedOutput(heardAt);
+    {
+        std::lock_guard lock(m_decoderMutex);
+        if (m_handed.load() > 0)
+            startFadeIn();
+    }
+    output().setPaused(false);
+    m_outputRunning = true;
+}
+
+void MediaPlayer::switchedOutput(double heardAt)
+{
+    const int rate = output().sampleRate();
+    const bool newRate = rate != m_outRate;
+    m_outRate = rate;
+    std::lock_guard lock(m_decoderMutex);
+    m_fadeOutLeft.store(0); // went with the old output, if it had not played it yet
+    if (newRate) {
+        m_converter.reset();
+        if (m_decoder && m_format.sampleRate != m_outRate) {
+            m_converter = RateConverter::create(*m_decoder, m_outRate);
+            if (!m_converter)
+                std::fprintf(stderr, "velmora: cannot convert %d Hz to %d Hz\n", m_format.sampleRate, m_outRate);
+        }
+    }
+    const int64_t frame = std::llround(heardAt);
+    // What the old output still held was never heard: play it again from there.
+    if (newRate || frame != m_handed.load())
+        rewindLocked(frame, false);
+}
+
+void MediaPlayer::idleFrom()
+{
+    m_idleSince = m_now();
+    if (QCoreApplication::instance() && m_outputs.isOpen() && !m_outputTimer.isActive())
+        m_outputTimer.start();
+}
+
+// ---- position and end of track ---------------------------------------------------
+
+double MediaPlayer::unheardFrames() const
+{
+    // The silence handed after the last sound sits behind it in the queue; the
+    // fade-out not handed yet comes after all of it.
+    const int64_t frames = std::max<int64_t>(0, output().queuedFrames() - m_silentRun.load()) + m_fadeOutLeft.load();
+    if (frames == 0)
+        return 0.0;
+    return m_converter ? double(frames) * m_format.sampleRate / m_outRate : double(frames);
+}
+
+double MediaPlayer::heardFrame() const
+{
+    return std::clamp(double(m_handed.load()) - unheardFrames(), 0.0, double(m_length));
 }
 
 void MediaPlayer::settle() const
 {
-    if (m_state.load() == StatePlaying && m_ended.load() && unheardFrames() == 0)
-        const_cast<MediaPlayer*>(this)->finishTrack();
+    auto* self = const_cast<MediaPlayer*>(this);
+    const int state = m_state.load();
+    if (state == StatePlaying && m_ended.load() && unheardFrames() == 0) {
+        self->finishTrack();
+    } else if (state != StatePlaying && m_outputRunning && m_fadeOutLeft.load() == 0) {
+        // The fade-out has gone to the output: nothing more to pull.
+        self->output().setPaused(true);
+        self->m_outputRunning = false;
+    }
 }
 
 void MediaPlayer::finishTrack()
 {
-    m_output->setPaused(true);
+    output().setPaused(true);
+    m_outputRunning = false;
     m_state.store(StateStopped);
     rewindTo(0);
+    idleFrom();
 }
 
-void MediaPlayer::rewindTo(int64_t frame)
+void MediaPlayer::rewindTo(int64_t frame, bool keepFadeOut)
 {
     std::lock_guard lock(m_decoderMutex);
+    rewindLocked(frame, keepFadeOut);
+}
+
+void MediaPlayer::rewindLocked(int64_t frame, bool keepFadeOut)
+{
     if (!m_decoder)
         return;
     m_decoder->seek(frame);
+    if (m_converter)
+        m_converter->restart(frame);
     m_handed.store(frame);
     m_ended.store(false);
-    m_padded.store(0);
-    m_output->discardQueued();
+    m_silentRun.store(0);
+    if (!keepFadeOut)
+        m_fadeOutLeft.store(0);
+    output().discardQueued();
 }
 
-// Audio thread.
-void MediaPlayer::renderAudio(float* out, int frames) noexcept
+// ---- rendering --------------------------------------------------------------------
+
+void MediaPlayer::startFadeIn()
 {
-    const size_t bytes = size_t(frames) * 2 * sizeof(float);
-    if (m_state.load(std::memory_order_acquire) != StatePlaying) {
-        std::memset(out, 0, bytes);
+    m_fadeInLength = std::min(fadeFrames(m_outRate), kMaxFadeFrames);
+    m_fadeInDone = 0;
+}
+
+void MediaPlayer::fadeOut()
+{
+    if (m_state.load() != StatePlaying || !m_outputRunning || m_outRate <= 0 || m_fadeOutLeft.load() > 0)
         return;
+    const int length = std::min(fadeFrames(m_outRate), kMaxFadeFrames);
+    const int n = renderFile(m_fadeOut.data(), length);
+    for (int i = 0; i < n; ++i) {
+        const float g = float(length - 1 - i) / float(length);
+        m_fadeOut[2 * size_t(i)] *= g;
+        m_fadeOut[2 * size_t(i) + 1] *= g;
     }
-    std::unique_lock lock(m_decoderMutex, std::try_to_lock);
-    if (!lock.owns_lock() || !m_decoder) {
-        std::memset(out, 0, bytes); // the UI thread is swapping or seeking: a moment of silence
-        return;
-    }
+    m_fadeOutRead = 0;
+    m_fadeOutLeft.store(n);
+}
+
+int MediaPlayer::renderFile(float* out, int frames)
+{
+    if (!m_decoder || m_ended.load(std::memory_order_relaxed))
+        return 0;
     const float gl = m_gainLeft.load(std::memory_order_relaxed);
     const float gr = m_gainRight.load(std::memory_order_relaxed);
-    const int channels = m_format.channels;
+    const int channels = m_converter ? m_converter->channels() : m_format.channels;
     int done = 0;
     bool reachedEnd = false;
-    if (!m_ended.load(std::memory_order_relaxed)) {
-        while (done < frames) {
-            const long want = std::min<long>(frames - done, kScratchFrames);
-            const long n = m_decoder->read(m_scratch.data(), want);
-            if (n <= 0) {
-                reachedEnd = true;
-                break;
-            }
+    while (done < frames) {
+        const long want = std::min<long>(frames - done, kScratchFrames);
+        const long n = m_converter ? m_converter->read(m_scratch.data(), want) : m_decoder->read(m_scratch.data(), want);
+        if (n > 0) {
             float* dst = out + size_t(done) * 2;
             const float* src = m_scratch.data();
             if (channels == 1) {
@@ -248,12 +418,45 @@ void MediaPlayer::renderAudio(float* out, int frames) noexcept
             }
             done += int(n);
         }
+        // The converter gives fewer frames than asked only once all is out.
+        if (n <= 0 || (m_converter && n < want)) {
+            reachedEnd = true;
+            break;
+        }
+    }
+    for (int i = 0; i < done && m_fadeInLength > 0; ++i) {
+        const float g = float(++m_fadeInDone) / float(m_fadeInLength);
+        out[2 * size_t(i)] *= g;
+        out[2 * size_t(i) + 1] *= g;
+        if (m_fadeInDone >= m_fadeInLength)
+            m_fadeInLength = 0;
+    }
+    if (m_converter)
+        m_handed.store(std::llround(m_converter->nextInputFrame()));
+    else
         m_handed.fetch_add(done);
-        if (reachedEnd)
-            m_ended.store(true); // after the count, so the UI never sees the end without the last frames
+    if (reachedEnd)
+        m_ended.store(true); // after the count, so the UI never sees the end without the last frames
+    return done;
+}
+
+// Audio thread.
+void MediaPlayer::renderAudio(float* out, int frames) noexcept
+{
+    int done = 0;
+    std::unique_lock lock(m_decoderMutex, std::try_to_lock);
+    if (lock.owns_lock()) { // else the UI thread is swapping or seeking: a moment of silence
+        const int fadeLeft = m_fadeOutLeft.load(std::memory_order_relaxed);
+        if (fadeLeft > 0) {
+            done = std::min(fadeLeft, frames);
+            std::memcpy(out, m_fadeOut.data() + size_t(m_fadeOutRead) * 2, size_t(done) * 2 * sizeof(float));
+            m_fadeOutRead += done;
+            m_fadeOutLeft.store(fadeLeft - done);
+        }
+        if (m_state.load(std::memory_order_acquire) == StatePlaying)
+            done += renderFile(out + size_t(done) * 2, frames - done);
     }
-    if (done < frames) {
+    if (done < frames)
         std::memset(out + size_t(done) * 2, 0, size_t(frames - done) * 2 * sizeof(float));
-        m_padded.fetch_add(frames - done);
-    }
+    m_silentRun.store((done > 0 ? 0 : m_silentRun.load(std::memory_order_relaxed)) + (frames - done));
 }

@@ -10,10 +10,10 @@ NullAudioOutput::~NullAudioOutput()
 bool NullAudioOutput::open(int sampleRate, AudioSource* source)
 {
     close();
-    m_rate = sampleRate;
+    m_rate = sampleRate > 0 ? sampleRate : kFallbackRate;
     m_source = source;
     m_buffer.assign(size_t(kBlockFrames) * 2, 0.f);
-    m_queue.setRate(sampleRate);
+    m_queue.setRate(m_rate);
     m_queue.clear();
     m_paused = true;
     m_quit = false;

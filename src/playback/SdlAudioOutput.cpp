@@ -1,58 +1,27 @@
 #include "SdlAudioOutput.h"
 
-#include "NullAudioOutput.h"
-
 #include <SDL.h>
-
-#include <cstdio>
 
 namespace velmora::playback {
 
 namespace {
 
-// About 46 ms at 44.1 kHz: few wake-ups per second, yet pause feels immediate.
+// About 21-23 ms per buffer at 44.1 and 48 kHz: the next track's first frames
+// follow the end of the last one within a buffer, and pause and resume feel
+// immediate, for about 45 wake-ups a second.
 int bufferFramesFor(int rate)
 {
-    int frames = 512;
-    while (frames * 20 < rate)
+    int frames = 256;
+    while (frames * 50 < rate)
         frames *= 2;
     return frames;
 }
-
-// Opens the real device, or falls back to the null output when there is none.
-class FallbackOutput final : public AudioOutput {
-public:
-    bool open(int sampleRate, AudioSource* source) override
-    {
-        if (!m_useNull) {
-            if (m_sdl.open(sampleRate, source))
-                return true;
-            std::fprintf(stderr, "velmora: no audio device (%s); playing silently\n", SDL_GetError());
-            m_useNull = true;
-        }
-        return m_null.open(sampleRate, source);
-    }
-    void close() override { current().close(); }
-    bool isOpen() const override { return current().isOpen(); }
-    int sampleRate() const override { return current().sampleRate(); }
-    void setPaused(bool paused) override { current().setPaused(paused); }
-    int64_t queuedFrames() const override { return current().queuedFrames(); }
-    void discardQueued() override { current().discardQueued(); }
-    const char* name() const override { return current().name(); }
-
-private:
-    AudioOutput& current() { return m_useNull ? static_cast<AudioOutput&>(m_null) : m_sdl; }
-    const AudioOutput& current() const { return m_useNull ? static_cast<const AudioOutput&>(m_null) : m_sdl; }
-    SdlAudioOutput m_sdl;
-    NullAudioOutput m_null;
-    bool m_useNull = false;
-};
 
 } // namespace
 
 std::unique_ptr<AudioOutput> makeDefaultOutput()
 {
-    return std::make_unique<FallbackOutput>();
+    return std::make_unique<SdlAudioOutput>();
 }
 
 SdlAudioOutput::SdlAudioOutput() = default;
@@ -60,20 +29,56 @@ SdlAudioOutput::SdlAudioOutput() = default;
 SdlAudioOutput::~SdlAudioOutput()
 {
     close();
+    stopSdlAudio();
+}
+
+bool SdlAudioOutput::startSdlAudio()
+{
+    if (m_initialised)
+        return true;
+    // SDL would otherwise turn SIGINT and SIGTERM into quit events that
+    // nobody reads, and the player could no longer be ended by a signal.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // How the sound server lists our stream (pactl, pavucontrol).
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Velmora Player");
+    m_initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    return m_initialised;
+}
+
+void SdlAudioOutput::stopSdlAudio()
+{
     if (m_initialised)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    m_initialised = false;
 }
 
 bool SdlAudioOutput::open(int sampleRate, AudioSource* source)
 {
     close();
-    if (!m_initialised) {
-        // SDL would otherwise turn SIGINT and SIGTERM into quit events that
-        // nobody reads, and the player could no longer be ended by a signal.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            return false;
-        m_initialised = true;
+    if (m_restartFirst)
+        stopSdlAudio();
+    m_restartFirst = false;
+    const bool wasRunning = m_initialised;
+    if (openDevice(sampleRate, source))
+        return true;
+    // A server that came up since SDL's audio started is only seen by a
+    // fresh start of its audio subsystem: one more try that way, at once.
+    if (wasRunning) {
+        stopSdlAudio();
+        if (openDevice(sampleRate, source))
+            return true;
+    }
+    m_restartFirst = true;
+    return false;
+}
+
+bool SdlAudioOutput::openDevice(int sampleRate, AudioSource* source)
+{
+    if (!startSdlAudio())
+        return false;
+    if (sampleRate <= 0) {
+        SDL_AudioSpec own{};
+        sampleRate = SDL_GetDefaultAudioInfo(nullptr, &own, 0) == 0 && own.freq > 0 ? own.freq : kFallbackRate;
     }
     m_source = source;
     m_rate = sampleRate;
@@ -96,10 +101,17 @@ bool SdlAudioOutput::open(int sampleRate, AudioSource* source)
 void SdlAudioOutput::close()
 {
     if (m_device != 0) {
+        if (isLost())
+            m_restartFirst = true;
         SDL_CloseAudioDevice(m_device); // joins SDL's audio thread
         m_device = 0;
     }
     m_queue.clear();
+}
+
+bool SdlAudioOutput::isLost() const
+{
+    return m_device != 0 && SDL_GetAudioDeviceStatus(m_device) == SDL_AUDIO_STOPPED;
 }
 
 void SdlAudioOutput::setPaused(bool paused)
@@ -113,6 +125,7 @@ const char* SdlAudioOutput::driverName() const
     return m_initialised ? SDL_GetCurrentAudioDriver() : nullptr;
 }
 
+// Audio thread.
 void SdlAudioOutput::callback(void* self, uint8_t* stream, int len)
 {
     auto* out = static_cast<SdlAudioOutput*>(self);

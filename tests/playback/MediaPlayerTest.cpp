@@ -97,9 +97,9 @@ TEST_F(EngineTest, PositionFollowsWhatIsHeardThroughPauseStopAndSeek)
     engine->Pause();
     EXPECT_EQ(engine->PlayState(), 1);
     const int64_t held = clock->queuedFrames();
-    clock->advance(kRate); // the device plays out what it held, then nothing
+    clock->advance(kRate); // the device plays out what it held and a short fade-out, then nothing
     const double paused = engine->CurrentPosition();
-    EXPECT_NEAR(paused, 1.0 + double(held) / kRate, 1e-9);
+    EXPECT_NEAR(paused, 1.0 + double(held + MediaPlayer::fadeFrames(kRate)) / kRate, 1e-9);
     clock->advance(kRate); // time passes, nothing moves
     EXPECT_DOUBLE_EQ(engine->CurrentPosition(), paused);
     engine->Play();
@@ -179,13 +179,17 @@ TEST_F(EngineTest, ReplacingTheFileWhilePlayingStopsAndPlaysOnlyTheNewOne)
     clock->setRecording(true);
     clock->advance(kRate / 10); // whatever the old file left in the device is dropped
     engine->Play();
-    EXPECT_EQ(clock->sampleRate(), 22050); // the output follows the new file's rate
+    // The output stays open at its own rate; the 22.05 kHz mono file is converted in front of it.
+    EXPECT_EQ(clock->sampleRate(), kRate);
+    EXPECT_EQ(clock->openCount(), 1);
     clock->clearHeard();
-    clock->advance(22050 / 2);
-    ASSERT_EQ(clock->heard().size(), size_t(22050));
-    for (float s : clock->heard())
-        ASSERT_NEAR(s, -0.25, 1e-4);
-    EXPECT_DOUBLE_EQ(engine->CurrentPosition(), 0.5);
+    clock->advanceSeconds(0.5);
+    ASSERT_EQ(clock->heard().size(), size_t(kRate));
+    // The file starts with a step from silence: the converter's filter rings
+    // for a moment at its onset, then every sample is the file's level.
+    for (size_t i = 2 * 2 * kRate / 1000; i < clock->heard().size(); ++i)
+        ASSERT_NEAR(clock->heard()[i], -0.25, 1e-3) << "frame " << i / 2;
+    EXPECT_NEAR(engine->CurrentPosition(), 0.5, 1.0 / 22050);
 }
 
 struct GainCase {

@@ -1,11 +1,13 @@
-// Real sound: the engine plays a generated 440 Hz tone through SDL into a
-// private PulseAudio server's null sink; parec records the sink's monitor and
-// sox measures the recording. Skips (with the reason) when no server can be
-// started here.
+// Real sound: the engine plays generated files through SDL into a private
+// PulseAudio server's null sink; parec records the sink's monitor, and sox or
+// a scan of the recorded samples measures it. Skips (with the reason) when no
+// server can be started here.
 
 #include "Fixtures.h"
 #include "MediaPlayer.h"
+#include "Soundfont.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -18,19 +20,25 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
 using namespace fixtures;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr char kSink[] = "velmora_test_sink";
+constexpr int kSinkRate = 44100;
 
 // A process that is terminated (and, if need be, killed) when it goes out of scope.
 struct Child {
     QProcess process;
-    ~Child()
+    ~Child() { stop(); }
+    void stop()
     {
         if (process.state() == QProcess::NotRunning)
             return;
@@ -42,8 +50,42 @@ struct Child {
     }
 };
 
+double secondsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// Stretches of sound in a recording (interleaved stereo), in frames: where
+// either channel goes above `threshold`, with shorter dips than `bridgeFrames`
+// (a tone's own zero crossings) bridged.
+std::vector<std::pair<size_t, size_t>> soundSpans(const std::vector<float>& stereo, float threshold, size_t bridgeFrames)
+{
+    std::vector<std::pair<size_t, size_t>> spans;
+    const size_t frames = stereo.size() / 2;
+    for (size_t i = 0; i < frames; ++i) {
+        if (std::abs(stereo[2 * i]) <= threshold && std::abs(stereo[2 * i + 1]) <= threshold)
+            continue;
+        if (!spans.empty() && i - spans.back().second <= bridgeFrames)
+            spans.back().second = i + 1;
+        else
+            spans.push_back({i, i + 1});
+    }
+    return spans;
+}
+
 class PulseSoundTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite()
+    {
+        // The engine's timer (lost device, retry, idle close) needs an application and its events.
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "playback_pulse_tests";
+            static char* argv[] = {name, nullptr};
+            new QCoreApplication(argc, argv);
+        }
+    }
+
     void SetUp() override
     {
         for (const char* tool : {"pulseaudio", "parec", "pacat", "pactl", "sox"})
@@ -55,35 +97,116 @@ protected:
         for (const char* var : {"PULSE_RUNTIME_PATH", "PULSE_STATE_PATH", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "HOME"})
             env.insert(var, runtime.path());
         env.insert("PULSE_SERVER", "unix:" + socket);
+        const QString failure = startServer();
+        if (!failure.isEmpty())
+            GTEST_SKIP() << "real-sound check skipped: " << failure.toStdString();
+        // The engine reaches the server through SDL's PulseAudio driver.
+        qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
+        qputenv("SDL_AUDIODRIVER", "pulseaudio");
+    }
 
+    // Starts the private server (again, on the same socket); empty on success.
+    QString startServer()
+    {
         // -n: no default configuration; only a null sink and a private socket.
         server.process.setProcessEnvironment(env);
         server.process.setProcessChannelMode(QProcess::MergedChannels);
         server.process.start("pulseaudio",
             {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
              "--log-target=stderr", "--log-level=error",
-             "-L", QStringLiteral("module-null-sink sink_name=%1 rate=44100 channels=2").arg(kSink),
+             "-L", QStringLiteral("module-null-sink sink_name=%1 rate=%2 channels=2").arg(kSink).arg(kSinkRate),
              "-L", QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket)});
         if (!server.process.waitForStarted(5000))
-            GTEST_SKIP() << "real-sound check skipped: cannot start pulseaudio";
+            return QStringLiteral("cannot start pulseaudio");
         QElapsedTimer t;
         t.start();
         while (!serverAnswers()) {
             if (server.process.state() == QProcess::NotRunning || t.elapsed() > 10000)
-                GTEST_SKIP() << "real-sound check skipped: pulseaudio did not come up: "
-                             << server.process.readAll().trimmed().toStdString();
-            QThread::msleep(100);
+                return QStringLiteral("pulseaudio did not come up: ") + QString::fromLocal8Bit(server.process.readAll().trimmed());
+            QThread::msleep(50);
         }
+        return {};
     }
 
     bool serverAnswers()
     {
         if (!QFileInfo::exists(socket))
             return false;
+        QByteArray out;
+        return pactl({"info"}, &out);
+    }
+
+    bool pactl(const QStringList& args, QByteArray* out)
+    {
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start("pactl", {"info"});
-        return p.waitForFinished(3000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        p.start("pactl", args);
+        if (!p.waitForFinished(3000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return false;
+        *out = p.readAllStandardOutput();
+        return true;
+    }
+
+    // Streams this process plays into the server, or -1 when pactl fails.
+    int ourStreams()
+    {
+        QByteArray out;
+        if (!pactl({"list", "sink-inputs"}, &out))
+            return -1;
+        return int(QString::fromUtf8(out).count(QStringLiteral("application.process.id = \"%1\"").arg(getpid())));
+    }
+
+    // A stream of silence that keeps the sink running. A null sink renders as
+    // far ahead as its clients' lowest latency allows; pacat's default asks for
+    // 2 s, and then any newly opened stream is first heard up to ~2 s later.
+    // A low-latency client stands for a sound card's sink, which rewinds for a
+    // new stream. 0: pacat's default.
+    void startKeepAlive(Child& keepAlive, int latencyMs)
+    {
+        keepAlive.process.setProcessEnvironment(env);
+        keepAlive.process.setStandardInputFile("/dev/zero");
+        QStringList args{"--playback", QStringLiteral("--device=%1").arg(kSink), "--raw", "--format=s16le",
+                         QStringLiteral("--rate=%1").arg(kSinkRate), "--channels=2"};
+        if (latencyMs > 0)
+            args << QStringLiteral("--latency-msec=%1").arg(latencyMs);
+        keepAlive.process.start("pacat", args);
+        ASSERT_TRUE(keepAlive.process.waitForStarted(5000));
+    }
+
+    void startRecorder(Child& recorder, const QString& path)
+    {
+        recorder.process.setProcessEnvironment(env);
+        recorder.process.start("parec", {QStringLiteral("--device=%1.monitor").arg(kSink),
+                                         QStringLiteral("--rate=%1").arg(kSinkRate), "--channels=2",
+                                         "--format=s16le", "--file-format=wav", path});
+        ASSERT_TRUE(recorder.process.waitForStarted(5000));
+    }
+
+    // parec finishes the WAV header on SIGTERM.
+    static std::vector<float> stopRecorder(Child& recorder, const QString& path)
+    {
+        recorder.process.terminate();
+        EXPECT_TRUE(recorder.process.waitForFinished(5000));
+        SF_INFO info{};
+        SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+        if (!f)
+            return {};
+        std::vector<float> samples(size_t(info.frames) * size_t(info.channels));
+        samples.resize(size_t(sf_readf_float(f, samples.data(), info.frames)) * size_t(info.channels));
+        sf_close(f);
+        EXPECT_EQ(info.channels, 2);
+        return samples;
+    }
+
+    // Waits while handling the engine's timer.
+    static void wait(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
     }
 
     // Rough frequency and RMS of one channel of the recorded tone, from sox.
@@ -120,11 +243,7 @@ TEST_F(PulseSoundTest, EnginePlaysTheToneIntoTheSink)
 
     // A keep-alive stream of silence, so the sink runs before and after the tone.
     Child keepAlive;
-    keepAlive.process.setProcessEnvironment(env);
-    keepAlive.process.setStandardInputFile("/dev/zero");
-    keepAlive.process.start("pacat", {"--playback", QStringLiteral("--device=%1").arg(kSink), "--raw",
-                                      "--format=s16le", "--rate=44100", "--channels=2"});
-    ASSERT_TRUE(keepAlive.process.waitForStarted(5000));
+    startKeepAlive(keepAlive, 0);
 
     const QString recording = runtime.filePath("recorded.wav");
     Child recorder;
@@ -134,9 +253,6 @@ TEST_F(PulseSoundTest, EnginePlaysTheToneIntoTheSink)
     ASSERT_TRUE(recorder.process.waitForStarted(5000));
     QThread::msleep(300);
 
-    // The engine reaches the server through SDL's PulseAudio driver.
-    qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
-    qputenv("SDL_AUDIODRIVER", "pulseaudio");
     const int volume = -600; // -6 dB
     {
         MediaPlayer engine;
@@ -164,6 +280,238 @@ TEST_F(PulseSoundTest, EnginePlaysTheToneIntoTheSink)
         EXPECT_NEAR(hz, 440.0, 440.0 * 0.02) << "channel " << channel;
         EXPECT_NEAR(20 * std::log10(rms / expectedRms), 0.0, 1.0) << "channel " << channel << " rms " << rms;
     }
+}
+
+// Files of other rates and channel counts one after the other, switched the
+// way the player does it: the next file is set and played as soon as the
+// engine says the last one stopped. Each file is a tone from its first frame
+// to its last, so any silence in the recording between them is the change's.
+TEST_F(PulseSoundTest, TrackChangesAcrossRatesAndChannelsAreGapless)
+{
+    struct Step {
+        QString name;
+        QString path;
+    };
+    std::vector<Step> steps;
+    const double seconds = 1.0, amplitude = 0.4;
+    auto addWav = [&](const char* name, int rate, int channels, double hz) {
+        const QString path = runtime.filePath(QString(name) + ".wav");
+        EXPECT_TRUE(writeWav(path, rate, channels, SF_FORMAT_PCM_16, int64_t(seconds * rate), sine(hz, amplitude, rate)));
+        return path;
+    };
+    auto addMp3 = [&](const char* name, int rate, double hz) {
+        const QString mp3 = runtime.filePath(QString(name) + ".mp3");
+        EXPECT_TRUE(encodeMp3(addWav(name, rate, 2, hz), mp3, {"-b", "192"}));
+        return mp3;
+    };
+    steps.push_back({"44.1 kHz MP3", addMp3("cd", 44100, 440)});
+    steps.push_back({"48 kHz MP3", addMp3("dat", 48000, 550)});
+    steps.push_back({"22.05 kHz mono WAV", addWav("half_mono", 22050, 1, 660)});
+    const QString soundfont = velmora::playback::findSoundfont(QString());
+    if (soundfont.isEmpty()) {
+        std::printf("no General MIDI soundfont found: the change to MIDI is not measured\n");
+    } else {
+        // A held organ chord from the first tick to the last.
+        const QString mid = runtime.filePath("organ.mid");
+        ASSERT_TRUE(writeFile(mid, midiFile(0, 480, {{tempo(0, 500000), program(0, 0, 16), noteOn(0, 0, 60, 110),
+                                                      noteOn(0, 0, 64, 110), noteOff(960, 0, 60), noteOff(0, 0, 64),
+                                                      endOfTrack()}})));
+        steps.push_back({"MIDI", mid});
+    }
+
+    Child keepAlive;
+    startKeepAlive(keepAlive, 20);
+    QThread::msleep(2500); // until the sink has taken the keep-alive's latency
+    const QString recording = runtime.filePath("changes.wav");
+    Child recorder;
+    startRecorder(recorder, recording);
+    QThread::msleep(300);
+    std::vector<double> openSeconds; // how long each setFileName took: the file's own share of its change
+    {
+        MediaPlayer engine;
+        for (const Step& step : steps) {
+            const Clock::time_point asked = Clock::now();
+            engine.setFileName(step.path);
+            openSeconds.push_back(secondsBetween(asked, Clock::now()));
+            ASSERT_EQ(engine.PlayState(), 0) << step.name.toStdString() << ": " << engine.lastErrorDetail().toStdString();
+            engine.Play();
+            ASSERT_STREQ(engine.output().name(), "sdl") << "SDL could not reach the PulseAudio server";
+            QElapsedTimer t;
+            t.start();
+            while (engine.PlayState() == 2 && t.elapsed() < 10000)
+                QThread::msleep(10);
+            ASSERT_EQ(engine.PlayState(), 0) << step.name.toStdString() << " did not play to its end in time";
+        }
+    }
+    QThread::msleep(300);
+    const std::vector<float> heard = stopRecorder(recorder, recording);
+    ASSERT_FALSE(heard.empty());
+
+    // Each file sounds for `seconds`: a silence that comes after k files' worth
+    // of sound is the change to file k + 1; any other is a dropout (a late
+    // audio thread on a busy machine).
+    const auto spans = soundSpans(heard, 0.01f, kSinkRate * 3 / 1000);
+    ASSERT_FALSE(spans.empty()) << "nothing was heard";
+    std::vector<double> changeGap(steps.size(), 0.0);
+    double sounding = 0;
+    int dropouts = 0;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        sounding += double(spans[i].second - spans[i].first) / kSinkRate;
+        if (i + 1 == spans.size())
+            break;
+        const double gap = double(spans[i + 1].first - spans[i].second) / kSinkRate;
+        const long k = std::lround(sounding / seconds);
+        if (k >= 1 && size_t(k) < steps.size() && std::abs(sounding - double(k) * seconds) < 0.02) {
+            changeGap[size_t(k)] = gap;
+        } else {
+            ++dropouts;
+            std::printf("dropout of %.1f ms at %.3f s\n", gap * 1000, double(spans[i].second) / kSinkRate);
+        }
+    }
+    for (size_t k = 1; k < steps.size(); ++k) {
+        std::printf("%s -> %s: %5.1f ms of silence (setFileName took %.1f ms)\n", steps[k - 1].name.toStdString().c_str(),
+                    steps[k].name.toStdString().c_str(), changeGap[k] * 1000, openSeconds[k] * 1000);
+        EXPECT_LT(changeGap[k], 0.1 + openSeconds[k]) << "the change to " << steps[k].name.toStdString() << " left a silence";
+    }
+    std::printf("%zu files of %.1f s: %.3f s of sound, %d dropouts\n", steps.size(), seconds, sounding, dropouts);
+    EXPECT_NEAR(sounding, seconds * double(steps.size()), 0.05) << "sound missing or left over";
+}
+
+// First frame of sound at or after `fromFrame`, in frames; -1 when none.
+int64_t firstSound(const std::vector<float>& stereo, size_t fromFrame = 0, float threshold = 0.01f)
+{
+    for (size_t i = fromFrame; i < stereo.size() / 2; ++i)
+        if (std::abs(stereo[2 * i]) > threshold || std::abs(stereo[2 * i + 1]) > threshold)
+            return int64_t(i);
+    return -1;
+}
+
+// The sound server dies in the middle of a track and comes back on the same
+// socket, or there is none yet when the player starts and one comes up later:
+// the engine plays on silently, says so once, and sound comes by itself, with
+// no Play, Stop or restart of the player.
+class PulseServerTest : public PulseSoundTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PulseServerTest, SoundComesOnceTheServerIsUp)
+{
+    const bool serverAtStart = GetParam();
+    const QString tone = runtime.filePath("long.wav");
+    ASSERT_TRUE(writeWav(tone, 44100, 2, SF_FORMAT_PCM_16, 44100 * 30, sine(440, 0.4, 44100)));
+    auto keepAlive = std::make_unique<Child>();
+    if (serverAtStart) {
+        startKeepAlive(*keepAlive, 20);
+    } else {
+        server.process.kill();
+        ASSERT_TRUE(server.process.waitForFinished(5000));
+    }
+    MediaPlayer engine;
+    engine.setFileName(tone);
+    engine.Play();
+    if (serverAtStart) {
+        ASSERT_STREQ(engine.output().name(), "sdl") << "SDL could not reach the PulseAudio server";
+        EXPECT_EQ(engine.takeNotice(), QString());
+        wait(1000);
+        EXPECT_EQ(ourStreams(), 1);
+        server.process.kill();
+        ASSERT_TRUE(server.process.waitForFinished(5000));
+        keepAlive.reset();
+    }
+    const double before = engine.CurrentPosition();
+    QString notice;
+    QElapsedTimer t;
+    t.start();
+    while (notice.isEmpty() && t.elapsed() < 5000) {
+        wait(50);
+        notice = engine.takeNotice();
+    }
+    EXPECT_EQ(notice, "No sound output: playing silently");
+    std::printf("silent clock after %lld ms without a server\n", t.elapsed());
+    EXPECT_STREQ(engine.output().name(), "null");
+    wait(1500);
+    EXPECT_EQ(engine.PlayState(), 2);
+    EXPECT_NEAR(engine.CurrentPosition() - before, t.elapsed() / 1000.0, 0.3) << "the position stopped or jumped";
+    EXPECT_EQ(engine.takeNotice(), QString()) << "told more than once";
+
+    const QString failure = startServer();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    const Clock::time_point serverUp = Clock::now();
+    keepAlive = std::make_unique<Child>();
+    startKeepAlive(*keepAlive, 20);
+    const QString recording = runtime.filePath("back.wav");
+    Child recorder;
+    startRecorder(recorder, recording);
+    // The server's own word for when we are back: our stream on it. (The
+    // recording's clock is no help here: a freshly started null sink renders
+    // ahead of time.)
+    t.restart();
+    while (ourStreams() != 1 && t.elapsed() < 10000)
+        wait(50);
+    ASSERT_EQ(ourStreams(), 1) << "the engine never came to the server";
+    const double back = secondsBetween(serverUp, Clock::now());
+    std::printf("our stream on the server %.2f s after it answered\n", back);
+    EXPECT_LT(back, double(MediaPlayer::kRetryDevice.count()) / 1000 + 1.0);
+    wait(2500); // the sound of it, whenever the sink lets it in
+    EXPECT_EQ(engine.takeNotice(), "Sound output is back");
+    EXPECT_STREQ(engine.output().name(), "sdl");
+    EXPECT_EQ(engine.PlayState(), 2);
+    const std::vector<float> heard = stopRecorder(recorder, recording);
+    EXPECT_GE(firstSound(heard), 0) << "no sound once the server was up";
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, PulseServerTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "lost_while_playing" : "missing_at_start"; });
+
+// Paused for longer than the idle delay, the engine has no stream on the
+// server; Play brings the sound back at once.
+TEST_F(PulseSoundTest, IdlePlayerKeepsNoStreamAndResumesPromptly)
+{
+    const QString tone = runtime.filePath("long.wav");
+    ASSERT_TRUE(writeWav(tone, 44100, 2, SF_FORMAT_PCM_16, 44100 * 30, sine(440, 0.4, 44100)));
+    Child keepAlive;
+    startKeepAlive(keepAlive, 20);
+    QThread::msleep(2500); // until the sink has taken the keep-alive's latency
+    const QString recording = runtime.filePath("idle.wav");
+    Child recorder;
+    startRecorder(recorder, recording);
+    const Clock::time_point recordingFrom = Clock::now();
+    MediaPlayer engine;
+    engine.setFileName(tone);
+    engine.Play();
+    ASSERT_STREQ(engine.output().name(), "sdl") << "SDL could not reach the PulseAudio server";
+    wait(1000);
+    EXPECT_EQ(ourStreams(), 1);
+
+    // A short pause keeps the stream; resuming from it is the reference.
+    engine.Pause();
+    wait(500);
+    EXPECT_EQ(ourStreams(), 1);
+    const Clock::time_point shortResume = Clock::now();
+    engine.Play();
+    wait(1000);
+
+    engine.Pause();
+    wait(int(MediaPlayer::kIdleClose.count()) + 1500);
+    EXPECT_EQ(ourStreams(), 0) << "a stream stayed open while paused";
+    EXPECT_EQ(engine.PlayState(), 1);
+    const Clock::time_point longResume = Clock::now();
+    engine.Play();
+    wait(1000);
+    EXPECT_EQ(ourStreams(), 1);
+    engine.Stop();
+    wait(300);
+    const std::vector<float> heard = stopRecorder(recorder, recording);
+
+    auto soundAfter = [&](Clock::time_point at) {
+        const int64_t from = int64_t(secondsBetween(recordingFrom, at) * kSinkRate);
+        const int64_t first = firstSound(heard, size_t(std::max<int64_t>(0, from)));
+        return first < 0 ? -1.0 : double(first - from) / kSinkRate;
+    };
+    const double reference = soundAfter(shortResume), reopened = soundAfter(longResume);
+    std::printf("sound after Play: %.0f ms with the stream open, %.0f ms after the idle close\n", reference * 1000,
+                reopened * 1000);
+    ASSERT_GE(reference, 0.0);
+    ASSERT_GE(reopened, 0.0);
+    EXPECT_LT(reopened, 0.5);
 }
 
 } // namespace
