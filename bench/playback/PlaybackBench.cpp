@@ -199,14 +199,21 @@ double cpuSeconds()
     return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
 }
 
+// Opens `path` in the engine, or says on standard error why it cannot.
+bool openOrSay(MediaPlayer& engine, const QString& path)
+{
+    engine.setFileName(path);
+    if (engine.PlayState() != IMediaEngine::StateNoFile)
+        return true;
+    std::fprintf(stderr, "%s\n", qPrintable(engine.lastErrorDetail()));
+    return false;
+}
+
 int play(const QString& path, double seconds)
 {
     MediaPlayer engine;
-    engine.setFileName(path);
-    if (engine.PlayState() == 6) {
-        std::fprintf(stderr, "%s\n", qPrintable(engine.lastErrorDetail()));
+    if (!openOrSay(engine, path))
         return 1;
-    }
     engine.Play();
     const double cpu0 = cpuSeconds();
     QElapsedTimer t;
@@ -249,11 +256,8 @@ void runEvents(int ms)
 int pause(const QString& path, double seconds)
 {
     MediaPlayer engine;
-    engine.setFileName(path);
-    if (engine.PlayState() == 6) {
-        std::fprintf(stderr, "%s\n", qPrintable(engine.lastErrorDetail()));
+    if (!openOrSay(engine, path))
         return 1;
-    }
     engine.Play();
     runEvents(2000);
     engine.Pause();
