@@ -10,7 +10,8 @@
 // FluidSynth 2.3 shares the sample data of one soundfont file between all
 // synthesizers of the process (its sample cache, keyed by file name and
 // modification time), so the second synthesizer costs the preset tables, not
-// the samples: about 1.5 MB more for FluidR3's 140 MB (bench: `memory`).
+// the samples: 13 MB more resident for FluidR3_GM (163 MB for the first),
+// measured with `velmora-playback-bench memory`.
 //
 // Only new synthesizers are kept: a returned one is replaced by a new one,
 // built while the returned one still holds the samples (see giveBack), so a
