@@ -10,7 +10,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace velmora::playback {
@@ -91,6 +95,15 @@ void MidiSynth::discardPending()
     m_pendingPos = m_pending.size();
 }
 
+// A synthesizer for the worker to build.
+struct MidiSynthPool::Refill {
+    QString identity;
+    QString key;
+    QString soundfont;
+    MidiRenderSettings settings;
+    std::unique_ptr<MidiSynth> used; // keeps the samples cached until its successor is built; may be null
+};
+
 struct MidiSynthPool::State {
     struct Idle {
         QString identity; // the soundfont file
@@ -98,15 +111,78 @@ struct MidiSynthPool::State {
         std::unique_ptr<MidiSynth> synth;
     };
     std::mutex mutex;
-    std::vector<Idle> idle; // guarded by `mutex`
+    std::condition_variable changed;
+    // All guarded by `mutex`.
+    std::vector<Idle> idle;
+    std::deque<Refill> refills; // the worker's jobs
+    bool building = false;
+    bool stopping = false;
+    std::thread worker; // started with the first refill
 };
 
 MidiSynthPool::MidiSynthPool() : m_state(std::make_unique<State>()) {}
 
 // Runs when the last lease and the process-wide reference are gone (at exit,
-// from static destruction): deletes the idle synthesizers while FluidSynth's
-// own sample cache, a plain static list, is still there.
-MidiSynthPool::~MidiSynthPool() = default;
+// from static destruction): stops the worker, then deletes the idle
+// synthesizers while FluidSynth's own sample cache, a plain static list, is
+// still there.
+MidiSynthPool::~MidiSynthPool()
+{
+    State& st = *m_state;
+    {
+        std::lock_guard lock(st.mutex);
+        st.stopping = true;
+    }
+    st.changed.notify_all();
+    if (st.worker.joinable())
+        st.worker.join(); // at most one build: the one under way
+}
+
+// The worker thread: builds the successor of each returned synthesizer.
+void MidiSynthPool::refillLoop()
+{
+    State& st = *m_state;
+    std::unique_lock lock(st.mutex);
+    for (;;) {
+        st.changed.wait(lock, [&] { return st.stopping || !st.refills.empty(); });
+        if (st.stopping)
+            break;
+        Refill job = std::move(st.refills.front());
+        st.refills.pop_front();
+        st.building = true;
+        lock.unlock();
+        std::unique_ptr<MidiSynth> fresh = build(job.soundfont, job.settings, nullptr);
+        job.used.reset();
+        lock.lock();
+        st.building = false;
+        if (fresh && keeps(job.identity, int(st.refills.size())))
+            st.idle.push_back({job.identity, job.key, std::move(fresh)});
+        lock.unlock();
+        fresh.reset(); // not kept: deleted outside the lock
+        st.changed.notify_all();
+        lock.lock();
+    }
+    // Jobs left at exit are dropped; their synths go with the queue.
+}
+
+bool MidiSynthPool::keeps(const QString& identity, int coming) const
+{
+    int kept = coming;
+    for (const State::Idle& i : m_state->idle)
+        kept += i.identity == identity ? 1 : 0;
+    // Idle synths of another soundfont mean the player moved on to it.
+    const bool otherSoundfont = !m_state->idle.empty() && m_state->idle.front().identity != identity;
+    return kept < kKeptPerSoundfont && !otherSoundfont;
+}
+
+bool MidiSynthPool::waitForRefills(int timeoutMs)
+{
+    const auto pool = instance();
+    State& st = *pool->m_state;
+    std::unique_lock lock(st.mutex);
+    return st.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [&] { return st.refills.empty() && !st.building; });
+}
 
 std::shared_ptr<MidiSynthPool> MidiSynthPool::instance()
 {
@@ -165,6 +241,10 @@ MidiSynthLease MidiSynthPool::take(const QString& soundfont, const MidiRenderSet
     std::unique_ptr<MidiSynth> made = build(soundfont, settings, error);
     if (!made)
         return MidiSynthLease();
+    // The pool had none: have a spare built while this one holds the samples,
+    // for the change from this file to the next MIDI file (the engine opens
+    // it before it releases this one).
+    pool->queueRefill({identity, key, soundfont, settings, nullptr});
     return MidiSynthLease(made.release(), MidiSynthReturn{std::move(pool), key});
 }
 
@@ -217,36 +297,37 @@ void MidiSynthPool::giveBack(const QString& key, MidiSynth* synth)
     // A soundfont replaced since this synth loaded it: another file now.
     if (soundfontIdentity(used->m_soundfont) != identity)
         return;
-    {
-        State& st = *m_state;
-        std::lock_guard lock(st.mutex);
-        int kept = 0;
-        for (const State::Idle& i : st.idle)
-            kept += i.identity == identity ? 1 : 0;
-        // Idle synths of another soundfont mean the player moved on to it.
-        const bool otherSoundfont = !st.idle.empty() && st.idle.front().identity != identity;
-        if (kept >= kKeptPerSoundfont || otherSoundfont)
-            return; // `used` is deleted after the lock is released
-    }
     // A used synthesizer is not kept: FluidSynth 2.3 offers no way to return
     // one to its state when new. After a system reset, all sounds off, the
     // effects' parameters set again and a sample-rate change (which restarts
     // the chorus), PooledSynthesizersRenderLikeANewOne still measured up to
     // 0.08 of difference in the first 0.1 s: a voice that sounded leaves state
-    // that changes how the next note on it starts.
-    // A new one is built instead, while `used` still holds the soundfont's
-    // samples in FluidSynth's cache, so only the preset tables are read.
+    // that changes how the next note on it starts. The worker builds a new
+    // one instead, while `used` still holds the soundfont's samples in
+    // FluidSynth's cache, so only the preset tables are read (about 30 ms for
+    // FluidR3): not here, since the engine releases the old decoder inside
+    // setFileName, before the caller can start the new file.
     MidiRenderSettings settings;
     settings.gain = used->m_gain;
     settings.chorusLevel = used->m_chorusLevel;
     settings.chorusDepth = used->m_chorusDepth;
-    std::unique_ptr<MidiSynth> fresh = build(used->m_soundfont, settings, nullptr);
-    used.reset();
-    if (!fresh)
-        return;
+    const QString soundfont = used->m_soundfont;
+    queueRefill({identity, key, soundfont, settings, std::move(used)});
+}
+
+void MidiSynthPool::queueRefill(Refill job)
+{
     State& st = *m_state;
-    std::lock_guard lock(st.mutex);
-    st.idle.push_back({identity, key, std::move(fresh)});
+    {
+        std::lock_guard lock(st.mutex);
+        // Idle and queued together stay within the bound.
+        if (st.stopping || !keeps(job.identity, int(st.refills.size()) + (st.building ? 1 : 0)))
+            return; // `job.used` is deleted after the lock is released
+        st.refills.push_back(std::move(job));
+        if (!st.worker.joinable())
+            st.worker = std::thread([this] { refillLoop(); });
+    }
+    st.changed.notify_all();
 }
 
 } // namespace velmora::playback

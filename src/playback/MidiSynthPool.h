@@ -19,8 +19,10 @@
 //
 // Threads: take() and the return of a synth (destroying the MidiSynthLease)
 // may be called from any thread; the pool's lists are guarded by one mutex,
-// which is never held while a synthesizer is built, reset or deleted. The
-// synthesizer itself is used by one thread at a time: whoever holds the lease.
+// which is never held while a synthesizer is built or deleted. One worker
+// thread, started with the first return and joined when the pool goes (at
+// exit), builds the successors of returned synthesizers. A synthesizer is
+// used by one thread at a time: whoever holds the lease.
 
 #include <QString>
 
@@ -71,8 +73,7 @@ private:
 
 // Gives the synthesizer back to its pool when destroyed: the pool then keeps
 // a new one in its place, unless it keeps enough or the soundfont changed.
-// Destroying it builds that synthesizer in the calling thread (the engine's
-// UI thread, after the track change, outside its locks).
+// The new one is built on the pool's worker thread.
 struct MidiSynthReturn {
     std::shared_ptr<MidiSynthPool> pool; // keeps the pool alive while a synth is lent
     QString key;
@@ -96,6 +97,9 @@ public:
     // Deletes the idle synthesizers (any thread); the lent ones are deleted
     // when they come back only if the pool then keeps enough.
     static void releaseIdle();
+    // Waits until every returned synthesizer has its successor built, at
+    // most `timeoutMs`; false when the time ran out. For tests and the bench.
+    static bool waitForRefills(int timeoutMs);
 
     ~MidiSynthPool();
 
@@ -103,6 +107,12 @@ private:
     friend struct MidiSynthReturn;
     static std::shared_ptr<MidiSynthPool> instance();
     void giveBack(const QString& key, MidiSynth* synth);
+    void refillLoop();
+    struct Refill;
+    void queueRefill(Refill job); // any thread
+    // With the mutex held: whether an idle synth of `identity` is wanted, with
+    // `coming` more on their way.
+    bool keeps(const QString& identity, int coming = 0) const;
     static std::unique_ptr<MidiSynth> build(const QString& soundfont, const MidiRenderSettings& settings,
                                             QString* error);
 

@@ -305,28 +305,34 @@ TEST(MidiDecoderTest, PooledSynthesizersRenderLikeANewOne)
         EXPECT_LE(worst, 1e-6f) << after << ": largest difference at frame " << at;
     };
 
+    ASSERT_TRUE(MidiSynthPool::waitForRefills(10000));
     MidiSynthPool::releaseIdle();
     const std::vector<float> fresh = render(probe);
     ASSERT_FALSE(fresh.empty());
     EXPECT_GT(rms(fresh, 0, 0, fresh.size() / 2), 0.005) << "the probe sounds";
-    ASSERT_EQ(MidiSynthPool::idleCount(), 1) << "the pool keeps a synthesizer for the next file";
+    ASSERT_TRUE(MidiSynthPool::waitForRefills(10000));
+    // A spare built while the first synthesizer was lent, and the successor of the first.
+    ASSERT_EQ(MidiSynthPool::idleCount(), MidiSynthPool::kKeptPerSoundfont);
 
     expectSame(render(probe), fresh, "the same file again");
+    ASSERT_TRUE(MidiSynthPool::waitForRefills(10000));
 
     {
         QString error;
         auto d = MidiDecoder::open(messy, sf, &error);
         ASSERT_TRUE(d) << error.toStdString();
-        EXPECT_EQ(MidiSynthPool::idleCount(), 0) << "the idle synthesizer was taken";
+        EXPECT_EQ(MidiSynthPool::idleCount(), 1) << "an idle synthesizer was taken";
         std::vector<float> part(size_t(MidiDecoder::kSampleRate) * 2);
         ASSERT_EQ(d->read(part.data(), MidiDecoder::kSampleRate), MidiDecoder::kSampleRate);
         EXPECT_GT(rms(part, 0, 0, MidiDecoder::kSampleRate), 0.01) << "the messy file sounds";
         // MIDI to MIDI: the next file opens while this one still holds its synth.
-        expectSame(render(probe), fresh, "a second synthesizer, while the first is lent");
+        expectSame(render(probe), fresh, "the other idle synthesizer, while the first is lent");
     }
-    ASSERT_EQ(MidiSynthPool::idleCount(), 2);
-    expectSame(render(probe), fresh, "a synthesizer cut off in the middle of the messy file");
-    expectSame(render(probe), fresh, "the other one of the two");
+    ASSERT_TRUE(MidiSynthPool::waitForRefills(10000));
+    ASSERT_EQ(MidiSynthPool::idleCount(), MidiSynthPool::kKeptPerSoundfont) << "never more than two kept";
+    expectSame(render(probe), fresh, "after the messy file was cut off");
+    expectSame(render(probe), fresh, "and once more");
+    ASSERT_TRUE(MidiSynthPool::waitForRefills(10000));
     MidiSynthPool::releaseIdle();
     EXPECT_EQ(MidiSynthPool::idleCount(), 0);
 }
