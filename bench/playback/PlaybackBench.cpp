@@ -8,7 +8,8 @@
 //   velmora-playback-bench open FILE [RUNS]     time from setFileName to a known duration
 //   velmora-playback-bench change FROM TO [RUNS] with FROM open, time opening TO (the engine's order:
 //                                               the new decoder opens before the old one goes), then
-//                                               the release of FROM, which refills the MIDI pool
+//                                               the release of FROM; VELMORA_BENCH_BACK_TO_BACK=1: the
+//                                               next change does not wait for the MIDI pool's refills
 //   velmora-playback-bench memory FILE          resident memory with 0, 1 and 2 decoders of FILE open
 //   velmora-playback-bench play FILE SECONDS    play through the default output; CPU use of the process
 //   velmora-playback-bench pause FILE SECONDS   play 2 s, pause, wait 7 s, then CPU use and write
@@ -16,6 +17,7 @@
 
 #include "Decoder.h"
 #include "MediaPlayer.h"
+#include "MidiSynthPool.h"
 #include "Soundfont.h"
 
 #include <QCoreApplication>
@@ -184,6 +186,9 @@ int open(const QString& path, int runs)
         engine.setFileName(path);
         duration = engine.Duration();
         times.push_back(t.nsecsElapsed() / 1e6);
+        // Track changes come seconds apart: let the MIDI pool build its spares
+        // first (an open that comes sooner builds its own, as without a pool).
+        MidiSynthPool::waitForRefills(10000);
         if (engine.PlayState() == 6) {
             std::fprintf(stderr, "%s\n", qPrintable(engine.lastErrorDetail()));
             return 1;
@@ -212,6 +217,8 @@ int change(const QString& from, const QString& to, int runs)
         t.restart();
         current = std::move(next); // the old decoder goes here
         const double released = t.nsecsElapsed() / 1e6;
+        if (!qEnvironmentVariableIsSet("VELMORA_BENCH_BACK_TO_BACK"))
+            MidiSynthPool::waitForRefills(10000); // as in open()
         if (r % 2 == 0) {
             opens.push_back(opened);
             releases.push_back(released);
