@@ -6,12 +6,18 @@
 //   velmora-playback-bench make DIR             write DIR/five.wav, DIR/five.mid and (with lame) DIR/five.mp3
 //   velmora-playback-bench decode FILE [RUNS]   decode the whole file through our decoder; x real time
 //   velmora-playback-bench open FILE [RUNS]     time from setFileName to a known duration
+//   velmora-playback-bench change FROM TO [RUNS] with FROM open, time opening TO (the engine's order:
+//                                               the new decoder opens before the old one goes), then
+//                                               the release of FROM; VELMORA_BENCH_BACK_TO_BACK=1: the
+//                                               next change does not wait for the MIDI pool's refills
+//   velmora-playback-bench memory FILE          resident memory with 0, 1 and 2 decoders of FILE open
 //   velmora-playback-bench play FILE SECONDS    play through the default output; CPU use of the process
 //   velmora-playback-bench pause FILE SECONDS   play 2 s, pause, wait 7 s, then CPU use and write
 //                                               calls of the process over SECONDS while paused
 
 #include "Decoder.h"
 #include "MediaPlayer.h"
+#include "MidiSynthPool.h"
 #include "Soundfont.h"
 
 #include <QCoreApplication>
@@ -180,6 +186,9 @@ int open(const QString& path, int runs)
         engine.setFileName(path);
         duration = engine.Duration();
         times.push_back(t.nsecsElapsed() / 1e6);
+        // Track changes come seconds apart: let the MIDI pool build its spares
+        // first (an open that comes sooner builds its own, as without a pool).
+        MidiSynthPool::waitForRefills(10000);
         if (engine.PlayState() == 6) {
             std::fprintf(stderr, "%s\n", qPrintable(engine.lastErrorDetail()));
             return 1;
@@ -189,6 +198,73 @@ int open(const QString& path, int runs)
     std::sort(times.begin(), times.end());
     std::printf("open   %-40s duration %8.3f s known after %7.2f ms (first in process %7.2f ms, median of %d)\n",
                 qPrintable(path.section('/', -1)), duration, times[times.size() / 2], first, runs);
+    return 0;
+}
+
+int change(const QString& from, const QString& to, int runs)
+{
+    std::vector<double> opens, releases;
+    OpenResult current = openDecoder(from, soundfont);
+    for (int r = 0; r < runs && current.decoder; ++r) {
+        QElapsedTimer t;
+        t.start();
+        OpenResult next = openDecoder(r % 2 == 0 ? to : from, soundfont);
+        const double opened = t.nsecsElapsed() / 1e6;
+        if (!next.decoder) {
+            std::fprintf(stderr, "%s\n", qPrintable(next.message));
+            return 1;
+        }
+        t.restart();
+        current = std::move(next); // the old decoder goes here
+        const double released = t.nsecsElapsed() / 1e6;
+        if (!qEnvironmentVariableIsSet("VELMORA_BENCH_BACK_TO_BACK"))
+            MidiSynthPool::waitForRefills(10000); // as in open()
+        if (r % 2 == 0) {
+            opens.push_back(opened);
+            releases.push_back(released);
+        }
+    }
+    if (opens.empty())
+        return 1;
+    const double first = opens.front(), firstRelease = releases.front();
+    std::sort(opens.begin(), opens.end());
+    std::sort(releases.begin(), releases.end());
+    std::printf("change %s -> %s: open %7.2f ms (first %7.2f ms), release of the old %7.2f ms (first %7.2f ms), "
+                "medians of %zu\n",
+                qPrintable(from.section('/', -1)), qPrintable(to.section('/', -1)), opens[opens.size() / 2], first,
+                releases[releases.size() / 2], firstRelease, opens.size());
+    return 0;
+}
+
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+int memory(const QString& path)
+{
+    std::printf("memory %s: %ld kB resident before opening\n", qPrintable(path.section('/', -1)), residentKb());
+    std::vector<std::unique_ptr<Decoder>> open;
+    for (int n = 1; n <= 2; ++n) {
+        OpenResult opened = openDecoder(path, soundfont);
+        if (!opened.decoder) {
+            std::fprintf(stderr, "%s\n", qPrintable(opened.message));
+            return 1;
+        }
+        open.push_back(std::move(opened.decoder));
+        std::vector<float> block(4096 * 2);
+        open.back()->read(block.data(), 4096);
+        std::printf("memory %s: %ld kB resident with %d open\n", qPrintable(path.section('/', -1)), residentKb(), n);
+    }
+    open.clear();
+    std::printf("memory %s: %ld kB resident after closing both (the pool keeps up to two)\n",
+                qPrintable(path.section('/', -1)), residentKb());
     return 0;
 }
 
@@ -294,6 +370,10 @@ int main(int argc, char** argv)
         return decode(args[1], std::max(1, runs));
     if (verb == "open" && args.size() >= 2)
         return open(args[1], std::max(1, args.size() > 2 ? runs : 5));
+    if (verb == "change" && args.size() >= 3)
+        return change(args[1], args[2], std::max(1, args.size() > 3 ? args[3].toInt() : 10));
+    if (verb == "memory" && args.size() >= 2)
+        return memory(args[1]);
     if (verb == "play" && args.size() >= 2)
         return play(args[1], args.size() > 2 ? args[2].toDouble() : 30.0);
     if (verb == "pause" && args.size() >= 2)

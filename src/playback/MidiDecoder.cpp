@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 namespace velmora::playback {
 
@@ -16,26 +15,13 @@ namespace {
 constexpr long kAheadFrames = 256;     // covers the synthesizer's first 64-frame block
 constexpr qint64 kMaxMidiBytes = 64 << 20; // no real song is larger; refuse to read more
 
-void quietLibraryOnce()
-{
-    // FluidSynth prints its errors on standard error; ours are returned as values.
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-            fluid_set_log_function(level, nullptr, nullptr);
-    });
-}
-
 } // namespace
 
-void MidiDecoder::SettingsDeleter::operator()(_fluid_hashtable_t* s) const { delete_fluid_settings(s); }
-void MidiDecoder::SynthDeleter::operator()(_fluid_synth_t* s) const { delete_fluid_synth(s); }
 void MidiDecoder::PlayerDeleter::operator()(_fluid_player_t* p) const { delete_fluid_player(p); }
 
 std::unique_ptr<MidiDecoder> MidiDecoder::open(const QString& path, const QString& soundfont, QString* error,
                                                MidiRenderSettings settings)
 {
-    quietLibraryOnce();
     auto fail = [error](const QString& why) {
         if (error)
             *error = why;
@@ -60,39 +46,29 @@ std::unique_ptr<MidiDecoder> MidiDecoder::open(const QString& path, const QStrin
     if (soundfont.isEmpty())
         return fail(QStringLiteral("no General MIDI soundfont to play MIDI files with"));
 
-    d->m_settings.reset(new_fluid_settings());
-    if (!d->m_settings)
-        return fail(QStringLiteral("cannot create synthesizer settings"));
-    fluid_settings_t* s = d->m_settings.get();
-    fluid_settings_setnum(s, "synth.sample-rate", kSampleRate);
-    fluid_settings_setstr(s, "player.timing-source", "sample");
-    fluid_settings_setint(s, "synth.threadsafe-api", 0); // we serialise every call ourselves
-    fluid_settings_setint(s, "synth.lock-memory", 0);
-    fluid_settings_setnum(s, "synth.gain", settings.gain);
-    fluid_settings_setnum(s, "synth.chorus.level", settings.chorusLevel);
-    fluid_settings_setnum(s, "synth.chorus.depth", settings.chorusDepth);
     d->m_limit = settings.limit;
-    d->m_synth.reset(new_fluid_synth(s));
+    d->m_synth = MidiSynthPool::take(soundfont, settings, &why);
     if (!d->m_synth)
-        return fail(QStringLiteral("cannot create the synthesizer"));
-    const QByteArray sf = QFile::encodeName(soundfont);
-    if (fluid_synth_sfload(d->m_synth.get(), sf.constData(), 1) == FLUID_FAILED)
-        return fail(QStringLiteral("cannot load soundfont %1").arg(soundfont));
+        return fail(why);
     if (!d->startPlayerAt(0))
         return fail(QStringLiteral("the synthesizer's player rejects the file"));
     return d;
 }
 
-MidiDecoder::~MidiDecoder() = default;
+MidiDecoder::~MidiDecoder()
+{
+    m_player.reset(); // its timer lives in the synth, which the pool resets and lends out again
+}
 
 bool MidiDecoder::startPlayerAt(int64_t tick)
 {
     m_player.reset();
     // Reset first, then cut: the reset alone only releases sounding notes, so
     // their tails would be heard at the new position.
-    fluid_synth_system_reset(m_synth.get());
-    fluid_synth_all_sounds_off(m_synth.get(), -1);
-    m_player.reset(new_fluid_player(m_synth.get()));
+    fluid_synth_system_reset(m_synth->get());
+    fluid_synth_all_sounds_off(m_synth->get(), -1);
+    m_synth->discardPending(); // rendered before the jump
+    m_player.reset(new_fluid_player(m_synth->get()));
     if (!m_player)
         return false;
     if (fluid_player_add_mem(m_player.get(), m_bytes.constData(), size_t(m_bytes.size())) != FLUID_OK)
@@ -108,7 +84,8 @@ bool MidiDecoder::startPlayerAt(int64_t tick)
     const int64_t start = std::llround(m_map.secondsAt(tick) * kSampleRate);
     const long ahead = long(std::clamp<int64_t>(m_length - start, 0, kAheadFrames));
     m_ahead.assign(size_t(std::max<long>(ahead, 64)) * 2, 0.f);
-    fluid_synth_write_float(m_synth.get(), int(m_ahead.size() / 2), m_ahead.data(), 0, 2, m_ahead.data(), 1, 2);
+    if (!m_synth->render(m_ahead.data(), long(m_ahead.size() / 2)))
+        std::fill(m_ahead.begin(), m_ahead.end(), 0.f);
     m_ahead.resize(size_t(ahead) * 2);
     m_aheadPos = 0;
     m_limiter.reset(); // what sounded before the jump says nothing about what comes
@@ -132,7 +109,7 @@ long MidiDecoder::read(float* out, long frames)
     }
     if (done < wanted) {
         float* dst = out + done * 2;
-        if (fluid_synth_write_float(m_synth.get(), int(wanted - done), dst, 0, 2, dst, 1, 2) != FLUID_OK)
+        if (!m_synth->render(dst, wanted - done))
             std::memset(dst, 0, size_t(wanted - done) * 2 * sizeof(float));
         done = wanted;
     }

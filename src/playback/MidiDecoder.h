@@ -12,6 +12,7 @@
 // on how many voices it stacks at what velocity, which no fixed gain bounds.
 
 #include "Decoder.h"
+#include "MidiSynthPool.h"
 #include "MidiTempoMap.h"
 #include "PeakLimiter.h"
 
@@ -19,8 +20,6 @@
 
 #include <vector>
 
-struct _fluid_hashtable_t;
-struct _fluid_synth_t;
 struct _fluid_player_t;
 
 namespace velmora::playback {
@@ -52,9 +51,12 @@ public:
     // -1 dBFS: headroom for the overshoot of resampling to the device's rate.
     static constexpr float kLimiterCeiling = 0.891f;
 
-    // Loads the file and the soundfont (the slow part: the whole soundfont is read).
+    // Loads the file and takes a synthesizer with the soundfont loaded from
+    // MidiSynthPool; only when the pool has none free is the soundfont read
+    // (the slow part). Any thread; the decoder is then used by one at a time.
     static std::unique_ptr<MidiDecoder> open(const QString& path, const QString& soundfont, QString* error,
                                              MidiRenderSettings settings = {});
+    // Gives the synthesizer back to the pool, which resets it for the next file.
     ~MidiDecoder() override;
 
     long read(float* out, long frames) override;
@@ -65,8 +67,6 @@ public:
     const MidiTempoMap& tempoMap() const { return m_map; }
 
 private:
-    struct SettingsDeleter { void operator()(_fluid_hashtable_t* s) const; };
-    struct SynthDeleter { void operator()(_fluid_synth_t* s) const; };
     struct PlayerDeleter { void operator()(_fluid_player_t* p) const; };
 
     MidiDecoder() = default;
@@ -74,9 +74,8 @@ private:
 
     QByteArray m_bytes;
     MidiTempoMap m_map;
-    std::unique_ptr<_fluid_hashtable_t, SettingsDeleter> m_settings;
-    std::unique_ptr<_fluid_synth_t, SynthDeleter> m_synth;
-    std::unique_ptr<_fluid_player_t, PlayerDeleter> m_player; // destroyed before the synth
+    MidiSynthLease m_synth;
+    std::unique_ptr<_fluid_player_t, PlayerDeleter> m_player; // destroyed before the synth goes back
     int64_t m_length = 0;
     int64_t m_position = 0;
     bool m_limit = true;

@@ -3,6 +3,7 @@
 #include "Decoder.h"
 #include "Fixtures.h"
 #include "MidiDecoder.h"
+#include "MidiSynthPool.h"
 #include "MidiTempoMap.h"
 #include "Mp3Decoder.h"
 #include "Soundfont.h"
@@ -239,6 +240,101 @@ TEST(MidiDecoderTest, RendersToTheTempoMapsDurationAndSeeksIntoANote)
     ASSERT_EQ(again.size(), all.size());
     EXPECT_LT(rms(again, 0, 0, sec - 1000), 1e-4);
     EXPECT_GT(rms(again, 0, sec + 2000, 2 * sec - 2000), 0.002);
+}
+
+// The decoder takes its synthesizer from a pool that refills itself when a
+// decoder goes. Nothing of the last file may be heard in the next: a pooled
+// synthesizer renders the same samples as the first one, after the same file
+// and after one that changes programs, banks, controllers, pitch bend and its
+// range, holds the pedal, turns a channel into drums and is cut off with
+// notes sounding (a FluidSynth system reset falls short of that).
+TEST(MidiDecoderTest, PooledSynthesizersRenderLikeANewOne)
+{
+    const QString sf = findSoundfont(QString());
+    if (sf.isEmpty())
+        GTEST_SKIP() << "no General MIDI soundfont installed";
+    QTemporaryDir dir;
+    // Strings with reverb and chorus sends, a held chord and a drum hit: the
+    // effects' lines and the drum channel are part of what is compared.
+    const QString probe = dir.filePath("probe.mid");
+    ASSERT_TRUE(writeFile(probe, midiFile(0, 480,
+        {{tempo(0, 500000), program(0, 0, 48), control(0, 0, 91, 90), control(0, 0, 93, 90),
+          noteOn(0, 0, 60, 100), noteOn(0, 0, 67, 100), noteOn(0, 9, 38, 110), noteOff(240, 9, 38),
+          noteOn(0, 1, 72, 90), noteOff(480, 1, 72), noteOff(240, 0, 60), noteOff(0, 0, 67), endOfTrack(240)}})));
+    const uint8_t gsRhythmCh2[] = {0xF0, 0x0A, 0x41, 0x10, 0x42, 0x12, 0x40, 0x12, 0x15, 0x02, 0x17, 0xF7};
+    const QString messy = dir.filePath("messy.mid");
+    std::vector<MidiEvent> m = {tempo(0, 400000), {0, std::vector<uint8_t>(std::begin(gsRhythmCh2), std::end(gsRhythmCh2))}};
+    for (int ch = 0; ch < 9; ++ch) {
+        m.push_back(control(0, ch, 0, 8));          // bank select
+        m.push_back(program(0, ch, 80 + ch));
+        m.push_back(control(0, ch, 7, 127));        // volume
+        m.push_back(control(0, ch, 10, ch * 14));   // pan
+        m.push_back(control(0, ch, 11, 60));        // expression
+        m.push_back(control(0, ch, 1, 127));        // modulation
+        m.push_back(control(0, ch, 71, 100));       // resonance
+        m.push_back(control(0, ch, 74, 20));        // brightness
+        m.push_back(control(0, ch, 91, 127));
+        m.push_back(control(0, ch, 93, 127));
+        m.push_back(control(0, ch, 101, 0));        // pitch bend range: 12 semitones
+        m.push_back(control(0, ch, 100, 0));
+        m.push_back(control(0, ch, 6, 12));
+        m.push_back(control(0, ch, 64, 127));       // sustain, never released
+        m.push_back({0, {uint8_t(0xE0 | ch), 0x00, 0x70}}); // pitch bend up
+        m.push_back(noteOn(0, ch, 48 + ch * 3, 127));
+    }
+    m.push_back(noteOn(0, 2, 40, 127)); // a drum on channel 3 now
+    m.push_back(control(1920, 0, 7, 100));
+    m.push_back(endOfTrack(0));
+    ASSERT_TRUE(writeFile(messy, midiFile(0, 480, {m})));
+
+    auto render = [&](const QString& path) {
+        QString error;
+        auto d = MidiDecoder::open(path, sf, &error);
+        EXPECT_TRUE(d) << error.toStdString();
+        return d ? decodeAll(*d) : std::vector<float>();
+    };
+    auto expectSame = [](const std::vector<float>& got, const std::vector<float>& want, const char* after) {
+        ASSERT_EQ(got.size(), want.size()) << after;
+        float worst = 0;
+        size_t at = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            if (std::fabs(got[i] - want[i]) > worst) {
+                worst = std::fabs(got[i] - want[i]);
+                at = i / 2;
+            }
+        EXPECT_LE(worst, 1e-6f) << after << ": largest difference at frame " << at;
+    };
+
+    ASSERT_TRUE(MidiSynthPool::waitForRefills(10000));
+    MidiSynthPool::releaseIdle();
+    const std::vector<float> fresh = render(probe);
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_GT(rms(fresh, 0, 0, fresh.size() / 2), 0.005) << "the probe sounds";
+    ASSERT_TRUE(MidiSynthPool::waitForRefills(10000));
+    // A spare built while the first synthesizer was lent, and the successor of the first.
+    ASSERT_EQ(MidiSynthPool::idleCount(), MidiSynthPool::kKeptPerSoundfont);
+
+    expectSame(render(probe), fresh, "the same file again");
+    ASSERT_TRUE(MidiSynthPool::waitForRefills(10000));
+
+    {
+        QString error;
+        auto d = MidiDecoder::open(messy, sf, &error);
+        ASSERT_TRUE(d) << error.toStdString();
+        EXPECT_EQ(MidiSynthPool::idleCount(), 1) << "an idle synthesizer was taken";
+        std::vector<float> part(size_t(MidiDecoder::kSampleRate) * 2);
+        ASSERT_EQ(d->read(part.data(), MidiDecoder::kSampleRate), MidiDecoder::kSampleRate);
+        EXPECT_GT(rms(part, 0, 0, MidiDecoder::kSampleRate), 0.01) << "the messy file sounds";
+        // MIDI to MIDI: the next file opens while this one still holds its synth.
+        expectSame(render(probe), fresh, "the other idle synthesizer, while the first is lent");
+    }
+    ASSERT_TRUE(MidiSynthPool::waitForRefills(10000));
+    ASSERT_EQ(MidiSynthPool::idleCount(), MidiSynthPool::kKeptPerSoundfont) << "never more than two kept";
+    expectSame(render(probe), fresh, "after the messy file was cut off");
+    expectSame(render(probe), fresh, "and once more");
+    ASSERT_TRUE(MidiSynthPool::waitForRefills(10000));
+    MidiSynthPool::releaseIdle();
+    EXPECT_EQ(MidiSynthPool::idleCount(), 0);
 }
 
 // ---- soundfont search -----------------------------------------------------

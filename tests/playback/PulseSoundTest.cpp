@@ -317,6 +317,15 @@ TEST_F(PulseSoundTest, TrackChangesAcrossRatesAndChannelsAreGapless)
                                                       noteOn(0, 0, 64, 110), noteOff(960, 0, 60), noteOff(0, 0, 64),
                                                       endOfTrack()}})));
         steps.push_back({"MIDI", mid});
+        // Later changes into MIDI find a synthesizer in the pool: from MIDI
+        // (the first file still holds its own), and from an MP3.
+        const QString fifth = runtime.filePath("fifth.mid");
+        ASSERT_TRUE(writeFile(fifth, midiFile(0, 480, {{tempo(0, 500000), program(0, 0, 16), noteOn(0, 0, 62, 110),
+                                                        noteOn(0, 0, 69, 110), noteOff(960, 0, 62), noteOff(0, 0, 69),
+                                                        endOfTrack()}})));
+        steps.push_back({"second MIDI", fifth});
+        steps.push_back({"44.1 kHz MP3 again", steps.front().path});
+        steps.push_back({"MIDI again", mid});
     }
 
     Child keepAlive;
