@@ -1,3 +1,4 @@
+#include "SessionBus.h"
 #include "ShutdownSignals.h"
 #include "frmMain.h"
 
@@ -5,6 +6,8 @@
 
 int main(int argc, char **argv)
 {
+    useExistingSessionBusOnly(); // before Qt can autolaunch a bus that would outlive us
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora Player"));
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
