@@ -1,3 +1,4 @@
+#include "ProcessEnd.h"
 #include "SessionBus.h"
 #include "ShutdownSignals.h"
 #include "frmMain.h"
@@ -27,5 +28,6 @@ int main(int argc, char **argv)
     // The layout places the client area 2235 twips from the left and 2085 from the top.
     window.move(2235 / frmMain::kTwipsPerPixel, 2085 / frmMain::kTwipsPerPixel - 1);
     window.show();
-    return app.exec();
+    const int exitCode = app.exec();
+    endProcess(window.MediaPlayer1(), exitCode);
 }
