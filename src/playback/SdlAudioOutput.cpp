@@ -10,11 +10,14 @@ namespace velmora::playback {
 
 namespace {
 
-// About 46 ms at 44.1 kHz: few wake-ups per second, yet pause feels immediate.
+// The largest power of two within 1/20 s (at least 512 frames): about 46 ms
+// at 44.1 kHz. Few wake-ups per second, yet pause feels immediate; and
+// closing the device, which waits for SDL to play out two buffers (twice
+// more with ALSA), stays well under a third of a second.
 int bufferFramesFor(int rate)
 {
     int frames = 512;
-    while (frames * 20 < rate)
+    while (frames * 2 * 20 <= rate)
         frames *= 2;
     return frames;
 }
