@@ -7,8 +7,9 @@ namespace velmora::playback {
 namespace {
 
 // About 21-23 ms per buffer at 44.1 and 48 kHz: the next track's first frames
-// follow the end of the last one within a buffer, and pause and resume feel
-// immediate, for about 45 wake-ups a second.
+// follow the end of the last one within a buffer, pause and resume feel
+// immediate, and closing the device (SDL plays out two buffers first, twice
+// more with ALSA) takes under a tenth of a second; for about 45 wake-ups a second.
 int bufferFramesFor(int rate)
 {
     int frames = 256;
