@@ -5,5 +5,9 @@
 extern "C" const char *__lsan_default_suppressions()
 {
     // fontconfig keeps its configuration and pattern caches until exit on purpose.
-    return "leak:libfontconfig.so\n";
+    // libpulse leaves a few small blocks behind when SDL's PulseAudio driver
+    // is shut down after its server went away (a reconnect after a server
+    // restart does exactly that); the engine never calls libpulse itself.
+    return "leak:libfontconfig.so\n"
+           "leak:libpulse.so\n";
 }

@@ -8,7 +8,7 @@
 void endProcess(IMediaEngine &engine, int exitCode)
 {
     if (auto *player = dynamic_cast<MediaPlayer *>(&engine))
-        player->output().close(); // SDL lets the last two buffers play out, then releases the device
+        player->closeOutput(); // SDL lets the last two buffers play out, then releases the device
     std::fflush(nullptr);
     std::quick_exit(exitCode);
 }

@@ -38,8 +38,13 @@ MediaPlayer::MediaPlayer(std::unique_ptr<AudioOutput> output, std::unique_ptr<Au
 
 MediaPlayer::~MediaPlayer()
 {
+    closeOutput();
+}
+
+void MediaPlayer::closeOutput()
+{
     m_outputTimer.stop();
-    m_outputs.close(); // no render call runs after this
+    m_outputs.close();
 }
 
 QString MediaPlayer::FileName() const
