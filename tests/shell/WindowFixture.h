@@ -5,6 +5,9 @@
 
 #include "../player/FakeEngine.h"
 
+#include "MediaPlayer.h"
+#include "NullAudioOutput.h"
+#include "PlaylistModel.h"
 #include "frmMain.h"
 #include "ReadFile.h"
 
@@ -80,6 +83,16 @@ protected:
             return true;
         };
         return std::make_unique<frmMain>(std::move(engine), d);
+    }
+
+    // A started window on the real engine with a silent real-time output, holding `files`.
+    std::unique_ptr<frmMain> realEngineWindow(const QStringList &files)
+    {
+        auto w = makeWindow(install, std::make_unique<MediaPlayer>(std::make_unique<velmora::playback::NullAudioOutput>()));
+        w->Form_Load();
+        for (const QString &path : files)
+            w->playlist().addFile(path);
+        return w;
     }
 
     QTemporaryDir dir;

@@ -249,10 +249,7 @@ TEST_F(Window, RealEngineMovesToTheNextFileWhenOneEnds)
     const QString a = dir.filePath("a.wav"), b = dir.filePath("b.wav");
     writeTone(a, 2.2);
     writeTone(b, 3.0);
-    auto w = makeWindow(install, std::make_unique<MediaPlayer>(std::make_unique<velmora::playback::NullAudioOutput>()));
-    w->Form_Load();
-    w->playlist().addFile(a);
-    w->playlist().addFile(b);
+    auto w = realEngineWindow({a, b});
     w->player().PlaySong(1);
     ASSERT_EQ(w->MediaPlayer1().PlayState(), IMediaEngine::StatePlaying);
     QElapsedTimer clock;
@@ -294,10 +291,7 @@ TEST_F(Window, RealEngineAdvanceComesToRest)
     const QString shortA = dir.filePath("a.wav"), shortB = dir.filePath("b.wav");
     writeTone(shortA, 0.4);
     writeTone(shortB, 0.6);
-    auto w = makeWindow(install, std::make_unique<MediaPlayer>(std::make_unique<velmora::playback::NullAudioOutput>()));
-    w->Form_Load();
-    for (const QString &path : {dir.filePath("gone.wav"), shortA, dir.filePath("gone.mp3"), shortB})
-        w->playlist().addFile(path);
+    auto w = realEngineWindow({dir.filePath("gone.wav"), shortA, dir.filePath("gone.mp3"), shortB});
     w->player().PlaySong(1);
     EXPECT_TRUE(w->Label1->text().startsWith(QStringLiteral("Cannot play (file not found): "))) << w->Label1->text().toStdString();
 
