@@ -4,13 +4,18 @@ namespace shown {
 
 QString text(QString text, bool cut)
 {
+    // A tag field ends at its first NUL: taggers pad with NULs, and some leave
+    // the bytes of an older, longer text behind it.
+    if (const qsizetype nul = text.indexOf(QChar(u'\0')); nul >= 0 && nul <= kMaxShownChars) {
+        text.truncate(nul);
+        return text;
+    }
     if (text.size() > kMaxShownChars) {
         text.truncate(kMaxShownChars);
         cut = true;
     }
     if (cut && !text.isEmpty() && text.back().isHighSurrogate())
         text.chop(1); // never half a character before the ellipsis
-    text.remove(QChar(u'\0'));
     if (cut)
         text.append(QChar(0x2026)); // …
     return text;

@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// Texts as the window shows them: tag fields without the NUL padding some
-// taggers write, and cut to kMaxShownChars with an ellipsis. The stored texts
+// Texts as the window shows them: a tag field up to its first NUL (the NUL
+// padding some taggers write, and what they leave behind it, is not shown),
+// cut to kMaxShownChars with an ellipsis. The stored texts
 // stay whole; only what is laid out on screen is bounded, so a row or a label
 // holding a 10 MB playlist line costs what any song title costs.
 namespace shown {

@@ -152,6 +152,8 @@ TEST(PlaylistText, LongTextsAreCutForTheViewOnly)
     } rows[] = {
         {"short", "Song", "Song"},
         {"NUL padding", QStringLiteral("Song") + QString(3, QChar(0)), "Song"},
+        {"old text behind the NUL", QStringLiteral("Song") + QChar(0) + QStringLiteral("old"), "Song"},
+        {"NUL early in a 10 MB text", QStringLiteral("Hit") + QChar(0) + QString(10 << 20, u'y'), "Hit"},
         {"exactly the limit", QString(1000, u'x'), QString(1000, u'x')},
         {"one over", QString(1001, u'x'), QString(1000, u'x') + ellipsis},
         {"10 MB line", QString(10 << 20, u'y'), QString(1000, u'y') + ellipsis},

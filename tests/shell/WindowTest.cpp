@@ -214,7 +214,8 @@ TEST_F(Window, NulPaddingOfTagFieldsIsKeptButNotShown)
 {
     const QString path = dir.filePath("padded.mp3");
     QByteArray tag("TAG");
-    tag += QByteArray("Title").leftJustified(30, '\0') + QByteArray("Band").leftJustified(30, '\0');
+    // A tagger left "old" behind the title's terminator.
+    tag += QByteArray("Title\0old", 9).leftJustified(30, '\0') + QByteArray("Band").leftJustified(30, '\0');
     tag += QByteArray(30 + 4 + 30, '\0') + char(0);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -222,7 +223,7 @@ TEST_F(Window, NulPaddingOfTagFieldsIsKeptButNotShown)
     f.close();
     auto w = makeWindow(install);
     ASSERT_TRUE(w->playlist().addFile(path));
-    EXPECT_EQ(w->playlist().title(1), QStringLiteral("Title") + QString(25, QChar(u'\0')));
+    EXPECT_EQ(w->playlist().title(1), QStringLiteral("Title") + QChar(u'\0') + QStringLiteral("old") + QString(21, QChar(u'\0')));
     EXPECT_EQ(w->playlist().index(0, 1).data().toString(), QStringLiteral("Title"));
     w->player().SelectSong(1);
     EXPECT_EQ(w->Label1->text(), QStringLiteral("Current Song: Title by Band"));

@@ -4,6 +4,7 @@
 #include "IMediaEngine.h"
 #include "PlayerFace.h"
 #include "PlaylistModel.h"
+#include "ShownText.h"
 
 #include <cmath>
 
@@ -28,7 +29,9 @@ void Player::SelectSong(int position)
     setBoldRow(iCurrentSong, false);
     iCurrentSong = qint16(position);
     m_engine.setFileName(m_playlist.path(position));
-    const QString song = m_playlist.title(position) + QStringLiteral(" by ") + m_playlist.artist(position);
+    // Each field as the list shows it: up to its first NUL, so the artist still follows the title.
+    const QString song = shown::text(m_playlist.title(position)) + QStringLiteral(" by ")
+        + shown::text(m_playlist.artist(position));
     const QString whyNot = m_engine.PlayState() == IMediaEngine::StateNoFile ? m_engine.lastError() : QString();
     // A file that cannot be played says so, and why, where its name would stand.
     m_nowPlaying = whyNot.isEmpty() ? QStringLiteral("Current Song: ") + song
