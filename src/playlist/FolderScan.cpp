@@ -49,8 +49,10 @@ public:
         while (it.hasNext()) {
             it.next();
             const QFileInfo info = it.fileInfo();
-            if (info.isDir())
-                folders.append(info.fileName());
+            if (info.isDir()) {
+                if (!info.isHidden()) // a drive's .Trash-1000, a .git or .cache tree
+                    folders.append(info.fileName());
+            }
             else if (info.isFile() && !info.isHidden() && songType(info.fileName()) != SongType::Refused)
                 files.append(info.fileName());
         }

@@ -16,7 +16,8 @@ QString UpOneDir(const QString &sPathName);
 // each with everything below it, then the folder's own files in name order.
 //
 // Only normal files are taken (a link to a normal file counts as one); hidden
-// files are skipped. Each real folder is visited once, so symbolic-link loops
+// files and hidden subfolders are skipped (the folder asked for is walked
+// even when it is hidden itself). Each real folder is visited once, so symbolic-link loops
 // and two links to one tree cost nothing extra. Folders that cannot be listed
 // are skipped. A file's path is its folder's path, the separator and its name
 // (so files straight under a root get a doubled separator, as the file system

@@ -76,6 +76,19 @@ TEST_F(PlaylistFolderScan, EachSubfolderWithEverythingBelowItInNameOrder)
                                     "t/x.mp3/in.wav", "t/a.mp3", "t/B.mp3", "t/z.mp3"}));
 }
 
+// A drive's trash, a repository's history and caches are no part of the music.
+TEST_F(PlaylistFolderScan, HiddenFoldersAreSkippedButADroppedHiddenFolderIsWalked)
+{
+    for (const char *f : {"usb/.Trash-1000/files/deleted.mp3", "usb/.git/objects/x.wav", "usb/Album/.cache/old.mp3",
+                          "usb/Album/song.mp3", "usb/.music/kept.mp3"})
+        touch(f);
+    model.AddFolder(at("usb"));
+    EXPECT_EQ(added(), (QStringList{"usb/Album/song.mp3"}));
+    model.clear();
+    model.AddFolder(at("usb/.music"));
+    EXPECT_EQ(added(), (QStringList{"usb/.music/kept.mp3"}));
+}
+
 TEST_F(PlaylistFolderScan, EmptyOrMissingFolderAddsNothing)
 {
     QDir().mkpath(at("empty/inner"));
