@@ -22,6 +22,15 @@
 
 namespace {
 
+// A drop only ever reads the files, so it is a copy whatever the source
+// proposes: a Shift-drag proposes Move, and some file managers then delete
+// the originals once the drop is accepted.
+void acceptAsCopy(QDropEvent *d)
+{
+    d->setDropAction(Qt::CopyAction);
+    d->accept();
+}
+
 int buttonCode(Qt::MouseButton b)
 {
     switch (b) {
@@ -257,7 +266,7 @@ bool frmMain::eventFilter(QObject *watched, QEvent *e)
         case QEvent::DragMove: {
             auto *d = static_cast<QDropEvent *>(e);
             if (d->mimeData()->hasUrls()) {
-                d->acceptProposedAction();
+                acceptAsCopy(d);
                 return true;
             }
             break;
@@ -268,7 +277,7 @@ bool frmMain::eventFilter(QObject *watched, QEvent *e)
             for (const QUrl &url : d->mimeData()->urls())
                 if (url.isLocalFile())
                     paths << url.toLocalFile();
-            d->acceptProposedAction();
+            acceptAsCopy(d);
             lstPlayList1_OLEDragDrop(paths);
             return true;
         }

@@ -163,6 +163,25 @@ TEST_F(WindowPart2, DropsAddFilesAndFolderTreesAskingTheFileSystem)
     EXPECT_TRUE(errors.isEmpty());
 }
 
+// A Shift-drag proposes Move; the playlist takes it as a copy, so the source never deletes the files.
+TEST_F(WindowPart2, ADropThatProposesMoveEndsAsACopy)
+{
+    auto w = makeWindow(install);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(dir.filePath("a.mp3"))});
+    QWidget *viewport = w->lstPlayList1->viewport();
+    const Qt::DropActions offered = Qt::MoveAction | Qt::CopyAction;
+    QDragEnterEvent enter(QPoint(10, 10), offered, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDropEvent drop(QPointF(10, 10), offered, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(drop.proposedAction(), Qt::MoveAction);
+    QApplication::sendEvent(viewport, &drop);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+}
+
 TEST_F(WindowPart2, DropPastTheCapacityAddsWhatFitsAndTellsOnce)
 {
     QDir root(dir.path());
