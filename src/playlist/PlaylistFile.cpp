@@ -4,6 +4,47 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Replacing the file (a new one renamed over it) needs a folder we may create
+// files in, and gives the file a new identity: a file with more names than
+// one (hard links) would lose them, and one owned by someone else would
+// change owner. Such a file, when we may write it, is rewritten where it is.
+bool rewriteInPlace(const QString &filePath)
+{
+    const QByteArray name = QFile::encodeName(filePath);
+    struct stat st{};
+    if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(name.constData(), W_OK) != 0)
+        return false; // a new file, or one we cannot write: replacing is the only way
+    const QString target = QFileInfo(filePath).canonicalFilePath(); // a link's target is what gets written
+    const QByteArray folder = QFile::encodeName(QFileInfo(target.isEmpty() ? filePath : target).absolutePath());
+    return ::access(folder.constData(), W_OK) != 0 || st.st_nlink > 1 || st.st_uid != ::geteuid();
+}
+
+// Writes `bytes` over the file's old content and cuts it to their length.
+// Not atomic: a failure part-way leaves a mixed file, which is why it is only
+// used where replacing cannot work (see rewriteInPlace). The data is flushed
+// and synced before success is reported.
+QString rewrite(const QString &filePath, const QByteArray &bytes)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadWrite))
+        return file.errorString();
+    if (file.write(bytes) != bytes.size() || !file.resize(bytes.size()) || !file.flush())
+        return file.errorString();
+    if (::fsync(file.handle()) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return {};
+}
+
+} // namespace
+
 PlaylistFileStatus writePlaylistFile(const QString &filePath, const QStringList &paths)
 {
     QByteArray bytes;
@@ -24,6 +65,14 @@ PlaylistFileStatus writePlaylistFile(const QString &filePath, const QStringList 
         }
         bytes += line;
         bytes += "\r\n";
+    }
+
+    if (rewriteInPlace(filePath)) {
+        if (const QString failed = rewrite(filePath, bytes); !failed.isEmpty()) {
+            return {PlaylistFileStatus::Code::WriteFailed,
+                    QStringLiteral("Cannot save the playlist to %1: %2").arg(filePath, failed)};
+        }
+        return {};
     }
 
     QSaveFile file(filePath);

@@ -26,7 +26,10 @@ struct PlaylistFileStatus
 
 // Writes the paths so that the file is either fully replaced or left as it
 // was: the lines go to a temporary file in the same folder, which is flushed
-// to disk and then renamed over the target. A path containing CR or LF, or
+// to disk and then renamed over the target. An existing file we may write is
+// instead rewritten where it is (flushed and synced, keeping its owner, mode
+// and hard links) when the folder does not let us create files, when it has
+// more than one name, or when someone else owns it. A path containing CR or LF, or
 // one the locale's encoding cannot hold, cannot be a line; nothing is written
 // then and the status names it.
 PlaylistFileStatus writePlaylistFile(const QString &filePath, const QStringList &paths);

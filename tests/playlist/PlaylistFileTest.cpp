@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -208,16 +211,61 @@ TEST_F(PlaylistSaveFailure, MissingFolderOrFolderInTheWayIsReported)
     expectOnlyTheOldFile();
 }
 
-TEST_F(PlaylistSaveFailure, ReadOnlyFolderIsReported)
+// Saving into a folder where no file may be created: a file we may write is
+// rewritten in place; one we may not is reported and kept. Root is stopped by
+// no permission, so as root the save runs in a child that became "nobody".
+TEST_F(PlaylistSaveFailure, ReadOnlyFolderRewritesAWritableFileInPlaceOrReports)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not stop root";
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    const PlaylistFileStatus status = model.SavePlaylist(file("keep.mpl"));
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(status.code, PlaylistFileStatus::Code::WriteFailed);
-    EXPECT_TRUE(status.message.contains("ermission")) << status.message.toStdString();
-    expectOnlyTheOldFile();
+    const QString keep = file("keep.mpl");
+    const QByteArray folder = QFile::encodeName(dir.path()), name = QFile::encodeName(keep);
+    const bool root = ::geteuid() == 0;
+    const uid_t saver = root ? 65534 : ::geteuid();
+    for (const bool fileWritable : {true, false}) {
+        SCOPED_TRACE(fileWritable ? "writable file" : "read-only file");
+        writeBytes(keep, "old\r\n");
+        ASSERT_EQ(::chown(name.constData(), saver, gid_t(-1)), 0);
+        ASSERT_EQ(::chmod(name.constData(), fileWritable ? 0644 : 0444), 0);
+        ASSERT_EQ(::chmod(folder.constData(), root ? 0755 : 0555), 0); // root's folder: nobody may not create files
+        struct stat before{};
+        ::stat(name.constData(), &before);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(2);
+            const PlaylistFileStatus status = model.SavePlaylist(keep);
+            std::fprintf(stderr, "%s\n", qPrintable(status.message));
+            const bool saysWhy = status.message.contains(QStringLiteral("ermission"))
+                || status.message.contains(QStringLiteral("not writable"));
+            ::_exit(status.ok() ? 0 : saysWhy ? 3 : 1);
+        }
+        int wstatus = 0;
+        ASSERT_EQ(::waitpid(child, &wstatus, 0), child);
+        ::chmod(folder.constData(), 0755);
+        ASSERT_TRUE(WIFEXITED(wstatus));
+        struct stat after{};
+        ::stat(name.constData(), &after);
+        if (fileWritable) {
+            EXPECT_EQ(WEXITSTATUS(wstatus), 0);
+            EXPECT_TRUE(readBytes(keep).startsWith("/music/folder 0/song 0.wav\r\n"));
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_uid, saver);
+            EXPECT_EQ(after.st_mode & 0777, 0644u);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.mpl"});
+        } else {
+            EXPECT_EQ(WEXITSTATUS(wstatus), 3) << "a read-only file in a read-only folder is reported with the reason";
+            expectOnlyTheOldFile();
+        }
+        ::chmod(name.constData(), 0644);
+    }
+}
+
+// A playlist with a second name (a hard link) keeps both names on the new content.
+TEST_F(PlaylistSaveFailure, HardLinkedFileKeepsItsLinks)
+{
+    ASSERT_EQ(::link(QFile::encodeName(file("keep.mpl")).constData(), QFile::encodeName(file("also.mpl")).constData()), 0);
+    ASSERT_TRUE(model.SavePlaylist(file("keep.mpl")).ok());
+    EXPECT_TRUE(readBytes(file("also.mpl")).startsWith("/music/folder 0/song 0.wav\r\n"));
+    EXPECT_EQ(readBytes(file("also.mpl")), readBytes(file("keep.mpl")));
 }
 
 TEST_F(PlaylistSaveFailure, PathWithALineBreakCannotBeSaved)
