@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,29 +101,95 @@ PlaylistFileStatus writePlaylistFile(const QString &filePath, const QStringList 
     return {};
 }
 
+namespace {
+
+// Cuts bytes into lines as they arrive, in pieces of any size. It holds at
+// most the line being read, and of that only up to kMaxPlaylistLineBytes:
+// once a line is longer it is only counted until its end, then skipped.
+class LineSplitter
+{
+public:
+    // Hands every line that ends within the bytes to `take`; returns false as
+    // soon as `take` does.
+    template <class Take>
+    bool feed(const char *data, qsizetype n, Take &&take)
+    {
+        qsizetype i = 0;
+        // A CR ended the last piece: an LF opening this one belongs to it.
+        if (m_afterCr && n > 0) {
+            m_afterCr = false;
+            if (data[0] == '\n')
+                i = 1;
+        }
+        qsizetype start = i;
+        for (; i < n; ++i) {
+            const char c = data[i];
+            if (c != '\r' && c != '\n')
+                continue;
+            append(data + start, i - start);
+            if (!endLine(take))
+                return false;
+            if (c == '\r') {
+                if (i + 1 == n)
+                    m_afterCr = true;
+                else if (data[i + 1] == '\n')
+                    ++i;
+            }
+            start = i + 1;
+        }
+        append(data + start, n - start);
+        return true;
+    }
+
+    // The last line, when the bytes ended without a line end.
+    template <class Take>
+    bool finish(Take &&take)
+    {
+        return m_length == 0 || endLine(take);
+    }
+
+private:
+    void append(const char *data, qsizetype n)
+    {
+        m_length += n;
+        if (m_length <= kMaxPlaylistLineBytes)
+            m_line.append(data, n);
+        else if (!m_line.isEmpty())
+            m_line = QByteArray(); // too long to be a path: let the memory go now
+    }
+
+    template <class Take>
+    bool endLine(Take &&take)
+    {
+        const bool kept = m_length <= kMaxPlaylistLineBytes;
+        m_length = 0;
+        const bool goOn = !kept || take(QFile::decodeName(m_line));
+        m_line.resize(0); // keeps the capacity for the next line
+        return goOn;
+    }
+
+    QByteArray m_line;
+    qsizetype m_length = 0; // bytes of the current line so far, also those not held
+    bool m_afterCr = false;
+};
+
+} // namespace
+
 QStringList splitPlaylistLines(const QByteArray &bytes)
 {
     QStringList lines;
-    const char *data = bytes.constData();
-    const qsizetype n = bytes.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = data[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        lines.append(QFile::decodeName(QByteArray(data + start, i - start)));
-        if (c == '\r' && i + 1 < n && data[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append(QFile::decodeName(QByteArray(data + start, n - start)));
+    const auto take = [&lines](QString &&line) {
+        lines.append(std::move(line));
+        return true;
+    };
+    LineSplitter splitter;
+    splitter.feed(bytes.constData(), bytes.size(), take);
+    splitter.finish(take);
     return lines;
 }
 
-PlaylistFileStatus readPlaylistFile(const QString &filePath, QStringList &lines)
+PlaylistFileStatus readPlaylistFile(const QString &filePath, const std::function<bool(QString &&line)> &onLine)
 {
-    lines.clear();
     const QFileInfo info(filePath);
     // Only a normal, visible file counts as a playlist file.
     if (filePath.isEmpty() || !info.exists() || !info.isFile() || info.isHidden()) {
@@ -129,15 +197,43 @@ PlaylistFileStatus readPlaylistFile(const QString &filePath, QStringList &lines)
                 QStringLiteral("Cannot open the playlist %1: no such file").arg(filePath)};
     }
     QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Our own pieces are the buffer; QFile's would only copy them once more.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         return {PlaylistFileStatus::Code::ReadFailed,
                 QStringLiteral("Cannot open the playlist %1: %2").arg(filePath, file.errorString())};
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return {PlaylistFileStatus::Code::ReadFailed,
-                QStringLiteral("Cannot read the playlist %1: %2").arg(filePath, file.errorString())};
+    const auto readFailed = [&] {
+        return PlaylistFileStatus{PlaylistFileStatus::Code::ReadFailed,
+                                  QStringLiteral("Cannot read the playlist %1: %2").arg(filePath, file.errorString())};
+    };
+    LineSplitter splitter;
+    QByteArray piece(64 * 1024, Qt::Uninitialized);
+    qint64 total = 0;
+    while (total < kMaxPlaylistFileBytes) {
+        const qint64 got = file.read(piece.data(), std::min<qint64>(piece.size(), kMaxPlaylistFileBytes - total));
+        if (got < 0)
+            return readFailed();
+        if (got == 0) {
+            splitter.finish(onLine);
+            return {};
+        }
+        total += got;
+        if (!splitter.feed(piece.constData(), got, onLine))
+            return {};
     }
-    lines = splitPlaylistLines(bytes);
-    return {};
+    // The size the file reports can be wrong (special files, a file still
+    // growing), so what decides is whether one more byte is there.
+    char next;
+    const qint64 more = file.read(&next, 1);
+    if (more < 0)
+        return readFailed();
+    if (more == 0) {
+        splitter.finish(onLine);
+        return {};
+    }
+    // The line the limit cut is not finished: it would be a wrong path.
+    return {PlaylistFileStatus::Code::TooLarge,
+            QStringLiteral("The playlist %1 is too large for a playlist; only its first %2 bytes were read")
+                .arg(filePath)
+                .arg(kMaxPlaylistFileBytes)};
 }

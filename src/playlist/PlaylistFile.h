@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // What became of reading or writing a playlist file. On any failure the
 // message names the file and gives the system's reason, ready to show.
 struct PlaylistFileStatus
@@ -13,6 +15,7 @@ struct PlaylistFileStatus
         ReadFailed,    // the file exists but could not be opened or read
         WriteFailed,   // creating, writing or replacing the file failed
         UnsavablePath, // an entry's path cannot be written as one line
+        TooLarge,      // the file is longer than a playlist can be; its start was read
     };
 
     Code code = Code::Ok;
@@ -34,12 +37,31 @@ struct PlaylistFileStatus
 // then and the status names it.
 PlaylistFileStatus writePlaylistFile(const QString &filePath, const QStringList &paths);
 
-// Reads the lines of a playlist file. CR LF, a lone LF and a lone CR each end
-// a line; a last line without an ending counts too. Lines are not trimmed.
+// The most a playlist file is read: a full playlist (32,767 entries) of the
+// longest paths the system allows (PATH_MAX, 4096 bytes), each with CR LF.
+// No file the player could have written is longer; past this a file is
+// something else, and reading on would only cost time and memory.
+inline constexpr qint64 kMaxPlaylistFileBytes = qint64(32767) * (4096 + 2);
+
+// The longest line kept. Longer lines are passed over without being held:
+// no system names a file with more bytes (PATH_MAX here is 4096; Windows'
+// longest path is 32,767 UTF-16 units, under 128 KiB in any encoding), yet
+// the limit stays far enough above PATH_MAX that every line a list kept
+// before, such as a 100,000-character row, loads as it did.
+inline constexpr qsizetype kMaxPlaylistLineBytes = 128 * 1024;
+
+// Reads the lines of a playlist file in order, one at a time, handing each to
+// `onLine`, which returns false to stop reading. CR LF, a lone LF and a lone
+// CR each end a line; a last line without an ending counts too. Lines are not
+// trimmed. Lines longer than kMaxPlaylistLineBytes are skipped.
+//
+// At most kMaxPlaylistFileBytes are read and never more than one line is
+// held. A longer file gives TooLarge after the lines that ended within the
+// limit were handed over; the line cut by the limit is dropped.
 // Only a normal, visible file is read: a folder, a missing or a hidden file
-// gives NotFound. On failure `lines` is left empty.
-PlaylistFileStatus readPlaylistFile(const QString &filePath, QStringList &lines);
+// gives NotFound. ReadFailed may come after some lines were handed over.
+PlaylistFileStatus readPlaylistFile(const QString &filePath, const std::function<bool(QString &&line)> &onLine);
 
 // Splits bytes into lines as readPlaylistFile does, decoding each line in the
-// locale's encoding.
+// locale's encoding. No limit on the total applies here.
 QStringList splitPlaylistLines(const QByteArray &bytes);

@@ -282,12 +282,20 @@ PlaylistFileStatus PlaylistModel::SavePlaylist(const QString &filePath) const
 
 PlaylistFileStatus PlaylistModel::LoadPlaylist(const QString &filePath)
 {
-    QStringList lines;
-    PlaylistFileStatus status = readPlaylistFile(filePath, lines);
-    if (!status.ok())
+    // Only lines the playlist would take are kept, and reading stops at one
+    // more than there is room for: that one tells addFiles the list is full.
+    const qsizetype wanted = qsizetype(kMaxEntries - rowCount()) + 1;
+    QStringList paths;
+    PlaylistFileStatus status = readPlaylistFile(filePath, [&](QString &&line) {
+        if (songType(line) != SongType::Refused)
+            paths.append(std::move(line));
+        return paths.size() < wanted;
+    });
+    // A file too large is still read up to the limit; its start is added.
+    if (!status.ok() && status.code != PlaylistFileStatus::Code::TooLarge)
         return status;
     Operation operation(*this);
-    addFiles(lines);
+    addFiles(paths);
     // Entry 1 becomes current whenever the list is not empty, also when the
     // file added nothing.
     if (rowCount() >= 1 && selectSongHook)

@@ -92,7 +92,9 @@ public:
     // Appends the files listed in a playlist file (lines that are no MP3,
     // MIDI or WAV path are skipped) and then, if the playlist is not empty,
     // calls selectSongHook(1). A file that cannot be read changes nothing,
-    // calls no hook and is reported.
+    // calls no hook and is reported. A file longer than a playlist can be
+    // (kMaxPlaylistFileBytes) is read up to that limit, its start is added
+    // as above and TooLarge is returned for the user to see.
     PlaylistFileStatus LoadPlaylist(const QString &filePath);
     // Makes an entry current (the player's SelectSong). May be empty.
     std::function<void(int)> selectSongHook;

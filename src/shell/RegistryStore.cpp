@@ -29,6 +29,11 @@ struct Key
 // The whole store, as read from or written to the file.
 using Store = std::vector<Key>;
 
+// The store holds a handful of values and stays within a few kilobytes. A
+// file past this limit is not one we wrote: it is treated as damaged without
+// being read, so that a huge file costs start-up neither time nor memory.
+constexpr qint64 kMaxStoreBytes = 1024 * 1024;
+
 QString &storePathSetting()
 {
     static QString path;
@@ -151,9 +156,13 @@ Store load()
 {
     Store store;
     QFile f(storeFilePath());
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxStoreBytes)
         return store;
-    const QByteArray all = f.readAll();
+    // The size a file reports can be wrong (special files, a file growing),
+    // so the read itself stops one byte past the limit.
+    const QByteArray all = f.read(kMaxStoreBytes + 1);
+    if (all.size() > kMaxStoreBytes)
+        return store;
     QList<QByteArray> lines = all.split('\n');
     if (lines.isEmpty() || lines.first().trimmed() != "REGEDIT4")
         return store;
@@ -212,6 +221,14 @@ long save(const Store &store)
     }
     const QString path = storeFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
+    // A file over the limit read as an empty store, but it may still be
+    // something the user wants, so it is moved aside rather than replaced.
+    // Refusing every write instead would keep the store empty for good, and
+    // the installation folder would be asked for at every start. When it
+    // cannot be moved (an earlier one is already there, no permission), the
+    // write is refused and both files stay as they are.
+    if (QFileInfo(path).size() > kMaxStoreBytes && !QFile::rename(path, path + QStringLiteral(".damaged")))
+        return ERROR_ACCESS_DENIED;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
         return ERROR_ACCESS_DENIED;

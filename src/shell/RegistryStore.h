@@ -14,7 +14,10 @@
 //
 // under the user's configuration folder, read afresh by every call and
 // written atomically (temporary file, then rename) by every change. A damaged
-// or unreadable file reads as a store without values. Key and value names
+// or unreadable file reads as a store without values. So does a file over
+// 1 MiB, which is not even read; the first change then moves it aside to
+// "registry.reg.damaged" (or, if that name is taken, fails with
+// ERROR_ACCESS_DENIED and leaves both files alone). Key and value names
 // compare without regard to letter case, as the registry's do. Texts are
 // bytes in the locale's encoding. UI thread only.
 

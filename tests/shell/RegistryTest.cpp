@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -157,6 +158,51 @@ TEST_F(RegistryFile, StoreInAFileWhereAFolderShouldBeDoesNotCrash)
     EXPECT_EQ(RegistryQuery("Path", QStringLiteral("?"), answer("/x")), QStringLiteral("/x"));
     EXPECT_EQ(RegistryQuery("Path", QStringLiteral("?"), answer("/y")), QStringLiteral("/y"));
     EXPECT_EQ(asked, 2);
+}
+
+TEST_F(RegistryFile, StoreOverOneMebibyteIsUnreadAndMovedAsideByTheNextWrite)
+{
+    constexpr qint64 kLimit = 1024 * 1024;
+    const QByteArray stored = kHeader + "\"Path\"=\"/stored/\"\r\n";
+    // Blank lines pad the file to the size wanted; the reader passes over them.
+    const auto padded = [&](qint64 size) { return stored + QByteArray(size - stored.size(), '\n'); };
+    const QString aside = reg::storeFilePath() + ".damaged";
+    struct Case
+    {
+        const char *name;
+        qint64 size;
+        bool damagedAlreadyThere;
+        const char *expected; // what the query returns
+        int asked;            // questions over two queries
+        bool movedAside;      // the big file now lives under ".damaged"
+    } cases[] = {
+        {"exactly the limit is read", kLimit, false, "/stored/", 0, false},
+        {"one byte over is damaged and moved aside", kLimit + 1, false, "/typed/", 1, true},
+        {"with no room to move it, nothing is written", kLimit + 1, true, "/typed/", 2, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(reg::storeFilePath());
+        QFile::remove(aside);
+        writeStore(padded(c.size));
+        if (c.damagedAlreadyThere) {
+            QFile earlier(aside);
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
+        asked = 0;
+        EXPECT_EQ(RegistryQuery("Path", QStringLiteral("?"), answer("/typed/")), QString::fromUtf8(c.expected));
+        EXPECT_EQ(RegistryQuery("Path", QStringLiteral("?"), answer("/typed/")), QString::fromUtf8(c.expected));
+        EXPECT_EQ(asked, c.asked);
+        if (c.movedAside) {
+            EXPECT_EQ(QFileInfo(aside).size(), c.size);
+            EXPECT_TRUE(storeText().contains("\"Path\"=\"/typed/\""));
+        } else {
+            // The user's file is never replaced or shortened.
+            EXPECT_EQ(QFileInfo(reg::storeFilePath()).size(), c.size);
+            EXPECT_EQ(QFileInfo(aside).size(), c.damagedAlreadyThere ? 7 : 0);
+        }
+    }
 }
 
 } // namespace
