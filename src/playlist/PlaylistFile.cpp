@@ -1,8 +1,11 @@
 #include "PlaylistFile.h"
 
+#include "Windows1252.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -103,6 +106,20 @@ PlaylistFileStatus writePlaylistFile(const QString &filePath, const QStringList 
 
 namespace {
 
+// A line is a path in the locale's encoding. A playlist made on Windows holds
+// its paths in Windows-1252: a line that is no valid UTF-8 and whose
+// Windows-1252 reading names a file that exists is taken in that reading.
+QString decodeLine(const QByteArray &line)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(line);
+    if (!utf8.hasError())
+        return text;
+    const QString windows = decodeWindows1252(reinterpret_cast<const unsigned char *>(line.constData()),
+                                              std::size_t(line.size()));
+    return QFileInfo::exists(windows) ? windows : QFile::decodeName(line);
+}
+
 // Cuts bytes into lines as they arrive, in pieces of any size. It holds at
 // most the line being read, and of that only up to kMaxPlaylistLineBytes:
 // once a line is longer it is only counted until its end, then skipped.
@@ -163,7 +180,7 @@ private:
     {
         const bool kept = m_length <= kMaxPlaylistLineBytes;
         m_length = 0;
-        const bool goOn = !kept || take(QFile::decodeName(m_line));
+        const bool goOn = !kept || take(decodeLine(m_line));
         m_line.resize(0); // keeps the capacity for the next line
         return goOn;
     }

@@ -53,7 +53,10 @@ inline constexpr qsizetype kMaxPlaylistLineBytes = 128 * 1024;
 // Reads the lines of a playlist file in order, one at a time, handing each to
 // `onLine`, which returns false to stop reading. CR LF, a lone LF and a lone
 // CR each end a line; a last line without an ending counts too. Lines are not
-// trimmed. Lines longer than kMaxPlaylistLineBytes are skipped.
+// trimmed. Lines longer than kMaxPlaylistLineBytes are skipped. Each line is
+// decoded in the locale's encoding; a line that is no valid UTF-8 but names
+// an existing file when read as Windows-1252 (a playlist made on Windows) is
+// taken in that reading.
 //
 // At most kMaxPlaylistFileBytes are read and never more than one line is
 // held. A longer file gives TooLarge after the lines that ended within the

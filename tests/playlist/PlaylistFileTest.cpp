@@ -113,6 +113,24 @@ TEST_F(PlaylistFileTest, UnreadableFileIsReportedWithTheSystemsReason)
     EXPECT_TRUE(selected.empty());
 }
 
+// A playlist made on Windows names "café.wav" in Windows-1252 bytes; the file
+// here carries its name in UTF-8. Only a line that is no valid UTF-8 and
+// names an existing file that way is read as Windows-1252.
+TEST_F(PlaylistFileTest, WindowsMadeLinesFindTheirFiles)
+{
+    const QString cafe = file(QStringLiteral("caf\u00e9.wav"));
+    writeBytes(cafe, "RIFF");
+    const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+    writeBytes(file("list.mpl"), folder + "caf\xe9.wav\r\n"      // Windows-1252, the file exists
+                                     + folder + "gone\xe9.wav\r\n" // Windows-1252, no such file
+                                     + folder + "caf\xc3\xa9.wav\r\n"); // UTF-8
+    ASSERT_TRUE(model.LoadPlaylist(file("list.mpl")).ok());
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.path(1), cafe);
+    EXPECT_EQ(model.path(2), QFile::decodeName(folder + "gone\xe9.wav")); // as before: no file, no guess
+    EXPECT_EQ(model.path(3), cafe);
+}
+
 TEST(PlaylistLines, EveryLineEndReadsAsALine)
 {
     struct Case
