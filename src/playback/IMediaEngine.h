@@ -60,4 +60,7 @@ public:
     // output was lost, or is back); empty when there is none. The window shows
     // it for a while, without a box to click away.
     virtual QString takeNotice() { return {}; }
+    // Ends sound for good, before the process ends: the sound server sees the
+    // stream close, and nothing is played afterwards.
+    virtual void closeOutput() {}
 };

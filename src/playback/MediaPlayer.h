@@ -94,9 +94,8 @@ public:
 
     // The output in use: the device, or the silent clock standing in for it.
     velmora::playback::AudioOutput& output() { return m_outputs.current(); }
-    // Closes the device and the silent clock for good, as the destructor does:
-    // the sound server sees the stream end, and no render call runs after this.
-    void closeOutput();
+    // Closes the device and the silent clock, as the destructor does; no render call runs after this.
+    void closeOutput() override;
     const velmora::playback::AudioOutput& output() const { return m_outputs.current(); }
 
     // UI thread. What the engine's timer does every second while an output is

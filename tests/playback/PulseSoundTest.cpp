@@ -173,6 +173,13 @@ protected:
         ASSERT_TRUE(keepAlive.process.waitForStarted(5000));
     }
 
+    // A 20 ms keep-alive stream, and the time the sink takes to adopt its latency.
+    void holdSinkAtLowLatency(Child& keepAlive)
+    {
+        startKeepAlive(keepAlive, 20);
+        QThread::msleep(2500);
+    }
+
     void startRecorder(Child& recorder, const QString& path)
     {
         recorder.process.setProcessEnvironment(env);
@@ -329,8 +336,7 @@ TEST_F(PulseSoundTest, TrackChangesAcrossRatesAndChannelsAreGapless)
     }
 
     Child keepAlive;
-    startKeepAlive(keepAlive, 20);
-    QThread::msleep(2500); // until the sink has taken the keep-alive's latency
+    holdSinkAtLowLatency(keepAlive);
     const QString recording = runtime.filePath("changes.wav");
     Child recorder;
     startRecorder(recorder, recording);
@@ -477,8 +483,7 @@ TEST_F(PulseSoundTest, IdlePlayerKeepsNoStreamAndResumesPromptly)
     const QString tone = runtime.filePath("long.wav");
     ASSERT_TRUE(writeWav(tone, 44100, 2, SF_FORMAT_PCM_16, 44100 * 30, sine(440, 0.4, 44100)));
     Child keepAlive;
-    startKeepAlive(keepAlive, 20);
-    QThread::msleep(2500); // until the sink has taken the keep-alive's latency
+    holdSinkAtLowLatency(keepAlive);
     const QString recording = runtime.filePath("idle.wav");
     Child recorder;
     startRecorder(recorder, recording);
