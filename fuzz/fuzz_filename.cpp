@@ -1,8 +1,11 @@
 // The file-name parser on arbitrary path texts. The first byte picks how the
 // rest becomes a text: UTF-8 (invalid sequences become U+FFFD), Latin-1 (every
-// byte one character), or raw UTF-16 (unpaired surrogates included).
+// byte one character), raw UTF-16 (unpaired surrogates included), or a file
+// name's bytes (invalid bytes carried as U+DC80..U+DCFF). Every input also
+// checks that a file name's bytes survive decoding and encoding.
 
 #include <FilenameParser.h>
+#include <NativeName.h>
 #include <TextUtil.h>
 
 #include <QString>
@@ -17,16 +20,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const auto *bytes = reinterpret_cast<const char *>(data + 1);
     const qsizetype n = qsizetype(size - 1);
+    const QByteArray raw(bytes, n);
+    const QString asName = fileNameFromBytes(raw);
+    if (fileNameBytes(asName) != raw || !isExactFileName(asName) || holdsRawBytes(shownFileName(asName)))
+        std::abort();
+
     QString path;
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
     case 0: path = QString::fromUtf8(bytes, n); break;
     case 1: path = QString::fromLatin1(bytes, n); break;
-    default: {
-        QString raw(n / 2, Qt::Uninitialized);
-        std::memcpy(raw.data(), bytes, size_t(n / 2) * 2);
-        path = raw;
+    case 2: {
+        QString units(n / 2, Qt::Uninitialized);
+        std::memcpy(units.data(), bytes, size_t(n / 2) * 2);
+        path = units;
+        // Any text encodes; what it encodes to decodes back to it exactly
+        // when isExactFileName says so.
+        if ((fileNameFromBytes(fileNameBytes(path)) == path) != isExactFileName(path))
+            std::abort();
         break;
     }
+    default: path = asName; break;
     }
 
     const TagInfo tags = ParseFilename(path);

@@ -8,6 +8,7 @@
 // verdict when asked to analyse the same file again.
 
 #include "MP3Info.h"
+#include "NativeName.h"
 #include "clsMP3Info.h"
 
 #include <QCoreApplication>
@@ -192,7 +193,7 @@ int main(int argc, char **argv)
             usage(stderr);
             return 2;
         } else {
-            files << QFile::decodeName(arg);
+            files << fileNameFromBytes(arg); // file names are bytes, kept exactly
         }
     }
     if (files.isEmpty()) {

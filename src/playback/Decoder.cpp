@@ -4,8 +4,14 @@
 #include "Mp3Decoder.h"
 #include "SndfileDecoder.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "NativeFile.h"
+#include "NativeName.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace velmora::playback {
 
@@ -15,7 +21,7 @@ enum class Kind { Mpeg, Sndfile, Midi };
 
 Kind kindOf(const QString& path, const QByteArray& head)
 {
-    const QString ext = QFileInfo(path).suffix().toLower();
+    const QString ext = suffixOf(path).toLower();
     if (ext == QLatin1String("mp3") || ext == QLatin1String("mp2") || ext == QLatin1String("mp1"))
         return Kind::Mpeg;
     if (ext == QLatin1String("wav"))
@@ -48,24 +54,30 @@ QString openErrorText(OpenError error)
 OpenResult openDecoder(const QString& path, const std::function<QString()>& soundfont)
 {
     OpenResult result;
-    QFile file(path);
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    if (path.isEmpty() || entryKind(path) != EntryKind::File) {
         result.error = OpenError::Missing;
-        result.message = QStringLiteral("no such file: %1").arg(path);
+        result.message = QStringLiteral("no such file: %1").arg(shownFileName(path));
         return result;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    const int fd = ::open(fileNameBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
         result.error = OpenError::Unreadable;
-        result.message = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        result.message = QStringLiteral("cannot read %1: %2").arg(shownFileName(path), systemErrorText(errno));
         return result;
     }
-    if (file.size() == 0) {
+    // The first bytes tell the kind of a file whose name does not.
+    char headBytes[16];
+    ssize_t got;
+    do
+        got = ::pread(fd, headBytes, sizeof headBytes, 0);
+    while (got < 0 && errno == EINTR);
+    ::close(fd);
+    if (got == 0) {
         result.error = OpenError::Empty;
-        result.message = QStringLiteral("empty file: %1").arg(path);
+        result.message = QStringLiteral("empty file: %1").arg(shownFileName(path));
         return result;
     }
-    const QByteArray head = file.read(16);
-    file.close();
+    const QByteArray head(headBytes, got > 0 ? qsizetype(got) : 0);
 
     QString why;
     switch (kindOf(path, head)) {
@@ -79,7 +91,7 @@ OpenResult openDecoder(const QString& path, const std::function<QString()>& soun
         const QString sf = soundfont ? soundfont() : QString();
         if (sf.isEmpty()) {
             result.error = OpenError::NoSoundfont;
-            result.message = QStringLiteral("no General MIDI soundfont found; cannot play %1").arg(path);
+            result.message = QStringLiteral("no General MIDI soundfont found; cannot play %1").arg(shownFileName(path));
             return result;
         }
         result.decoder = MidiDecoder::open(path, sf, &why);
@@ -88,7 +100,7 @@ OpenResult openDecoder(const QString& path, const std::function<QString()>& soun
     }
     if (!result.decoder) {
         result.error = OpenError::Damaged;
-        result.message = QStringLiteral("%1: %2").arg(path, why);
+        result.message = QStringLiteral("%1: %2").arg(shownFileName(path), why);
     }
     return result;
 }

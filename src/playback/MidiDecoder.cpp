@@ -1,6 +1,7 @@
 #include "MidiDecoder.h"
 
-#include <QFile>
+#include "NativeFile.h"
+
 
 #include <fluidsynth.h>
 
@@ -28,13 +29,12 @@ std::unique_ptr<MidiDecoder> MidiDecoder::open(const QString& path, const QStrin
         return std::unique_ptr<MidiDecoder>();
     };
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot read: %1").arg(file.errorString()));
-    if (file.size() > kMaxMidiBytes)
-        return fail(QStringLiteral("not a playable MIDI file: too large"));
     std::unique_ptr<MidiDecoder> d(new MidiDecoder);
-    d->m_bytes = file.readAll();
+    QString reason;
+    if (!readSmallFile(path, kMaxMidiBytes, d->m_bytes, reason)) {
+        return fail(reason.isEmpty() ? QStringLiteral("not a playable MIDI file: too large")
+                                     : QStringLiteral("cannot read: %1").arg(reason));
+    }
     QString why;
     auto map = MidiTempoMap::parse(d->m_bytes, &why);
     if (!map)

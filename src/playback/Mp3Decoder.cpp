@@ -1,6 +1,7 @@
 #include "Mp3Decoder.h"
 
-#include <QFile>
+#include "NativeName.h"
+
 
 #include <mpg123.h>
 
@@ -54,7 +55,7 @@ std::unique_ptr<Mp3Decoder> Mp3Decoder::open(const QString& path, QString* error
     for (size_t i = 0; i < rateCount; ++i)
         mpg123_format(h.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
 
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = fileNameBytes(path);
     if (mpg123_open(h.get(), native.constData()) != MPG123_OK)
         return fail(QStringLiteral("not MPEG audio: %1").arg(mpg123_strerror(h.get())));
 

@@ -1,6 +1,7 @@
 #include "SndfileDecoder.h"
 
-#include <QFile>
+#include "NativeName.h"
+
 
 #include <sndfile.h>
 
@@ -14,7 +15,7 @@ void SndfileDecoder::FileDeleter::operator()(sf_private_tag* f) const
 std::unique_ptr<SndfileDecoder> SndfileDecoder::open(const QString& path, QString* error)
 {
     SF_INFO info{};
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = fileNameBytes(path);
     std::unique_ptr<sf_private_tag, FileDeleter> file(sf_open(native.constData(), SFM_READ, &info));
     if (!file) {
         if (error)

@@ -3,13 +3,19 @@
 #include "SongTexts.h"
 #include "TextOrder.h"
 
+#include "NativeName.h"
+
 #include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
-#include <QSet>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
+#include <set>
+#include <utility>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString UpOneDir(const QString &sPathName)
 {
@@ -39,22 +45,39 @@ public:
     {
         if (m_found.size() >= m_limit)
             return;
-        const QString identity = QFileInfo(folder).canonicalFilePath();
-        if (identity.isEmpty() || m_visited.contains(identity))
+        // Names are read as bytes and kept exactly (see NativeName.h); a
+        // folder met twice (a link back up the tree) is walked once.
+        const QByteArray native = fileNameBytes(folder);
+        struct stat st;
+        if (::stat(native.constData(), &st) != 0 || !m_visited.insert({st.st_dev, st.st_ino}).second)
             return;
-        m_visited.insert(identity);
+        const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(native.constData()), ::closedir);
+        if (!dir)
+            return;
 
         QStringList folders, files;
-        QDirIterator it(folder, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            it.next();
-            const QFileInfo info = it.fileInfo();
-            if (info.isDir()) {
-                if (!info.isHidden()) // a drive's .Trash-1000, a .git or .cache tree
-                    folders.append(info.fileName());
+        const QByteArray prefix = native.endsWith('/') ? native : native + '/';
+        while (const dirent *entry = ::readdir(dir.get())) {
+            const char *name = entry->d_name;
+            // Hidden entries are skipped: a drive's .Trash-1000, a .git or
+            // .cache tree, dot files.
+            if (name[0] == '.')
+                continue;
+            bool isDir = entry->d_type == DT_DIR, isFile = entry->d_type == DT_REG;
+            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+                struct stat target;
+                if (::stat((prefix + name).constData(), &target) != 0)
+                    continue;
+                isDir = S_ISDIR(target.st_mode);
+                isFile = S_ISREG(target.st_mode);
             }
-            else if (info.isFile() && !info.isHidden() && songType(info.fileName()) != SongType::Refused)
-                files.append(info.fileName());
+            if (isDir) {
+                folders.append(fileNameFromBytes(name));
+            } else if (isFile) {
+                QString text = fileNameFromBytes(name);
+                if (songType(text) != SongType::Refused)
+                    files.append(std::move(text));
+            }
         }
         sortNames(folders);
         sortNames(files);
@@ -95,7 +118,7 @@ private:
 
     const qsizetype m_limit;
     const QCollator m_collator = playlistCollator();
-    QSet<QString> m_visited;
+    std::set<std::pair<dev_t, ino_t>> m_visited;
     QStringList m_found;
 };
 
@@ -107,7 +130,14 @@ QStringList scanFolder(const QString &folder, qsizetype limit)
         return {};
     // The folder as a folder list shows it: absolute, no trailing separator
     // except on a root.
-    const QString start = QDir::toNativeSeparators(QDir::cleanPath(QDir(folder).absolutePath()));
+    QString absolute = folder;
+    if (!folder.startsWith(kFolderSeparator)) {
+        char cwd[4096];
+        if (!::getcwd(cwd, sizeof cwd))
+            return {};
+        absolute = fileNameFromBytes(cwd) + kFolderSeparator + folder;
+    }
+    const QString start = QDir::cleanPath(absolute);
     FolderWalk walk(limit);
     walk.visit(start);
     return walk.takeFound();

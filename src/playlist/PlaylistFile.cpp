@@ -1,54 +1,17 @@
 #include "PlaylistFile.h"
 
+#include "NativeFile.h"
+#include "NativeName.h"
+#include "SafeWrite.h"
 #include "Windows1252.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QStringDecoder>
 
 #include <algorithm>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-
-namespace {
-
-// Replacing the file (a new one renamed over it) needs a folder we may create
-// files in, and gives the file a new identity: a file with more names than
-// one (hard links) would lose them, and one owned by someone else would
-// change owner. Such a file, when we may write it, is rewritten where it is.
-bool rewriteInPlace(const QString &filePath)
-{
-    const QByteArray name = QFile::encodeName(filePath);
-    struct stat st{};
-    if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(name.constData(), W_OK) != 0)
-        return false; // a new file, or one we cannot write: replacing is the only way
-    const QString target = QFileInfo(filePath).canonicalFilePath(); // a link's target is what gets written
-    const QByteArray folder = QFile::encodeName(QFileInfo(target.isEmpty() ? filePath : target).absolutePath());
-    return ::access(folder.constData(), W_OK) != 0 || st.st_nlink > 1 || st.st_uid != ::geteuid();
-}
-
-// Writes `bytes` over the file's old content and cuts it to their length.
-// Not atomic: a failure part-way leaves a mixed file, which is why it is only
-// used where replacing cannot work (see rewriteInPlace). The data is flushed
-// and synced before success is reported.
-QString rewrite(const QString &filePath, const QByteArray &bytes)
-{
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadWrite))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size() || !file.resize(bytes.size()) || !file.flush())
-        return file.errorString();
-    if (::fsync(file.handle()) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    return {};
-}
-
-} // namespace
 
 PlaylistFileStatus writePlaylistFile(const QString &filePath, const QStringList &paths)
 {
@@ -59,65 +22,40 @@ PlaylistFileStatus writePlaylistFile(const QString &filePath, const QStringList 
     bytes.reserve(total);
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const QString &path = paths[i];
-        const QByteArray line = QFile::encodeName(path);
-        if (path.contains(u'\r') || path.contains(u'\n') || QFile::decodeName(line) != path) {
+        const QByteArray line = fileNameBytes(path);
+        if (path.contains(u'\r') || path.contains(u'\n') || fileNameFromBytes(line) != path) {
             return {PlaylistFileStatus::Code::UnsavablePath,
                     QStringLiteral("Cannot save the playlist to %1: the path of entry %2 cannot be "
                                    "written as one line (%3)")
-                        .arg(filePath)
+                        .arg(shownFileName(filePath))
                         .arg(i + 1)
-                        .arg(path)};
+                        .arg(shownFileName(path))};
         }
         bytes += line;
         bytes += "\r\n";
     }
 
-    if (rewriteInPlace(filePath)) {
-        if (const QString failed = rewrite(filePath, bytes); !failed.isEmpty()) {
-            return {PlaylistFileStatus::Code::WriteFailed,
-                    QStringLiteral("Cannot save the playlist to %1: %2").arg(filePath, failed)};
-        }
-        return {};
-    }
-
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (const QString failed = writeWholeFile(filePath, bytes); !failed.isEmpty()) {
         return {PlaylistFileStatus::Code::WriteFailed,
-                QStringLiteral("Cannot save the playlist to %1: %2").arg(filePath, file.errorString())};
-    }
-    // Some file systems report a short write only through the file's size,
-    // so the size is checked before the new file replaces the old one.
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    if (!written || file.size() != bytes.size()) {
-        const QString reason = file.error() != QFileDevice::NoError
-            ? file.errorString()
-            : QStringLiteral("only %1 of %2 bytes could be written").arg(file.size()).arg(bytes.size());
-        file.cancelWriting();
-        return {PlaylistFileStatus::Code::WriteFailed,
-                QStringLiteral("Cannot save the playlist to %1: %2").arg(filePath, reason)};
-    }
-    // commit() flushes, syncs and renames; on failure the old file is untouched.
-    if (!file.commit()) {
-        return {PlaylistFileStatus::Code::WriteFailed,
-                QStringLiteral("Cannot save the playlist to %1: %2").arg(filePath, file.errorString())};
+                QStringLiteral("Cannot save the playlist to %1: %2").arg(shownFileName(filePath), failed)};
     }
     return {};
 }
 
 namespace {
 
-// A line is a path in the locale's encoding. A playlist made on Windows holds
-// its paths in Windows-1252: a line that is no valid UTF-8 and whose
-// Windows-1252 reading names a file that exists is taken in that reading.
+// A line is a file name: its bytes are kept exactly (see NativeName.h). A
+// playlist made on Windows holds its paths in Windows-1252: a line that is no
+// valid UTF-8, names no file as it stands, and whose Windows-1252 reading
+// names a file that exists is taken in that reading.
 QString decodeLine(const QByteArray &line)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(line);
-    if (!utf8.hasError())
-        return text;
-    const QString windows = decodeWindows1252(reinterpret_cast<const unsigned char *>(line.constData()),
-                                              std::size_t(line.size()));
-    return QFileInfo::exists(windows) ? windows : QFile::decodeName(line);
+    QString name = fileNameFromBytes(line);
+    if (!holdsRawBytes(name) || entryKind(name) != EntryKind::Missing)
+        return name;
+    QString windows = decodeWindows1252(reinterpret_cast<const unsigned char *>(line.constData()),
+                                        std::size_t(line.size()));
+    return entryKind(windows) != EntryKind::Missing ? windows : name;
 }
 
 // Cuts bytes into lines as they arrive, in pieces of any size. It holds at
@@ -207,27 +145,38 @@ QStringList splitPlaylistLines(const QByteArray &bytes)
 
 PlaylistFileStatus readPlaylistFile(const QString &filePath, const std::function<bool(QString &&line)> &onLine)
 {
-    const QFileInfo info(filePath);
+    const QString shownPath = shownFileName(filePath);
     // Only a normal, visible file counts as a playlist file.
-    if (filePath.isEmpty() || !info.exists() || !info.isFile() || info.isHidden()) {
+    if (filePath.isEmpty() || entryKind(filePath) != EntryKind::File || nameOf(filePath).startsWith(u'.')) {
         return {PlaylistFileStatus::Code::NotFound,
-                QStringLiteral("Cannot open the playlist %1: no such file").arg(filePath)};
+                QStringLiteral("Cannot open the playlist %1: no such file").arg(shownPath)};
     }
-    QFile file(filePath);
-    // Our own pieces are the buffer; QFile's would only copy them once more.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    const int fd = ::open(fileNameBytes(filePath).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
         return {PlaylistFileStatus::Code::ReadFailed,
-                QStringLiteral("Cannot open the playlist %1: %2").arg(filePath, file.errorString())};
+                QStringLiteral("Cannot open the playlist %1: %2").arg(shownPath, systemErrorText(errno))};
     }
+    struct CloseOnExit {
+        int fd;
+        ~CloseOnExit() { ::close(fd); }
+    } closer{fd};
+    // Reads up to n bytes; -1 with errno on failure, 0 at the end.
+    const auto readSome = [fd](char *to, qint64 n) {
+        ssize_t got;
+        do
+            got = ::read(fd, to, size_t(n));
+        while (got < 0 && errno == EINTR);
+        return qint64(got);
+    };
     const auto readFailed = [&] {
         return PlaylistFileStatus{PlaylistFileStatus::Code::ReadFailed,
-                                  QStringLiteral("Cannot read the playlist %1: %2").arg(filePath, file.errorString())};
+                                  QStringLiteral("Cannot read the playlist %1: %2").arg(shownPath, systemErrorText(errno))};
     };
     LineSplitter splitter;
     QByteArray piece(64 * 1024, Qt::Uninitialized);
     qint64 total = 0;
     while (total < kMaxPlaylistFileBytes) {
-        const qint64 got = file.read(piece.data(), std::min<qint64>(piece.size(), kMaxPlaylistFileBytes - total));
+        const qint64 got = readSome(piece.data(), std::min<qint64>(piece.size(), kMaxPlaylistFileBytes - total));
         if (got < 0)
             return readFailed();
         if (got == 0) {
@@ -241,7 +190,7 @@ PlaylistFileStatus readPlaylistFile(const QString &filePath, const std::function
     // The size the file reports can be wrong (special files, a file still
     // growing), so what decides is whether one more byte is there.
     char next;
-    const qint64 more = file.read(&next, 1);
+    const qint64 more = readSome(&next, 1);
     if (more < 0)
         return readFailed();
     if (more == 0) {
@@ -251,6 +200,6 @@ PlaylistFileStatus readPlaylistFile(const QString &filePath, const std::function
     // The line the limit cut is not finished: it would be a wrong path.
     return {PlaylistFileStatus::Code::TooLarge,
             QStringLiteral("The playlist %1 is too large for a playlist; only its first %2 bytes were read")
-                .arg(filePath)
+                .arg(shownPath)
                 .arg(kMaxPlaylistFileBytes)};
 }

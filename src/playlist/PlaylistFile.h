@@ -24,17 +24,14 @@ struct PlaylistFileStatus
     bool ok() const { return code == Code::Ok; }
 };
 
-// Playlist files hold one path per line in the locale's encoding, each line
-// ending in CR LF, the last one included; an empty list is an empty file.
+// Playlist files hold one path per line, each line ending in CR LF, the last
+// one included; an empty list is an empty file. A line holds the path's bytes
+// exactly as the file system names the file (see NativeName.h).
 
 // Writes the paths so that the file is either fully replaced or left as it
-// was: the lines go to a temporary file in the same folder, which is flushed
-// to disk and then renamed over the target. An existing file we may write is
-// instead rewritten where it is (flushed and synced, keeping its owner, mode
-// and hard links) when the folder does not let us create files, when it has
-// more than one name, or when someone else owns it. A path containing CR or LF, or
-// one the locale's encoding cannot hold, cannot be a line; nothing is written
-// then and the status names it.
+// was, or rewritten in place where replacing cannot work (see SafeWrite.h).
+// A path containing CR or LF cannot be a line; nothing is written then and
+// the status names it.
 PlaylistFileStatus writePlaylistFile(const QString &filePath, const QStringList &paths);
 
 // The most a playlist file is read: a full playlist (32,767 entries) of the
@@ -54,9 +51,9 @@ inline constexpr qsizetype kMaxPlaylistLineBytes = 128 * 1024;
 // `onLine`, which returns false to stop reading. CR LF, a lone LF and a lone
 // CR each end a line; a last line without an ending counts too. Lines are not
 // trimmed. Lines longer than kMaxPlaylistLineBytes are skipped. Each line is
-// decoded in the locale's encoding; a line that is no valid UTF-8 but names
-// an existing file when read as Windows-1252 (a playlist made on Windows) is
-// taken in that reading.
+// a file name kept byte for byte (see NativeName.h); a line that is no valid
+// UTF-8 and names no file, but names an existing file when read as
+// Windows-1252 (a playlist made on Windows), is taken in that reading.
 //
 // At most kMaxPlaylistFileBytes are read and never more than one line is
 // held. A longer file gives TooLarge after the lines that ended within the
@@ -65,6 +62,6 @@ inline constexpr qsizetype kMaxPlaylistLineBytes = 128 * 1024;
 // gives NotFound. ReadFailed may come after some lines were handed over.
 PlaylistFileStatus readPlaylistFile(const QString &filePath, const std::function<bool(QString &&line)> &onLine);
 
-// Splits bytes into lines as readPlaylistFile does, decoding each line in the
-// locale's encoding. No limit on the total applies here.
+// Splits bytes into lines as readPlaylistFile does, decoding each line as it
+// does. No limit on the total applies here.
 QStringList splitPlaylistLines(const QByteArray &bytes);

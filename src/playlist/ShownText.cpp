@@ -1,5 +1,7 @@
 #include "ShownText.h"
 
+#include "NativeName.h"
+
 namespace shown {
 
 QString text(QString text, bool cut)
@@ -8,7 +10,7 @@ QString text(QString text, bool cut)
     // the bytes of an older, longer text behind it.
     if (const qsizetype nul = text.indexOf(QChar(u'\0')); nul >= 0 && nul <= kMaxShownChars) {
         text.truncate(nul);
-        return text;
+        return shownFileName(std::move(text));
     }
     if (text.size() > kMaxShownChars) {
         text.truncate(kMaxShownChars);
@@ -18,7 +20,8 @@ QString text(QString text, bool cut)
         text.chop(1); // never half a character before the ellipsis
     if (cut)
         text.append(QChar(0x2026)); // …
-    return text;
+    // A title taken from a file name may carry bytes that are no text.
+    return shownFileName(std::move(text));
 }
 
 } // namespace shown

@@ -4,7 +4,8 @@
 
 // Texts as the window shows them: a tag field up to its first NUL (the NUL
 // padding some taggers write, and what they leave behind it, is not shown),
-// cut to kMaxShownChars with an ellipsis. The stored texts
+// cut to kMaxShownChars with an ellipsis; bytes of a file name that are no
+// text (see NativeName.h) show as U+FFFD. The stored texts
 // stay whole; only what is laid out on screen is bounded, so a row or a label
 // holding a 10 MB playlist line costs what any song title costs.
 namespace shown {

@@ -5,6 +5,7 @@
 #include "HCSSlider.h"
 #include "IMediaEngine.h"
 #include "MediaPlayer.h"
+#include "NativeName.h"
 #include "Player.h"
 #include "PlaylistModel.h"
 #include "ShownText.h"
@@ -131,7 +132,7 @@ frmMain::frmMain(std::unique_ptr<IMediaEngine> engine, Dialogs dialogs, QWidget 
             // "*.mp3" also finds Song.MP3.
             dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
             return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-                ? dialog.selectedFiles().first()
+                ? resolveDialogPaths({dialog.selectedFiles().first()}).first()
                 : QString();
         };
     }
@@ -142,7 +143,7 @@ frmMain::frmMain(std::unique_ptr<IMediaEngine> engine, Dialogs dialogs, QWidget 
             dialog.setNameFilters({QStringLiteral("Playlist (*.mpl)")});
             dialog.setDefaultSuffix(QStringLiteral("mpl"));
             return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-                ? dialog.selectedFiles().first()
+                ? resolveDialogPaths({dialog.selectedFiles().first()}).first()
                 : QString();
         };
     }

@@ -3,6 +3,8 @@
 #include "frmMain.h"
 
 #include "Faceplate.h"
+#include "NativeFile.h"
+#include "NativeName.h"
 #include "Player.h"
 #include "PlaylistModel.h"
 #include "clsMP3Info.h"
@@ -10,7 +12,6 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -186,10 +187,10 @@ void frmMain::lstPlayList1_OLEDragDrop(const QStringList &paths)
     m_dropRefused = false;
     for (const QString &path : paths) {
         // The file system says what a path is; a dot in a folder's name proves nothing.
-        const QFileInfo info(path);
-        if (info.isDir())
+        const EntryKind kind = entryKind(path);
+        if (kind == EntryKind::Folder)
             m_playlist->AddFolder(path);
-        else if (info.isFile())
+        else if (kind == EntryKind::File)
             m_playlist->addFile(path);
     }
     m_inDrop = false;
@@ -276,7 +277,7 @@ bool frmMain::eventFilter(QObject *watched, QEvent *e)
             QStringList paths;
             for (const QUrl &url : d->mimeData()->urls())
                 if (url.isLocalFile())
-                    paths << url.toLocalFile();
+                    paths << fileNameFromUrl(url);
             acceptAsCopy(d);
             lstPlayList1_OLEDragDrop(paths);
             return true;

@@ -2,12 +2,13 @@
 
 #include "FilenameParser.h"
 #include "GenreTable.h"
+#include "NativeName.h"
 #include "Windows1252.h"
 
-#include <QFile>
 #include <cstring>
 
 #ifdef _WIN32
+#include <QFile>
 #include <QFileInfo>
 #else
 #include <cerrno>
@@ -57,7 +58,7 @@ TagFile::~TagFile()
 
 TagFile::Presence TagFile::open(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = fileNameBytes(path);
     if (native.isEmpty() || native.contains('\0'))
         return Presence::Missing;
     // O_NONBLOCK: a FIFO must never stall the caller; it is rejected below.

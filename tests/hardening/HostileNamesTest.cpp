@@ -1,6 +1,7 @@
 // Hostile paths and names: a 4,000-character path, a sparse 3 GiB file, files
 // that vanish or change kind between a folder listing and the reading, and
-// names holding a newline or bytes that are no UTF-8.
+// names holding a newline or bytes that are no UTF-8 (more of those in
+// ByteNamesTest.cpp).
 
 #include "Fixtures.h"
 
@@ -46,16 +47,6 @@ QByteArray headerAndTag(const QByteArray &title)
     while (bytes.size() < 8192)
         bytes += QByteArray("\xFF\xFB\x90\x44", 4) + QByteArray(413, '\0');
     return bytes + id3v1(title, "Artist");
-}
-
-// Writes raw bytes at a raw (byte) path, so names need not be valid text.
-bool writeRaw(const QByteArray &path, const QByteArray &bytes)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    return ::close(fd) == 0 && ok;
 }
 
 void expectNoFileRead(const QString &path)
@@ -261,50 +252,3 @@ TEST(HostilePlaylistFiles, PlaylistPathThatIsNoFileIsRefusedWithoutWaiting)
     }
 }
 
-TEST(HostileNames, ScannedFolderWithNewlinesAndInvalidUtf8InNames)
-{
-    QTemporaryDir dir;
-    const QByteArray root = QFile::encodeName(dir.path());
-    const QByteArray mp3 = headerAndTag("Tagged");
-    ASSERT_TRUE(writeRaw(root + "/good.mp3", mp3));
-    ASSERT_TRUE(writeRaw(root + "/new\nline.mp3", mp3));
-    ASSERT_TRUE(writeRaw(root + "/bad \xff\xfe.mp3", mp3));
-    ASSERT_TRUE(writeRaw(root + "/\xc3\x28.wav", QByteArray("RIFF")));
-    ASSERT_EQ(::mkdir((root + "/sub \xe9").constData(), 0755), 0);
-    ASSERT_TRUE(writeRaw(root + "/sub \xe9/inner.mp3", mp3));
-
-    // Names that are no UTF-8 cannot be reached through a decoded path: those
-    // entries (the folder with everything in it too) are skipped. A newline is
-    // a legal name character and is listed.
-    const QString good = dir.filePath(QStringLiteral("good.mp3"));
-    const QString newline = dir.filePath(QStringLiteral("new\nline.mp3"));
-    EXPECT_EQ(scanFolder(dir.path(), 100), (QStringList{good, newline}));
-
-    PlaylistModel model;
-    model.AddFolder(dir.path());
-    ASSERT_EQ(model.rowCount(), 2);
-    EXPECT_EQ(model.title(2).trimmed(), QStringLiteral("Tagged"));
-    EXPECT_EQ(model.path(2), newline);
-
-    // A newline cannot be one line of a playlist file: saving refuses and the
-    // old file stays as it was.
-    const QString list = dir.filePath(QStringLiteral("list.mpl"));
-    ASSERT_TRUE(fixtures::writeFile(list, "/old/entry.mp3\r\n"));
-    EXPECT_EQ(model.SavePlaylist(list).code, PlaylistFileStatus::Code::UnsavablePath);
-    QFile saved(list);
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.readAll(), QByteArray("/old/entry.mp3\r\n"));
-
-    // A playlist line holding such bytes names no reachable file: the entry is
-    // listed under its decoded name and reads as a missing file.
-    ASSERT_TRUE(fixtures::writeFile(list, root + "/bad \xff\xfe.mp3\r\n"));
-    PlaylistModel loaded;
-    ASSERT_TRUE(loaded.LoadPlaylist(list).ok());
-    ASSERT_EQ(loaded.rowCount(), 1);
-    expectNoFileRead(loaded.path(1));
-
-    // QTemporaryDir cannot remove what it cannot name.
-    for (const QByteArray &raw : {root + "/bad \xff\xfe.mp3", root + "/\xc3\x28.wav", root + "/sub \xe9/inner.mp3"})
-        EXPECT_EQ(::unlink(raw.constData()), 0);
-    EXPECT_EQ(::rmdir((root + "/sub \xe9").constData()), 0);
-}

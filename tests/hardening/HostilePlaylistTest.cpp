@@ -1,6 +1,7 @@
 // Hostile playlist files: more lines than the playlist holds, a line longer
 // than any path, NUL bytes, every kind of line end, bytes that are no text.
 
+#include <NativeName.h>
 #include <PlaylistModel.h>
 
 #include <QFile>
@@ -42,7 +43,7 @@ TEST(HostilePlaylistFiles, LoadingEndsInAClearState)
         {"a line of 100,000 characters", longName + "\r\n/m/after.mid", 2, 0, QStringLiteral("/m/after.mid")},
         {"NUL bytes inside a line", QByteArray("/m/a\0b.mp3\r\n", 12), 1, 0, QStringLiteral("/m/a") + QChar(0) + "b.mp3"},
         {"lone CR, lone LF, LF CR, no final end", "a.mp3\rb.mp3\nc.mp3\n\rd.mp3", 4, 0, QStringLiteral("d.mp3")},
-        {"bytes that are no UTF-8", "/m/\xff\xfe\xfd.mp3\r\n", 1, 0, QStringLiteral("/m/\uFFFD\uFFFD\uFFFD.mp3")},
+        {"bytes that are no UTF-8", "/m/\xff\xfe\xfd.mp3\r\n", 1, 0, fileNameFromBytes("/m/\xff\xfe\xfd.mp3")},
         {"only line ends", repeated("\r\n\n\r", 1000), 0, 0, QString()},
         {"binary noise", repeated(QByteArray("\x00\x01\xfe\xff\x7f", 5), 4000), 0, 0, QString()},
     };

@@ -1,3 +1,4 @@
+#include "NativeName.h"
 #include "PlaylistModel.h"
 #include "TestFiles.h"
 
@@ -127,7 +128,7 @@ TEST_F(PlaylistFileTest, WindowsMadeLinesFindTheirFiles)
     ASSERT_TRUE(model.LoadPlaylist(file("list.mpl")).ok());
     ASSERT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.path(1), cafe);
-    EXPECT_EQ(model.path(2), QFile::decodeName(folder + "gone\xe9.wav")); // as before: no file, no guess
+    EXPECT_EQ(fileNameBytes(model.path(2)), folder + "gone\xe9.wav"); // no file, no guess: the bytes stay
     EXPECT_EQ(model.path(3), cafe);
 }
 
