@@ -2,6 +2,7 @@
 
 #include "ClickArea.h"
 #include "Faceplate.h"
+#include "NativeName.h"
 #include "PlaylistModel.h"
 
 #include <QImage>
@@ -11,6 +12,10 @@
 #include <QTest>
 #include <QTreeView>
 #include <QUrl>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -180,6 +185,30 @@ TEST_F(WindowPart2, ADropThatProposesMoveEndsAsACopy)
     EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+}
+
+// A file manager sends a Latin-1 folder name as percent-escaped bytes; the
+// folder is scanned and its file added under its exact bytes.
+TEST_F(WindowPart2, DroppedFolderWithALatin1NameIsScannedByItsBytes)
+{
+    const QByteArray folder = fileNameBytes(dir.path()) + "/caf\xe9";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray song = folder + "/d\xe9j\xe0.mp3";
+    const int fd = ::open(song.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    auto w = makeWindow(install);
+    QMimeData mime;
+    mime.setData(QStringLiteral("text/uri-list"), "file://" + folder.toPercentEncoding("/") + "\r\n");
+    QWidget *viewport = w->lstPlayList1->viewport();
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    ASSERT_EQ(w->playlist().rowCount(), 1);
+    EXPECT_EQ(fileNameBytes(w->playlist().path(1)), song);
+    ::unlink(song.constData()); // QTemporaryDir cannot remove what Qt cannot name
+    ::rmdir(folder.constData());
 }
 
 TEST_F(WindowPart2, DropPastTheCapacityAddsWhatFitsAndTellsOnce)
