@@ -23,7 +23,7 @@ namespace {
 void appendJsonString(std::string &out, const QString &text)
 {
     out += '"';
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = shownFileName(text).toUtf8(); // a name's raw bytes show as U+FFFD
     for (const char ch : utf8) {
         const unsigned char c = static_cast<unsigned char>(ch);
         switch (c) {
@@ -112,7 +112,7 @@ std::string jsonLine(const QString &path)
     const bool refreshed = s.refresh();
 
     JsonObject line;
-    line.str("file", path).raw("tag", tagJson.done()).raw("stream", st.done()).boolean("refresh", refreshed);
+    line.str("file", shownFileName(path)).raw("tag", tagJson.done()).raw("stream", st.done()).boolean("refresh", refreshed);
     return line.done();
 }
 
@@ -130,7 +130,7 @@ std::string listing(const QString &path)
     const bool complete = s.refresh();
 
     QString t;
-    t += QStringLiteral("%1\n").arg(path);
+    t += QStringLiteral("%1\n").arg(shownFileName(path));
     // The analyser's copy of the fields ends each at its first NUL, which
     // reads better than the padding the playlist's reader keeps.
     t += QStringLiteral("  Title:    %1\n").arg(s.Title());
@@ -160,7 +160,7 @@ std::string listing(const QString &path)
     for (QChar &c : t)
         if (c.unicode() < 0x20 && c != u'\n')
             c = u'.';
-    return t.toStdString();
+    return shownFileName(t).toStdString();
 }
 
 void usage(FILE *to)
