@@ -87,6 +87,20 @@ quint64 frameSize(const unsigned char *header, ByteWindow &window, qint64 dataAt
     return safe;
 }
 
+// Undoes unsynchronisation: every 0xFF 0x00 becomes 0xFF.
+QByteArray resynchronise(const unsigned char *bytes, std::size_t size)
+{
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    char *dst = out.data();
+    for (std::size_t i = 0; i < size; ++i) {
+        *dst++ = char(bytes[i]);
+        if (bytes[i] == 0xFF && i + 1 < size && bytes[i + 1] == 0)
+            ++i;
+    }
+    out.truncate(dst - out.data());
+    return out;
+}
+
 // The text of one wanted frame's body (or its first kMaxTagTextBytes).
 QString frameText(const unsigned char *body, std::size_t size, unsigned char formatFlags, const Layout &layout)
 {
@@ -157,19 +171,6 @@ void readBody(ByteWindow &window, qint64 pos, qint64 end, bool extended, const L
 }
 
 } // namespace
-
-QByteArray resynchronise(const unsigned char *bytes, std::size_t size)
-{
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    char *dst = out.data();
-    for (std::size_t i = 0; i < size; ++i) {
-        *dst++ = char(bytes[i]);
-        if (bytes[i] == 0xFF && i + 1 < size && bytes[i + 1] == 0)
-            ++i;
-    }
-    out.truncate(dst - out.data());
-    return out;
-}
 
 QString id3v2FrameText(const unsigned char *body, std::size_t size)
 {

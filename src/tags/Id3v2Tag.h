@@ -3,7 +3,6 @@
 #include "TagBytes.h"
 #include "TagTexts.h"
 
-#include <QByteArray>
 #include <QString>
 #include <cstddef>
 
@@ -39,6 +38,3 @@ bool readAppendedId3v2(ByteWindow &window, TagTexts &texts);
 // terminator; later values of a 2.4 list are left out. An unknown encoding
 // gives the empty text.
 QString id3v2FrameText(const unsigned char *body, std::size_t size);
-
-// Undoes unsynchronisation: every 0xFF 0x00 becomes 0xFF.
-QByteArray resynchronise(const unsigned char *bytes, std::size_t size);

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 // Title, artist and album as a tag newer than ID3v1 gives them. A text that
 // is empty or only spaces counts as missing: the next source is asked for it.
 struct TagTexts
