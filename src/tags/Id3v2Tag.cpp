@@ -141,10 +141,12 @@ void readFrames(ByteWindow &window, qint64 pos, qint64 end, const Layout &layout
             return; // reaches past the tag
         QString *field = wantedField(header, layout, texts);
         if (field && size > 0 && TagTexts::missing(*field)) {
+            if (size > quint64(window.size() - dataAt))
+                return; // reaches past the end of the source: nothing after it is there either
             const std::size_t take = std::size_t(std::min<quint64>(size, kMaxTagTextBytes));
             const unsigned char *body = window.at(dataAt, take);
             if (!body)
-                return; // reaches past the end of the source: nothing after it is there either
+                return;
             *field = frameText(body, take, layout.major == 2 ? 0 : header[9], layout);
         }
         pos = dataAt + qint64(size);

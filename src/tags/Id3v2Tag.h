@@ -34,7 +34,6 @@ bool readAppendedId3v2(ByteWindow &window, TagTexts &texts);
 // The text of a text frame's body: its encoding byte (0 Windows-1252 as a
 // superset of ISO-8859-1, 1 UTF-16 with a byte-order mark, little-endian
 // without one, 2 UTF-16 big-endian, 3 UTF-8 with or without a byte-order
-// mark), then the text up to its first
-// terminator; later values of a 2.4 list are left out. An unknown encoding
-// gives the empty text.
+// mark), then the text up to its first terminator; later values of a 2.4
+// list are left out. An unknown encoding gives the empty text.
 QString id3v2FrameText(const unsigned char *body, std::size_t size);
