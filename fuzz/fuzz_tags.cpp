@@ -1,6 +1,7 @@
 // The tag readers on hostile files: the input is a file name, a newline, and
 // the file's bytes. The file is written to a scratch folder under that name and
-// read through clsMP3Info and MP3Info (setFilename and refresh).
+// read through clsMP3Info (with and without "Prefer ID3v2 tags") and MP3Info
+// (setFilename and refresh).
 
 #include "FuzzSupport.h"
 
@@ -43,6 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     tags.setFilename(qpath);
     // A genre comes only from the genre table, never from the name.
     if (tags.Genre().size() > 30 || (tags.Year().size() > 4 && !tags.Genre().isEmpty()))
+        std::abort();
+
+    // Preferring the newer tags changes title, artist and album at most.
+    clsMP3Info preferred;
+    preferred.setPreferId3v2(true);
+    preferred.setFilename(qpath);
+    if (preferred.Year() != tags.Year() || preferred.Genre() != tags.Genre() || preferred.Comment() != tags.Comment())
         std::abort();
 
     MP3Info info;

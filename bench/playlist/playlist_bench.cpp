@@ -1,6 +1,8 @@
-// Playlist benchmarks. The fixtures (a 32,767-file MP3 tree with ID3v1 tags
-// and a playlist file naming every file) are made once per run in a temporary
-// folder; every timed run after the first finds them in the page cache.
+// Playlist benchmarks. The fixtures (a 32,767-file MP3 tree with ID3v2 and
+// ID3v1 tags and a playlist file naming every file) are made once per run in
+// a temporary folder; every timed run after the first finds them in the page
+// cache. Folder add and playlist load run with "Prefer ID3v2 tags" off (the
+// ID3v1 tags are read) and on.
 #include "PlaylistModel.h"
 #include "SongTexts.h"
 #include "TextOrder.h"
@@ -39,6 +41,22 @@ QByteArray randomWords(std::mt19937 &rng, int minWords, int maxWords)
     return text;
 }
 
+// An ID3v2.4 tag with UTF-8 title, artist and album, then padding.
+QByteArray id3v2Tag(const QByteArray &title, const QByteArray &artist, const QByteArray &album)
+{
+    auto syncsafe = [](qsizetype v) {
+        QByteArray b;
+        for (int shift : {21, 14, 7, 0})
+            b += char((v >> shift) & 0x7F);
+        return b;
+    };
+    QByteArray frames;
+    for (const auto &[id, text] : {std::pair{"TIT2", title}, {"TPE1", artist}, {"TALB", album}})
+        frames += id + syncsafe(text.size() + 1) + QByteArray(2, '\0') + char(3) + text;
+    frames += QByteArray(256, '\0');
+    return "ID3\x04" + QByteArray(2, '\0') + syncsafe(frames.size()) + frames;
+}
+
 struct Library
 {
     QTemporaryDir dir;
@@ -66,8 +84,9 @@ struct Library
             const QByteArray &artist = artistNames[std::size_t(rng() % artistNames.size())];
             QByteArray tag = "TAG" + title.leftJustified(30, ' ', true) + artist.leftJustified(30, ' ', true)
                 + QByteArray(30, ' ') + "1999" + QByteArray(30, ' ') + char(17);
+            const QByteArray head = id3v2Tag(title, artist, "Album " + QByteArray::number(i / 100));
             QFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(frames + tag) != frames.size() + 128)
+            if (!file.open(QIODevice::WriteOnly) || file.write(head + frames + tag) != head.size() + frames.size() + 128)
                 qFatal("cannot write the benchmark library");
             paths.append(path);
             titles.append(QString::fromUtf8(title));
@@ -188,11 +207,12 @@ void BM_FloorReadTagsParallel(benchmark::State &state)
 }
 BENCHMARK(BM_FloorReadTagsParallel)->Arg(kFolderFiles)->Arg(kFull)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_AddFolder10000(benchmark::State &state)
+void addFolder10000(benchmark::State &state, bool preferId3v2)
 {
     library(); // fixtures are made outside the timed loop
     for (auto _ : state) {
         PlaylistModel model;
+        model.setPreferId3v2(preferId3v2);
         model.AddFolder(library().folderTree);
         if (model.rowCount() != kFolderFiles)
             state.SkipWithError("wrong number of rows");
@@ -201,20 +221,29 @@ void BM_AddFolder10000(benchmark::State &state)
         state.ResumeTiming();
     }
 }
+void BM_AddFolder10000(benchmark::State &state) { addFolder10000(state, false); }
 BENCHMARK(BM_AddFolder10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_AddFolder10000_PreferId3v2(benchmark::State &state) { addFolder10000(state, true); }
+BENCHMARK(BM_AddFolder10000_PreferId3v2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_LoadPlaylist32767(benchmark::State &state)
+void loadPlaylist32767(benchmark::State &state, bool preferId3v2)
 {
     library();
     for (auto _ : state) {
         PlaylistModel model;
+        model.setPreferId3v2(preferId3v2);
         fullModel(model);
         state.PauseTiming();
+        if (preferId3v2 && model.title(kFull) != library().titles.last())
+            state.SkipWithError("the ID3v2 title was not read");
         model.clear();
         state.ResumeTiming();
     }
 }
+void BM_LoadPlaylist32767(benchmark::State &state) { loadPlaylist32767(state, false); }
 BENCHMARK(BM_LoadPlaylist32767)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_LoadPlaylist32767_PreferId3v2(benchmark::State &state) { loadPlaylist32767(state, true); }
+BENCHMARK(BM_LoadPlaylist32767_PreferId3v2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SortByFilename32767(benchmark::State &state)
 {

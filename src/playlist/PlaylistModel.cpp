@@ -36,9 +36,18 @@ PlaylistModel::~PlaylistModel() = default;
 
 clsMP3Info &PlaylistModel::reader()
 {
-    if (!m_reader)
+    if (!m_reader) {
         m_reader = std::make_unique<clsMP3Info>();
+        m_reader->setPreferId3v2(m_preferId3v2);
+    }
     return *m_reader;
+}
+
+void PlaylistModel::setPreferId3v2(bool on)
+{
+    m_preferId3v2 = on;
+    if (m_reader)
+        m_reader->setPreferId3v2(on);
 }
 
 int PlaylistModel::rowCount(const QModelIndex &parent) const
@@ -226,7 +235,7 @@ int PlaylistModel::addFiles(const QStringList &paths)
     if (accepted.isEmpty())
         return 0;
 
-    const std::vector<SongTexts> texts = readSongTextsBatch(accepted, types);
+    const std::vector<SongTexts> texts = readSongTextsBatch(accepted, types, m_preferId3v2);
     const int first = rowCount();
     const int count = int(accepted.size());
     beginInsertRows(QModelIndex(), first, first + count - 1);
@@ -402,7 +411,7 @@ void PlaylistModel::rebuildRows()
         all.append(std::move(p));
         types.push_back(type);
     }
-    const std::vector<SongTexts> texts = readSongTextsBatch(all, types);
+    const std::vector<SongTexts> texts = readSongTextsBatch(all, types, m_preferId3v2);
 
     beginResetModel();
     const std::size_t previousBytes = m_text.bytesUsed() - m_text.bytesUnused();

@@ -131,6 +131,13 @@ public:
     // scanFolder: subfolders first, then the folder's own files.
     void AddFolder(const QString &folder);
 
+    // "Prefer ID3v2 tags", off unless set: MP3 rows made from now on (added,
+    // or rebuilt by sortByFilename, shuffle and reverse) take their title and
+    // artist from the file's ID3v2 or APE tag first (see clsMP3Info). Rows
+    // already there keep their texts.
+    bool preferId3v2() const { return m_preferId3v2; }
+    void setPreferId3v2(bool on);
+
     // Bytes of text storage and of entry records; for memory figures.
     std::size_t storageBytes() const;
 
@@ -176,4 +183,5 @@ private:
     std::unique_ptr<clsMP3Info> m_reader; // created on first use
     int m_operationDepth = 0;
     bool m_refusedForSpace = false;
+    bool m_preferId3v2 = false;
 };

@@ -47,13 +47,19 @@ constexpr std::size_t kParallelTagsFrom = 64;
 constexpr std::size_t kBlock = 32;
 } // namespace
 
-std::vector<SongTexts> readSongTextsBatch(const QStringList &paths, const std::vector<SongType> &types)
+std::vector<SongTexts> readSongTextsBatch(const QStringList &paths, const std::vector<SongType> &types,
+                                          bool preferId3v2)
 {
     const std::size_t n = std::size_t(paths.size());
     std::vector<SongTexts> texts(n);
     const std::size_t mp3Count = std::size_t(std::count(types.begin(), types.end(), SongType::Mp3));
     // Tags are read on several threads only when there are enough MP3 files.
-    forEachInBlocks(n, kBlock, mp3Count >= kParallelTagsFrom, [] { return clsMP3Info(); },
+    auto makeReader = [preferId3v2] {
+        clsMP3Info reader;
+        reader.setPreferId3v2(preferId3v2);
+        return reader;
+    };
+    forEachInBlocks(n, kBlock, mp3Count >= kParallelTagsFrom, makeReader,
                     [&](clsMP3Info &reader, std::size_t i) {
                         texts[i] = readSongTexts(paths[qsizetype(i)], types[i], reader);
                     });

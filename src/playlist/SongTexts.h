@@ -34,6 +34,8 @@ SongTexts mp3Texts(const QString &path, const QString &tagTitle, const QString &
 SongTexts readSongTexts(const QString &path, SongType type, clsMP3Info &reader);
 
 // The row texts of many files, in order, exactly as readSongTexts gives them
-// one by one. Tags are read on several threads (one reader each) when there
-// are enough files to gain from it. Every type must not be Refused.
-std::vector<SongTexts> readSongTextsBatch(const QStringList &paths, const std::vector<SongType> &types);
+// one by one with a reader whose preferId3v2 is `preferId3v2`. Tags are read
+// on several threads (one reader each) when there are enough files to gain
+// from it. Every type must not be Refused.
+std::vector<SongTexts> readSongTextsBatch(const QStringList &paths, const std::vector<SongType> &types,
+                                          bool preferId3v2 = false);

@@ -348,6 +348,8 @@ bool frmMain::bScrollTitle() const { return m_player->bScrollTitle; }
 void frmMain::setBScrollTitle(bool on) { m_player->bScrollTitle = on; }
 bool frmMain::bConfirmDelete() const { return m_playlist->bConfirmDelete; }
 void frmMain::setBConfirmDelete(bool on) { m_playlist->bConfirmDelete = on; }
+bool frmMain::preferId3v2() const { return m_playlist->preferId3v2(); }
+void frmMain::setPreferId3v2(bool on) { m_playlist->setPreferId3v2(on); }
 QString frmMain::sFormTitle() const { return m_player->sFormTitle; }
 void frmMain::setSFormTitle(const QString &title) { m_player->sFormTitle = title; }
 qint16 frmMain::iCurrentSong() const { return m_player->iCurrentSong; }

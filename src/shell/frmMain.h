@@ -78,6 +78,11 @@ public:
     QString sPlayerName;
     QString sFormTitle() const;
     void setSFormTitle(const QString &title);
+    // "Prefer ID3v2 tags" (off by default), kept by the playlist: MP3 rows
+    // made from then on and File Info take titles and artists from ID3v2 or
+    // APE tags first.
+    bool preferId3v2() const;
+    void setPreferId3v2(bool on);
 
     // Read-only views of the private members, for tests and tools.
     QString installPath() const { return sInstallPath; }

@@ -212,6 +212,7 @@ void frmMain::mnuFileInfo_Click()
         return;
     }
     clsMP3Info info;
+    info.setPreferId3v2(m_playlist->preferId3v2());
     info.setFilename(m_playlist->path(n));
     m_playlist->setTitle(n, info.Title());
     m_playlist->setArtist(n, info.Artist());

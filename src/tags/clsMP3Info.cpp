@@ -1,5 +1,6 @@
 #include "clsMP3Info.h"
 
+#include "NewerTags.h"
 #include "TagFile.h"
 
 void clsMP3Info::setFilename(QString sPassFilename)
@@ -12,4 +13,6 @@ void clsMP3Info::setFilename(QString sPassFilename)
 
     // Tag fields are kept whole, NUL padding and spaces included.
     m_tag = readTagRecord(file, m_filename, [](const QString &field) { return field; });
+    if (m_preferId3v2)
+        preferNewerTexts(m_tag, readNewerTags(file));
 }

@@ -15,6 +15,11 @@
 //
 // The field getters return the stored text with spaces removed at both ends;
 // NUL characters inside a tag field are kept. Nothing here throws.
+//
+// With preferId3v2 on (it is off unless set), an accepted file's Title,
+// Artist and Album come first from its newer tags (ID3v2, then APE; see
+// NewerTags.h); each of them those tags lack is what the reader gives with
+// the option off. Comment, Year and Genre are always as with it off.
 // Not thread-safe: one object per thread.
 class clsMP3Info : public TagFields
 {
@@ -24,6 +29,11 @@ public:
     QString Filename() const { return m_filename; }
     void setFilename(QString sPassFilename);
 
+    // Takes effect at the next setFilename.
+    bool preferId3v2() const { return m_preferId3v2; }
+    void setPreferId3v2(bool on) { m_preferId3v2 = on; }
+
 private:
     QString m_filename;
+    bool m_preferId3v2 = false;
 };

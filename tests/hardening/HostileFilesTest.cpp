@@ -62,6 +62,28 @@ QByteArray id3v2(int size)
     return tag;
 }
 
+// An ID3v2 tag whose header claims 200 MB: a whole title frame, then an
+// artist frame claiming 100 MB, then the audio. Version 3 is unsynchronised
+// as a whole, so its body is read at once; version 4 is read frame by frame.
+QByteArray id3v2Claiming(int major, const QByteArray &audio)
+{
+    auto syncsafe = [](quint32 v) {
+        QByteArray b;
+        for (int shift : {21, 14, 7, 0})
+            b += char((v >> shift) & 0x7F);
+        return b;
+    };
+    const QByteArray title("\0Claimed", 8);
+    QByteArray tag("ID3", 3);
+    tag += char(major);
+    tag += '\0';
+    tag += char(major == 3 ? 0x80 : 0);
+    tag += syncsafe(200'000'000);
+    tag += "TIT2" + (major == 4 ? syncsafe(title.size()) : QByteArray("\0\0\0", 3) + char(title.size())) + QByteArray(2, '\0') + title;
+    tag += "TPE1" + syncsafe(100'000'000) + QByteArray("\0\0\0Never", 8);
+    return tag + audio;
+}
+
 // About 0.8 s of a tone as a 128 kbit/s MP3 (a little over 12 KB), made once.
 const QByteArray &toneMp3()
 {
@@ -179,6 +201,7 @@ struct HostileFile
     int infoComplete;         // MP3Info::refresh(): 1 true, 0 false, -1 either (noise may hold a header)
     qint64 expectedLength;    // decoder length in frames when known, else -1
     bool readsToTheEnd = true; // reading gives every frame of length() (when it is under ten seconds)
+    const char *id3v2Title = nullptr; // clsMP3Info's Title with "Prefer ID3v2 tags", when not mp3Title
 };
 
 std::vector<HostileFile> hostileFiles()
@@ -196,6 +219,12 @@ std::vector<HostileFile> hostileFiles()
         {"5 MB ID3v2 tag before the first frame", "big_id3v2.mp3",
          [=] { return id3v2(5 << 20) + mp3 + id3v1("Behind", "The Tag"); }, Opens::Yes, OpenError::None,
          "Behind", 0, -1},
+        {"ID3v2.4 tag claiming more bytes than the file holds", "claims_more.mp3",
+         [=] { return id3v2Claiming(4, mp3); }, Opens::Either, OpenError::Damaged, "claims more", -1, -1, true,
+         "Claimed"},
+        {"unsynchronised ID3v2.3 tag claiming more bytes than the file holds", "claims_more_v3.mp3",
+         [=] { return id3v2Claiming(3, mp3); }, Opens::Either, OpenError::Damaged, "claims more v3", -1, -1, true,
+         "Claimed"},
         {"random bytes named .mp3", "noise.mp3", [] { return randomBytes(64 << 10, 1); }, Opens::Either,
          OpenError::Damaged, "noise", -1, -1},
         {"random bytes named .wav", "noise.wav", [] { return randomBytes(64 << 10, 2); }, Opens::No,
@@ -318,6 +347,10 @@ TEST(HostileFiles, EveryReaderEndsInAClearStateAndLeavesTheFileAlone)
         EXPECT_EQ(tags.Title(), isMp3 ? row.mp3Title : QString());
         if (!isMp3)
             EXPECT_EQ(tags.record(), TagInfo{});
+        clsMP3Info preferred;
+        preferred.setPreferId3v2(true);
+        preferred.setFilename(path);
+        EXPECT_EQ(preferred.Title(), !isMp3 ? QString() : row.id3v2Title ? QString(row.id3v2Title) : row.mp3Title);
 
         MP3Info info;
         info.setFilename(path);
@@ -352,6 +385,8 @@ TEST(HostileFiles, EveryReaderEndsInAClearStateAndLeavesTheFileAlone)
         PlaylistModel model;
         EXPECT_TRUE(model.addFile(path));
         EXPECT_EQ(model.path(1), path);
+        model.setPreferId3v2(true);
+        EXPECT_TRUE(model.addFile(path));
 
         EXPECT_LT(timer.elapsed(), 20000) << "each reader must finish quickly";
         EXPECT_EQ(snapshot(path), before) << "a reader changed the file";
