@@ -23,6 +23,7 @@ struct CommandRow
     std::function<void(PlayerCommands &)> command;
     const char *expected; // state, current entry, position, thumb, and the engine calls the command made
 };
+void PrintTo(const CommandRow &row, std::ostream *os) { *os << row.name; }
 
 class Commands : public testing::TestWithParam<CommandRow>
 {
@@ -97,6 +98,7 @@ struct TitleRow
     QString title, artist;
     QString expected;
 };
+void PrintTo(const TitleRow &row, std::ostream *os) { *os << row.name; }
 
 class TitleText : public testing::TestWithParam<TitleRow>
 {
