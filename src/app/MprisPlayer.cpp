@@ -98,12 +98,18 @@ void MprisPlayer::setVolume(double volume)
     QSlider *s = m_window.Slider3;
     const double v = std::isnan(volume) ? 0.0 : std::clamp(volume, 0.0, 1.0);
     s->setValue(s->minimum() + int(std::lround(v * (s->maximum() - s->minimum()))));
-    emit changedByCall();
+    called();
 }
 
 qlonglong MprisPlayer::position() const
 {
     return qlonglong(std::llround(m_window.MediaPlayer1().CurrentPosition() * kMicroseconds));
+}
+
+void MprisPlayer::called()
+{
+    if (afterCall)
+        afterCall();
 }
 
 bool MprisPlayer::canGoNext() const { return m_window.playlist().rowCount() > 0; }
@@ -116,37 +122,37 @@ bool MprisPlayer::canPlay() const
 void MprisPlayer::Next()
 {
     m_window.player().imgNext_Click();
-    emit changedByCall();
+    called();
 }
 
 void MprisPlayer::Previous()
 {
     m_window.player().Label11_Click();
-    emit changedByCall();
+    called();
 }
 
 void MprisPlayer::Pause()
 {
     m_commands.pause();
-    emit changedByCall();
+    called();
 }
 
 void MprisPlayer::PlayPause()
 {
     m_commands.playPause();
-    emit changedByCall();
+    called();
 }
 
 void MprisPlayer::Stop()
 {
     m_window.player().Label14_Click();
-    emit changedByCall();
+    called();
 }
 
 void MprisPlayer::Play()
 {
     m_commands.play();
-    emit changedByCall();
+    called();
 }
 
 void MprisPlayer::Seek(qlonglong offset)
@@ -155,7 +161,7 @@ void MprisPlayer::Seek(qlonglong offset)
         return;
     m_commands.seekBy(double(offset) / kMicroseconds);
     emit Seeked(position());
-    emit changedByCall();
+    called();
 }
 
 void MprisPlayer::SetPosition(const QDBusObjectPath &track, qlonglong at)
@@ -166,7 +172,7 @@ void MprisPlayer::SetPosition(const QDBusObjectPath &track, qlonglong at)
         return;
     m_commands.seekTo(double(at) / kMicroseconds);
     emit Seeked(position());
-    emit changedByCall();
+    called();
 }
 
 void MprisPlayer::OpenUri(const QString &uri)
@@ -182,5 +188,5 @@ void MprisPlayer::OpenUri(const QString &uri)
         m_window.selectRow(before + 1);
         m_window.player().lstPlayList1_DblClick();
     }
-    emit changedByCall();
+    called();
 }

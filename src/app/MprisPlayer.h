@@ -12,6 +12,8 @@
 #include <QDBusObjectPath>
 #include <QVariantMap>
 
+#include <functional>
+
 class frmMain;
 
 class MprisPlayer : public QDBusAbstractAdaptor
@@ -56,6 +58,11 @@ public:
     // engine holds no file.
     QDBusObjectPath trackId() const;
 
+    // Called after each method that may have changed the player, for the
+    // service to tell the bus what changed. Not a signal: every signal of an
+    // adaptor is part of its interface on the bus.
+    std::function<void()> afterCall;
+
 public slots:
     void Next();
     void Previous();
@@ -68,9 +75,7 @@ public slots:
     void OpenUri(const QString &uri);
 
 signals:
-    void Seeked(qlonglong position);
-    // A method changed the player; the service tells the bus what changed.
-    void changedByCall();
+    void Seeked(qlonglong Position);
 
 private:
     // What names the current track: the entry's position and the engine's file.
@@ -82,6 +87,7 @@ private:
     };
     TrackKey currentKey() const;
     void followTrack() const; // a new id and album when the track changed
+    void called();
 
     frmMain &m_window;
     PlayerCommands m_commands;

@@ -84,7 +84,7 @@ bool MprisService::start()
     connect(m_soon, &QTimer::timeout, this, &MprisService::refresh);
     // Connected after the window's own handlers, so these run once the player has acted.
     connect(m_window.Timer1, &QTimer::timeout, this, &MprisService::refresh);
-    connect(m_player, &MprisPlayer::changedByCall, this, &MprisService::refreshSoon);
+    m_player->afterCall = [this] { refreshSoon(); };
     // A seek told by the method itself is the new start for noticing the next one.
     connect(m_player, &MprisPlayer::Seeked, this, [this] {
         m_lastPosition = m_window.MediaPlayer1().CurrentPosition();
