@@ -38,6 +38,7 @@ CommandLine parseCommandLine(const QList<QByteArray> &arguments, const QByteArra
                 version = true;
             else {
                 line.action = CommandLine::Action::Error;
+                line.paths.clear();
                 line.error = QStringLiteral("unknown option '%1' (see --help)")
                                  .arg(QString::fromLocal8Bit(argument));
                 return line;
