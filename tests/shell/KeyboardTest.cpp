@@ -235,6 +235,12 @@ TEST_F(Keys, TabReachesTheTextButtonsAndSlidersWithAVisibleFrame)
         EXPECT_EQ(keys->focusRing().around(), ring) << order.last().toStdString();
     }
     EXPECT_EQ(order, QStringList({"Open", "Clear", "Save", "Volume", "Balance", "Playlist", ""}));
+    // The frame takes no mouse: the background around a control stays the window's to drag.
+    w->Label5->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(keys->focusRing().around(), w->Label5);
+    const QPoint onFrame = w->Label5->geometry().topLeft() - QPoint(2, 2);
+    EXPECT_EQ(w->Label5->parentWidget()->childAt(onFrame), nullptr);
+    w->HCSSlider1->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(QApplication::focusWidget(), w->HCSSlider1) << "round to the position slider, which draws its own frame";
 
     // The frame is drawn: pixels round "Save" change when Tab reaches it.
