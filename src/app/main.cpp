@@ -1,3 +1,6 @@
+#include "CommandLine.h"
+#include "Handover.h"
+#include "MprisService.h"
 #include "ProcessEnd.h"
 #include "SessionBus.h"
 #include "ShutdownSignals.h"
@@ -5,13 +8,56 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+QByteArray workingFolder()
+{
+    char buffer[4096];
+    return ::getcwd(buffer, sizeof buffer) ? QByteArray(buffer) : QByteArray();
+}
+
+void printTo(std::FILE *stream, const QString &text) { std::fputs(text.toLocal8Bit().constData(), stream); }
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    QList<QByteArray> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    const CommandLine commandLine = parseCommandLine(arguments, workingFolder());
+    switch (commandLine.action) {
+    case CommandLine::Action::Help: printTo(stdout, usageText()); return 0;
+    case CommandLine::Action::Version: printTo(stdout, versionText()); return 0;
+    case CommandLine::Action::Error: printTo(stderr, QStringLiteral("velmora-player: %1\n").arg(commandLine.error)); return 2;
+    case CommandLine::Action::Run: break;
+    }
+    for (const QString &warning : missingPathWarnings(commandLine.paths))
+        printTo(stderr, QStringLiteral("velmora-player: %1\n").arg(warning));
+
     useExistingSessionBusOnly(); // before Qt can autolaunch a bus that would outlive us
 
-    QApplication app(argc, argv);
+    // Qt sees none of our arguments: a path could look like one of its options.
+    int qtArgc = 1;
+    char *qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("Velmora Player"));
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
+
+    // A player that runs already takes the paths, and this start ends here.
+    if (!commandLine.paths.isEmpty()) {
+        QString error;
+        switch (handOverPaths(commandLine.paths, &error)) {
+        case HandoverResult::Delivered: return 0;
+        case HandoverResult::Failed:
+            printTo(stderr, QStringLiteral("velmora-player: the running player did not take the paths: %1\n").arg(error));
+            return 1;
+        case HandoverResult::NoPlayer: break;
+        }
+    }
 
     frmMain window;
     window.Form_Load(); // may ask for the installation folder before the window shows
@@ -28,6 +74,17 @@ int main(int argc, char **argv)
     // The layout places the client area 2235 twips from the left and 2085 from the top.
     window.move(2235 / frmMain::kTwipsPerPixel, 2085 / frmMain::kTwipsPerPixel - 1);
     window.show();
+
+    // On the session bus from here; paths handed over meanwhile are added after our own.
+    auto *mpris = new MprisService(window);
+    mpris->start();
+    // After whatever the window's start-up restored.
+    QStringList paths;
+    for (const QByteArray &path : commandLine.paths)
+        paths << fileNameFromArgument(path);
+    window.openPaths(paths);
+
     const int exitCode = app.exec();
+    mpris->flush(); // a Quit call gets its answer before the process ends
     endProcess(window.MediaPlayer1(), exitCode);
 }

@@ -4,6 +4,7 @@
 #include "Faceplate.h"
 #include "HCSSlider.h"
 #include "IMediaEngine.h"
+#include "KeyboardControl.h"
 #include "MediaPlayer.h"
 #include "NativeName.h"
 #include "Player.h"
@@ -160,6 +161,7 @@ frmMain::frmMain(std::unique_ptr<IMediaEngine> engine, Dialogs dialogs, QWidget 
     m_player = std::make_unique<Player>(*m_playlist, *m_engine, *this);
     wireControls();
     applyColors();
+    new KeyboardControl(*this);
 }
 
 frmMain::~frmMain() = default;

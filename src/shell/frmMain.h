@@ -138,6 +138,12 @@ public:
     QAction *mnuHidePlaylist2 = nullptr, *mnuCompact = nullptr, *mnuFont2 = nullptr, *mnuFontColor2 = nullptr,
             *mnuBackColor2 = nullptr, *mnuOptions = nullptr, *mnuExit = nullptr, *mnuFullView = nullptr;
 
+    // Paths given from outside the window (the command line, a second start
+    // of the program), in order: a folder is added with its subfolders as a
+    // drop adds it, a ".mpl" file is loaded as Open loads it, an audio file is
+    // added; paths that are neither are skipped.
+    void openPaths(const QStringList &paths);
+
     void mnuDelete_Click();
     void mnuClear_Click() { Label6_Click(); }
     void mnuHidePlaylist_Click();
@@ -223,6 +229,7 @@ private:
     void wireControls();
     void Form_Unload();
     void reportPlaylistFile(const struct PlaylistFileStatus &status);
+    void openFile(const QString &name); // what Open does with the chosen file
     void applyColors();
 
     std::unique_ptr<PlaylistModel> m_playlist;

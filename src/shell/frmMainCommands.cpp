@@ -19,8 +19,12 @@ void frmMain::reportPlaylistFile(const PlaylistFileStatus &status)
 void frmMain::Label5_Click()
 {
     const QString name = m_dialogs.openFileName();
-    if (name.isEmpty())
-        return;
+    if (!name.isEmpty())
+        openFile(name);
+}
+
+void frmMain::openFile(const QString &name)
+{
     if (name.right(3).compare(QLatin1String("mpl"), Qt::CaseInsensitive) != 0) {
         m_playlist->addFile(name); // other types are refused without a word
         return;

@@ -69,10 +69,11 @@ PlayerRun::~PlayerRun()
     }
 }
 
-bool PlayerRun::start()
+bool PlayerRun::start(const QStringList &arguments, const QString &workingFolder)
 {
     m_process.setProcessEnvironment(env);
-    m_process.start(QStringLiteral(VELMORA_PLAYER_BIN), {});
+    m_process.setWorkingDirectory(workingFolder);
+    m_process.start(QStringLiteral(VELMORA_PLAYER_BIN), arguments);
     return m_process.waitForStarted(10000);
 }
 

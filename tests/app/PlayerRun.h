@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -24,11 +25,14 @@ public:
     QString skinIni() const { return m_home.filePath(QStringLiteral("install/skin.ini")); }
     QString tag() const { return m_tag; }
 
-    bool start();
+    // Starts the player with `arguments` in `workingFolder` (empty: this one).
+    bool start(const QStringList &arguments = {}, const QString &workingFolder = {});
     qint64 pid() const { return m_process.processId(); }
     // True once the player catches SIGTERM, SIGINT and SIGHUP, which it does
     // from the end of its start-up on.
     bool waitUntilReady(int timeoutMs);
+    // Waits for the end. False on timeout.
+    bool waitForEnd(int timeoutMs) { return m_process.waitForFinished(timeoutMs); }
     // Sends `signalNumber` and waits for the end. False on timeout.
     bool signalAndWait(int signalNumber, int timeoutMs);
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }

@@ -38,6 +38,9 @@ void Player::SelectSong(int position)
                                     : QStringLiteral("Cannot play (%1): ").arg(whyNot) + song;
     m_noticeTicks = 0;
     m_face.setNowPlaying(m_nowPlaying);
+    sFormTitle = nowPlayingTitle(m_playlist.title(position), m_playlist.artist(position));
+    if (!bScrollTitle)
+        m_face.setWindowTitle(sFormTitle); // a rotating title is set by the tick
     m_face.setPositionRange(m_engine.Duration(), 0);
     m_face.selectRow(position);
     setBoldRow(position, true);

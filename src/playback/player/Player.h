@@ -5,6 +5,8 @@
 // the half-second status tick and the three sliders. Each handler carries the
 // name of the control it serves. UI thread only.
 
+#include "NowPlayingTitle.h"
+
 #include <QString>
 
 class IMediaEngine;
@@ -47,7 +49,9 @@ public:
     qint16 iCurrentSong = 1;
     bool bStopped = true;
     bool bScrollTitle = false;
-    QString sFormTitle;
+    // The window's title: the current entry's "title - artist" (SelectSong
+    // sets it), the player's name before that.
+    QString sFormTitle = playerTitle();
 
     // Status words, each exactly 24 characters.
     static QString statusWord(int playState);

@@ -1,0 +1,88 @@
+#include "CommandLine.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Joins a relative path to the folder and drops "." segments and empty ones.
+QByteArray absolutePath(const QByteArray &path, const QByteArray &workingFolder)
+{
+    if (!path.startsWith('/') && workingFolder.isEmpty())
+        return path; // no working folder to go by: left as given
+    const QByteArray joined = path.startsWith('/') ? path : workingFolder + '/' + path;
+    QByteArray out;
+    for (const QByteArray &segment : joined.split('/')) {
+        if (segment.isEmpty() || segment == ".")
+            continue;
+        out += '/' + segment;
+    }
+    return out.isEmpty() ? QByteArray("/") : out;
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const QList<QByteArray> &arguments, const QByteArray &workingFolder)
+{
+    CommandLine line;
+    bool help = false;
+    bool version = false;
+    bool optionsEnded = false;
+    for (const QByteArray &argument : arguments) {
+        if (!optionsEnded && argument.startsWith('-') && argument != "-") {
+            if (argument == "--")
+                optionsEnded = true;
+            else if (argument == "--help")
+                help = true;
+            else if (argument == "--version")
+                version = true;
+            else {
+                line.action = CommandLine::Action::Error;
+                line.paths.clear();
+                line.error = QStringLiteral("unknown option '%1' (see --help)")
+                                 .arg(QString::fromLocal8Bit(argument));
+                return line;
+            }
+            continue;
+        }
+        if (!argument.isEmpty())
+            line.paths << absolutePath(argument, workingFolder);
+    }
+    if (help)
+        line.action = CommandLine::Action::Help;
+    else if (version)
+        line.action = CommandLine::Action::Version;
+    return line;
+}
+
+QString usageText()
+{
+    return QStringLiteral(
+        "Usage: velmora-player [--help] [--version] [PATH...]\n"
+        "Plays MP3, WAV and MIDI files from a playlist.\n"
+        "\n"
+        "Each PATH is added to the playlist in order, as a drop on the list adds it:\n"
+        "an audio file is added, a folder is added with its subfolders, and a .mpl\n"
+        "playlist is loaded as Open loads it. When the player is already running,\n"
+        "the paths go to that player and its window comes to the front.\n"
+        "\n"
+        "  --help     show this help and exit\n"
+        "  --version  show the version and exit\n"
+        "  --         end of options: every argument after it is a path\n");
+}
+
+QString versionText() { return QStringLiteral("velmora-player " VELMORA_VERSION "\n"); }
+
+QString fileNameFromArgument(const QByteArray &bytes)
+{
+    return QFile::decodeName(bytes); // file names are bytes: see NativeName
+}
+
+QStringList missingPathWarnings(const QList<QByteArray> &paths)
+{
+    QStringList lines;
+    for (const QByteArray &path : paths)
+        if (!QFileInfo::exists(fileNameFromArgument(path)))
+            lines << QStringLiteral("no such file or folder: %1").arg(QString::fromLocal8Bit(path));
+    return lines;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The program's arguments: velmora-player [--help] [--version] [PATH...]
+//
+// Paths are kept as the bytes they were given in, made absolute, so that a
+// running player can be handed exactly the files meant here, whatever its
+// own working folder.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct CommandLine
+{
+    enum class Action { Run, Help, Version, Error };
+    Action action = Action::Run;
+    // Absolute paths in the order given ("." segments and doubled slashes
+    // removed, ".." kept: a symbolic link may stand before it). Empty
+    // arguments are left out.
+    QList<QByteArray> paths;
+    // For Error: one line, without the program's name.
+    QString error;
+};
+
+// Reads the arguments that follow the program's name. A relative path is
+// taken relative to `workingFolder` (left as it is when that is empty). "--" ends the options: what follows is
+// a path even when it starts with "-". Any other argument that starts with
+// "-" and is no option known here gives Error, wherever it stands; else
+// --help wins over --version, and either wins over paths.
+CommandLine parseCommandLine(const QList<QByteArray> &arguments, const QByteArray &workingFolder);
+
+QString usageText();   // for --help, ends in a line feed
+QString versionText(); // for --version, ends in a line feed
+
+// The file name a path argument (or a path handed over by a second start)
+// stands for.
+QString fileNameFromArgument(const QByteArray &bytes);
+
+// One line (without the program's name) for each path that names nothing on
+// disk. Such paths are still passed on: adding skips them.
+QStringList missingPathWarnings(const QList<QByteArray> &paths);

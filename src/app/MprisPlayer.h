@@ -1,0 +1,97 @@
+#pragma once
+// The MPRIS Player interface. Every method is a click-area handler of the
+// window's player (directly, or chosen by the play state through
+// PlayerCommands), so a desktop's media controls and the window never
+// disagree. Volume is the volume slider, its range mapped onto 0 .. 1.
+// LoopStatus and Shuffle are left out: the player has neither.
+
+#include "BusNames.h"
+#include "PlayerCommands.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusObjectPath>
+#include <QVariantMap>
+
+#include <functional>
+
+class frmMain;
+
+class MprisPlayer : public QDBusAbstractAdaptor
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", VELMORA_MPRIS_PLAYER_INTERFACE)
+    Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
+    Q_PROPERTY(double Rate READ rate WRITE setRate)
+    Q_PROPERTY(QVariantMap Metadata READ metadata)
+    Q_PROPERTY(double Volume READ volume WRITE setVolume)
+    Q_PROPERTY(qlonglong Position READ position)
+    Q_PROPERTY(double MinimumRate READ rate)
+    Q_PROPERTY(double MaximumRate READ rate)
+    Q_PROPERTY(bool CanGoNext READ canGoNext)
+    Q_PROPERTY(bool CanGoPrevious READ canGoPrevious)
+    Q_PROPERTY(bool CanPlay READ canPlay)
+    Q_PROPERTY(bool CanPause READ canPause)
+    Q_PROPERTY(bool CanSeek READ canSeek)
+    Q_PROPERTY(bool CanControl READ canControl)
+public:
+    MprisPlayer(QObject *exported, frmMain &window);
+
+    QString playbackStatus() const; // "Playing", "Paused" or "Stopped"
+    double rate() const { return 1.0; }
+    void setRate(double) {} // one speed only; MinimumRate = MaximumRate = 1
+    // mpris:trackid, and with a file current also mpris:length (when known),
+    // xesam:title, xesam:artist, xesam:album (when the tag or the file name
+    // gives one) and xesam:url.
+    QVariantMap metadata() const;
+    double volume() const;
+    void setVolume(double volume); // below 0 counts as 0, above 1 as 1
+    qlonglong position() const;    // microseconds
+    bool canGoNext() const;
+    bool canGoPrevious() const;
+    bool canPlay() const;
+    bool canPause() const { return canPlay(); }
+    bool canSeek() const { return m_commands.canSeek(); }
+    bool canControl() const { return true; }
+
+    // The current track's id: a new one each time another entry or file
+    // becomes current. "/org/mpris/MediaPlayer2/TrackList/NoTrack" while the
+    // engine holds no file.
+    QDBusObjectPath trackId() const;
+
+    // Called after each method that may have changed the player, for the
+    // service to tell the bus what changed. Not a signal: every signal of an
+    // adaptor is part of its interface on the bus.
+    std::function<void()> afterCall;
+
+public slots:
+    void Next();
+    void Previous();
+    void Pause();
+    void PlayPause();
+    void Stop();
+    void Play();
+    void Seek(qlonglong offset);
+    void SetPosition(const QDBusObjectPath &trackId, qlonglong position);
+    void OpenUri(const QString &uri);
+
+signals:
+    void Seeked(qlonglong Position);
+
+private:
+    // What names the current track: the entry's position and the engine's file.
+    struct TrackKey
+    {
+        int position = 0;
+        QString file;
+        bool operator==(const TrackKey &) const = default;
+    };
+    TrackKey currentKey() const;
+    void followTrack() const; // a new id and album when the track changed
+    void called();
+
+    frmMain &m_window;
+    PlayerCommands m_commands;
+    mutable TrackKey m_key;
+    mutable quint64 m_serial = 0;
+    mutable QString m_album;
+};

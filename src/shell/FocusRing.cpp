@@ -1,0 +1,82 @@
+#include "FocusRing.h"
+
+#include <QFocusEvent>
+#include <QPainter>
+
+namespace {
+constexpr int kMargin = 2; // pixels between the control and its frame
+}
+
+FocusRing::FocusRing(const QList<QWidget *> &targets) : QWidget(targets.value(0)->parentWidget()), m_targets(targets)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+    for (QWidget *t : m_targets)
+        t->installEventFilter(this);
+}
+
+void FocusRing::showAround(QWidget *target)
+{
+    m_target = target;
+    const QRect frame = target->geometry().adjusted(-kMargin, -kMargin, kMargin, kMargin);
+    setGeometry(frame);
+    // Only the frame's own pixels are this widget; the control inside stays uncovered.
+    setMask(QRegion(rect()).subtracted(QRegion(rect().adjusted(1, 1, -1, -1))));
+    raise();
+    show();
+}
+
+bool FocusRing::eventFilter(QObject *watched, QEvent *e)
+{
+    auto *target = static_cast<QWidget *>(watched);
+    switch (e->type()) {
+    case QEvent::FocusIn:
+        switch (static_cast<QFocusEvent *>(e)->reason()) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            showAround(target);
+            break;
+        case Qt::ActiveWindowFocusReason:
+        case Qt::PopupFocusReason:
+            break; // back from another window or a menu: as it was
+        default:
+            hide(); // a click, or the program
+        }
+        break;
+    case QEvent::FocusOut:
+        switch (static_cast<QFocusEvent *>(e)->reason()) {
+        case Qt::ActiveWindowFocusReason:
+        case Qt::PopupFocusReason:
+            break;
+        default:
+            if (target == m_target)
+                hide();
+        }
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (target == m_target && isVisible())
+            showAround(target);
+        break;
+    case QEvent::Hide:
+        if (target == m_target)
+            hide();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void FocusRing::paintEvent(QPaintEvent *)
+{
+    // White dots on black show on any background colour the user picks.
+    QPainter p(this);
+    const QRect r = rect().adjusted(0, 0, -1, -1);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawRect(r);
+    p.setPen(QPen(Qt::white, 1, Qt::DotLine));
+    p.drawRect(r);
+}

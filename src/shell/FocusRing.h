@@ -1,0 +1,30 @@
+#pragma once
+// A dotted frame around the control that has the keyboard focus, for the
+// controls that draw none of their own. It shows when the focus came from the
+// keyboard (Tab, Shift+Tab) and goes when a click moves the focus, so a
+// window used with the mouse looks as it always did. UI thread only.
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class FocusRing : public QWidget
+{
+    Q_OBJECT
+public:
+    // `targets` share one parent, on which the frame is drawn.
+    explicit FocusRing(const QList<QWidget *> &targets);
+
+    // The control the frame is around now; null while it is hidden.
+    QWidget *around() const { return isVisible() ? m_target.data() : nullptr; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    void showAround(QWidget *target);
+
+    QList<QWidget *> m_targets;
+    QPointer<QWidget> m_target;
+};

@@ -1,0 +1,78 @@
+// Paths from outside the window (command line, a second start): added in
+// order, folders as a drop adds them, playlists as Open loads them; and the
+// window title that follows the current entry.
+
+#include "WindowFixture.h"
+
+#include "Player.h"
+#include "PlaylistFile.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class OpenPaths : public Window
+{
+protected:
+    QString make(const QString &relative, const QByteArray &bytes = {})
+    {
+        const QString path = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+};
+
+TEST_F(OpenPaths, AddedInOrderFoldersScannedPlaylistsLoadedOthersSkipped)
+{
+    const QString a = make("a.wav");
+    const QString b = make("tree/Sub/b.mid");
+    const QString c = make("tree/c.mp3");
+    const QString d = make("elsewhere/d.wav");
+    const QString e = make("elsewhere/e.wav");
+    const QString list = make("list.MPL", (d + "\r\n" + e + "\r\n").toUtf8());
+    const QString text = make("notes.txt");
+    const QString dotted = make("Music.Old/f.wav");
+    auto w = makeWindow(install);
+    w->Form_Load();
+    w->openPaths({a, dir.filePath("tree"), text, dir.filePath("missing.wav"), list, dir.filePath("Music.Old"), a});
+    EXPECT_EQ(w->playlist().paths(), QStringList({a, b, c, d, e, dotted, a}));
+    EXPECT_EQ(w->iCurrentSong(), 1) << "loading the playlist made entry 1 current, as Open does";
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+TEST_F(OpenPaths, APlaylistProblemIsReportedAsOpenReportsIt)
+{
+    // Longer than any playlist can be (a sparse file: it takes no disk space).
+    const QString a = make("a.wav");
+    const QString huge = make("huge.mpl", (a + "\r\n").toUtf8());
+    QFile f(huge);
+    ASSERT_TRUE(f.resize(kMaxPlaylistFileBytes + 1));
+    auto w = makeWindow(install);
+    w->Form_Load();
+    w->openPaths({huge});
+    EXPECT_EQ(w->playlist().paths(), QStringList({a})) << "its start is read";
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("huge.mpl"))) << errors[0].toStdString();
+}
+
+TEST_F(OpenPaths, TheWindowTitleNamesTheCurrentEntry)
+{
+    auto w = makeWindow(install);
+    w->Form_Load();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Velmora Player"));
+    EXPECT_EQ(w->sFormTitle(), QStringLiteral("Velmora Player"));
+    w->playlist().addFile(QStringLiteral("/m/one.wav"));
+    w->playlist().addFile(QStringLiteral("/m/two.wav"));
+    w->player().PlaySong(2);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("/m/two - Unknown"));
+    w->playlist().setTitle(2, QStringLiteral("Renamed")); // File Info rewrites the row; the title waits for the next change
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("/m/two - Unknown"));
+    w->player().imgNext_Click(); // after the last: entry 1 loaded, not playing
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("/m/one - Unknown"));
+}
+
+} // namespace
