@@ -1,7 +1,7 @@
 #include "CommandLine.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "NativeFile.h"
+#include "NativeName.h"
 
 namespace {
 
@@ -75,14 +75,14 @@ QString versionText() { return QStringLiteral("velmora-player " VELMORA_VERSION 
 
 QString fileNameFromArgument(const QByteArray &bytes)
 {
-    return QFile::decodeName(bytes); // file names are bytes: see NativeName
+    return fileNameFromBytes(bytes); // file names are bytes, kept exactly
 }
 
 QStringList missingPathWarnings(const QList<QByteArray> &paths)
 {
     QStringList lines;
     for (const QByteArray &path : paths)
-        if (!QFileInfo::exists(fileNameFromArgument(path)))
+        if (entryKind(fileNameFromArgument(path)) == EntryKind::Missing)
             lines << QStringLiteral("no such file or folder: %1").arg(QString::fromLocal8Bit(path));
     return lines;
 }

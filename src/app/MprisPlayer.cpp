@@ -1,6 +1,7 @@
 #include "MprisPlayer.h"
 
 #include "IMediaEngine.h"
+#include "NativeName.h"
 #include "Player.h"
 #include "PlaylistModel.h"
 #include "ShownText.h"
@@ -73,7 +74,7 @@ QVariantMap MprisPlayer::metadata() const
         title = shown::text(list.title(k));
         artist = shown::text(list.artist(k));
     } else {
-        title = QFileInfo(file).completeBaseName(); // the list changed under the playing file
+        title = shownFileName(QFileInfo(file).completeBaseName()); // the list changed under the playing file
     }
     const double duration = engine.Duration();
     if (duration > 0)
@@ -83,7 +84,7 @@ QVariantMap MprisPlayer::metadata() const
         m.insert(QStringLiteral("xesam:artist"), QStringList{artist});
     if (!m_album.isEmpty())
         m.insert(QStringLiteral("xesam:album"), m_album);
-    m.insert(QStringLiteral("xesam:url"), QString::fromLatin1(QUrl::fromLocalFile(file).toEncoded()));
+    m.insert(QStringLiteral("xesam:url"), fileUrlFromName(file));
     return m;
 }
 
@@ -182,7 +183,7 @@ void MprisPlayer::OpenUri(const QString &uri)
         return;
     PlaylistModel &list = m_window.playlist();
     const int before = list.rowCount();
-    m_window.openPaths({url.toLocalFile()}); // file names are bytes: see NativeName
+    m_window.openPaths({fileNameFromUrl(url)}); // the URL's escapes are the name's bytes
     // The first entry it added plays, as a double click on it would start it.
     if (list.rowCount() > before) {
         m_window.selectRow(before + 1);

@@ -2,9 +2,8 @@
 // start of the program.
 #include "frmMain.h"
 
+#include "NativeFile.h"
 #include "PlaylistModel.h"
-
-#include <QFileInfo>
 
 void frmMain::openPaths(const QStringList &paths)
 {
@@ -12,10 +11,10 @@ void frmMain::openPaths(const QStringList &paths)
     m_inDrop = true;
     m_dropRefused = false;
     for (const QString &path : paths) {
-        const QFileInfo info(path);
-        if (info.isDir())
+        const EntryKind kind = entryKind(path);
+        if (kind == EntryKind::Folder)
             m_playlist->AddFolder(path);
-        else if (info.isFile())
+        else if (kind == EntryKind::File)
             openFile(path);
     }
     m_inDrop = false;

@@ -169,6 +169,11 @@ QString fileNameFromUrl(const QUrl &url)
     return fileNameFromBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
+QString fileUrlFromName(QStringView name)
+{
+    return QStringLiteral("file://") + QString::fromLatin1(fileNameBytes(name).toPercentEncoding("/"));
+}
+
 namespace {
 
 bool existsBytes(const QByteArray &path)

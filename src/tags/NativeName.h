@@ -38,6 +38,9 @@ QString shownFileName(QString name);
 // UTF-8 text); an empty text for URLs that are no local file.
 QString fileNameFromUrl(const QUrl &url);
 
+// The name as a file URL whose percent escapes are its bytes.
+QString fileUrlFromName(QStringView name);
+
 // Qt's own file dialogs decode names with U+FFFD for invalid bytes, which
 // names no file. Each path that names nothing is matched, folder by folder,
 // against the entries whose Qt decoding gives the same text; a path that is

@@ -249,6 +249,7 @@ TEST_F(ByteNames, DropUrlsAndDialogChoicesFindTheBytes)
     QByteArray url = "file://" + QByteArray(root + "/twin \xff.mp3").toPercentEncoding("/");
     EXPECT_EQ(fileNameBytes(fileNameFromUrl(QUrl::fromEncoded(url))), one);
     EXPECT_EQ(fileNameFromUrl(QUrl(QStringLiteral("http://host/a.mp3"))), QString());
+    EXPECT_EQ(fileNameBytes(fileNameFromUrl(QUrl(fileUrlFromName(fileNameFromBytes(one))))), one);
 
     // Both twins look the same in the dialog; picked twice, each is found once.
     const QString lossyTwin = QString::fromUtf8(root + "/twin \xff.mp3");
