@@ -21,6 +21,7 @@ void frmMain::Label5_Click()
     const QString name = m_dialogs.openFileName();
     if (name.isEmpty())
         return;
+    m_openFolder = QFileInfo(name).absolutePath();
     if (name.right(3).compare(QLatin1String("mpl"), Qt::CaseInsensitive) != 0) {
         m_playlist->addFile(name); // other types are refused without a word
         return;
@@ -44,6 +45,9 @@ void frmMain::Label7_Click()
 void frmMain::Form_Unload()
 {
     QStringList problems;
+    // The player's own folder is made when something is to be written there.
+    if ((bSavePlaylist || bSaveSettings) && !makeOwnFolderIfNeeded(m_installFolder))
+        problems << QStringLiteral("Could not create %1").arg(QDir::toNativeSeparators(sInstallPath));
     if (bSavePlaylist) {
         const PlaylistFileStatus status = m_playlist->SavePlaylist(sInstallPath + QStringLiteral("playlist.mpl"));
         if (!status.ok())
@@ -53,6 +57,7 @@ void frmMain::Form_Unload()
     if (bSaveSettings) {
         if (const auto error = SaveINIFile(sSkinPath, currentSettings()))
             problems << QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(settingsPath), *error);
+        keepUserState(problems);
     } else {
         // A settings file left from an earlier run is removed (hidden files are not looked for).
         const QFileInfo info(settingsPath);
