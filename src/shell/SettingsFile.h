@@ -22,6 +22,8 @@ struct SkinSettings
     bool bScrollTitle = false;
     int balance = 0; // the balance slider's position, kept under the key " //Volume"
     QString sPlayerName;
+
+    bool operator==(const SkinSettings &) const = default;
 };
 
 // The file's exact bytes.

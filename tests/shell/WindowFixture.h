@@ -70,22 +70,26 @@ protected:
             engine = std::move(fake);
         }
         frmMain::Dialogs d;
-        d.inputBox = [this, answer](const QString &prompt, const QString &title) {
-            asked << prompt + u'|' + title;
-            return answer;
-        };
+        if (!realQuestion) {
+            d.inputBox = [this, answer](const QString &prompt, const QString &title) {
+                asked << prompt + u'|' + title;
+                return answer;
+            };
+        }
         d.error = [this](const QString &text, const QString &caption) { errors << caption + u'|' + text; };
         d.openFileName = [this] { return nextOpen; };
         d.saveFileName = [this] { return nextSave; };
         d.inform = [this](const QString &text) { informed << text; };
         d.notice = [this](const QString &text) { notices << text; };
-        d.options = [this](Options &o) {
-            optionsShown = o;
-            if (!optionsChoice)
-                return false;
-            o = *optionsChoice;
-            return true;
-        };
+        if (!realOptionsDialog) {
+            d.options = [this](Options &o) {
+                optionsShown = o;
+                if (!optionsChoice)
+                    return false;
+                o = *optionsChoice;
+                return true;
+            };
+        }
         d.question = [this](const QString &text, const QString &title) {
             questions << title + u'|' + text;
             return answerYes;
@@ -130,6 +134,8 @@ protected:
     QStringList asked, errors, informed, questions, notices;
     Options optionsShown;
     std::optional<Options> optionsChoice; // empty: the user cancels
+    bool realOptionsDialog = false;       // the window shows its own Options dialog
+    bool realQuestion = false;            // and its own installation-folder question
     QString nextOpen, nextSave;
     bool answerYes = true;
     int fontDialogs = 0;
