@@ -28,7 +28,7 @@ QString elideKeepingTail(const QString &text, const QString &tail, const QFontMe
     // The pieces are measured apart, and kerning across the seam can add a
     // pixel: shorten by one more until the whole fits.
     for (int slack = 0; slack < 8; ++slack) {
-        const int headRoom = qMax(width - metrics.horizontalAdvance(tail), width / 3) - slack;
+        const int headRoom = qMax(width - metrics.horizontalAdvance(tail), width / 4) - slack;
         const QString shortHead = metrics.elidedText(head, Qt::ElideRight, qMax(0, headRoom));
         const int tailRoom = width - metrics.horizontalAdvance(shortHead) - slack;
         const QString shortTail = metrics.horizontalAdvance(tail) <= tailRoom

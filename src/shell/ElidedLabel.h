@@ -13,7 +13,7 @@
 // `text` as it fits into `width` pixels: unchanged when it fits. Otherwise
 // spaces before `tail` (which `text` must end with; an empty tail means none)
 // are closed up to one, then the part before the tail is shortened with
-// "…", keeping at least a third of the width, and the tail is shortened
+// "…", keeping at least a quarter of the width, and the tail is shortened
 // only when it does not fit in what is left.
 QString elideKeepingTail(const QString &text, const QString &tail, const QFontMetrics &metrics, int width);
 
