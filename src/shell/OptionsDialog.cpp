@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,10 +53,9 @@ OptionsDialog::OptionsDialog(const Options &start, QWidget *parent, FolderPicker
         };
     }
 
-    auto *options = new QGroupBox(QStringLiteral("Options"), this);
-    auto *boxes = new QVBoxLayout(options);
+    auto *boxes = new QVBoxLayout;
     for (const BoxSpec &spec : kBoxes) {
-        auto *box = new QCheckBox(QString::fromUtf8(spec.caption), options);
+        auto *box = new QCheckBox(QString::fromUtf8(spec.caption), this);
         box->setAccessibleName(QString::fromUtf8(spec.accessibleName));
         box->setChecked(start.*spec.member);
         boxes->addWidget(box);
@@ -75,6 +73,7 @@ OptionsDialog::OptionsDialog(const Options &start, QWidget *parent, FolderPicker
 
     m_folder = new QLineEdit(QDir::toNativeSeparators(start.installFolder), this);
     m_folder->setAccessibleName(QStringLiteral("Install folder"));
+    m_folder->setMinimumWidth(m_folder->fontMetrics().averageCharWidth() * 40); // a whole path in view
     m_browse = new QPushButton(QStringLiteral("&Browse\u2026"), this);
     m_browse->setAccessibleName(QStringLiteral("Browse for the install folder"));
     auto *folderLabel = new QLabel(QStringLiteral("Install &folder:"), this);
@@ -87,13 +86,16 @@ OptionsDialog::OptionsDialog(const Options &start, QWidget *parent, FolderPicker
     m_hint = new QLabel(this);
     m_hint->setWordWrap(true);
     m_hint->setAccessibleName(QStringLiteral("Hint"));
+    // Room for two lines from the start, so the dialog does not jump when a hint comes or goes.
+    m_hint->setMinimumHeight(m_hint->fontMetrics().lineSpacing() * 2);
+    m_hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(options);
+    layout->addLayout(boxes);
     layout->addLayout(form);
     layout->addWidget(m_hint);
     layout->addWidget(m_buttons);
@@ -144,5 +146,4 @@ void OptionsDialog::updateState()
                               "when the settings are saved too.");
     }
     m_hint->setText(hint);
-    m_hint->setVisible(!hint.isEmpty());
 }

@@ -206,8 +206,9 @@ TEST_F(PlaylistView, TheWindowsLinesNeverCutALetter)
     // The hint keeps its text; what is drawn fits.
     EXPECT_EQ(w->Label16->text(), QStringLiteral("For compact Player push big button with on right hand side"));
     EXPECT_TRUE(fits(w->Label16));
-    if (w->Label16->shownText() != w->Label16->text())
+    if (w->Label16->shownText() != w->Label16->text()) {
         EXPECT_TRUE(w->Label16->shownText().endsWith(u'\u2026'));
+    }
 
     // A long now-playing line shows its artist.
     w->playlist().addFile(taggedMp3(QStringLiteral("long.mp3"), "Georgia On My Mind (Live 1964)", "Ray Charles"));
