@@ -60,7 +60,15 @@ int PlaylistColumns::titleWidth() const { return m_view->columnWidth(TitleColumn
 
 void PlaylistColumns::setTitleWidth(int pixels)
 {
-    m_view->setColumnWidth(TitleColumn, qMax(pixels, m_view->header()->minimumSectionSize()));
+    // Never so wide that Artist, which fills the rest, would run past the
+    // view: the header keeps a stretched last section at its default size at
+    // least, and a vertical scroll bar may take its share.
+    const QHeaderView *header = m_view->header();
+    const int minimum = header->minimumSectionSize();
+    const int inside = m_view->width() - 2 * m_view->frameWidth()
+        - m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view);
+    const int widest = qMax(minimum, inside - numberWidth() - qMax(minimum, header->defaultSectionSize()));
+    m_view->setColumnWidth(TitleColumn, qBound(minimum, pixels, widest));
 }
 
 void PlaylistColumns::fitNumber()

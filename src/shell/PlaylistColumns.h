@@ -24,7 +24,8 @@ public:
     // The width the Number column needs now, in pixels.
     int numberWidth() const;
     int titleWidth() const;
-    // A width kept from an earlier run; clamped to the header's minimum section size.
+    // A width kept from an earlier run, clamped so that Title keeps the
+    // header's minimum section size and Artist still fits in the view.
     void setTitleWidth(int pixels);
 
 protected:

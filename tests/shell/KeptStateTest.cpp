@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTreeView>
@@ -42,18 +43,24 @@ struct FolderCase
     const char *name;
     // Prepares the registry and the folders; returns the answer the question gets.
     std::function<QString(const QString &scratch, const QString &install)> arrange;
-    bool ownFolder;       // the player's own folder is used
-    bool realQuestionCancelled;
-    QString notFound;     // relative to the scratch folder; empty: nothing reported
+    bool ownFolder; // the player's own folder is used
+    // When set, the window's own question is shown and answered by this.
+    std::function<void(QDialog *, const QString &install)> answerQuestion;
+    QString notFound; // relative to the scratch folder; empty: nothing reported
     friend void PrintTo(const FolderCase &c, std::ostream *os) { *os << c.name; }
 };
 
 const FolderCase kFolderCases[] = {
-    {"EmptyAnswer", [](const QString &, const QString &) { return QString(); }, true, false, {}},
-    {"CancelledQuestion", [](const QString &, const QString &) { return QString(); }, true, true, {}},
-    {"MissingFolderTyped", [](const QString &s, const QString &) { return s + QStringLiteral("/typo"); }, true, false,
+    {"EmptyAnswer", [](const QString &, const QString &) { return QString(); }, true, {}, {}},
+    {"CancelledQuestion", [](const QString &, const QString &) { return QString(); }, true,
+     [](QDialog *question, const QString &install) {
+         question->findChild<QLineEdit *>()->setText(install); // typed, then cancelled
+         question->reject();
+     },
+     {}},
+    {"MissingFolderTyped", [](const QString &s, const QString &) { return s + QStringLiteral("/typo"); }, true, {},
      QStringLiteral("typo")},
-    {"RelativeFolder", [](const QString &, const QString &) { return QStringLiteral("install"); }, true, false,
+    {"RelativeFolder", [](const QString &, const QString &) { return QStringLiteral("install"); }, true, {},
      QStringLiteral("install")},
     {"FolderRemovedBetweenRuns",
      [](const QString &, const QString &install) {
@@ -63,8 +70,14 @@ const FolderCase kFolderCases[] = {
          QDir(install).removeRecursively();
          return QStringLiteral("never asked");
      },
-     true, false, QStringLiteral("install")},
-    {"ChosenFolder", [](const QString &, const QString &install) { return install; }, false, false, {}},
+     true, {}, QStringLiteral("install")},
+    {"ChosenFolder", [](const QString &, const QString &install) { return install; }, false, {}, {}},
+    {"ChosenInTheQuestion", [](const QString &, const QString &) { return QString(); }, false,
+     [](QDialog *question, const QString &install) {
+         question->findChild<QLineEdit *>()->setText(install);
+         question->accept();
+     },
+     {}},
 };
 
 class InstallFolderRun : public Window, public testing::WithParamInterface<FolderCase>
@@ -77,7 +90,7 @@ TEST_P(InstallFolderRun, FilesGoOnlyToTheChosenOrTheOwnFolder)
 {
     const FolderCase &c = GetParam();
     const QString answer = c.arrange(dir.path(), install);
-    realQuestion = c.realQuestionCancelled;
+    realQuestion = bool(c.answerQuestion);
     const QString own = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u'/';
     ASSERT_TRUE(own.startsWith(home + u'/')); // the scratch home, never the real one
     const QString expected = c.ownFolder ? own : install + u'/';
@@ -91,9 +104,9 @@ TEST_P(InstallFolderRun, FilesGoOnlyToTheChosenOrTheOwnFolder)
 
     auto w = makeWindow(answer);
     {
-        std::optional<ModalDriver<QDialog>> cancel;
-        if (c.realQuestionCancelled)
-            cancel.emplace([](QDialog *d) { d->reject(); });
+        std::optional<ModalDriver<QDialog>> answer;
+        if (c.answerQuestion)
+            answer.emplace([this, &c](QDialog *d) { c.answerQuestion(d, install); });
         w->Form_Load();
     }
     EXPECT_EQ(w->installPath(), expected);

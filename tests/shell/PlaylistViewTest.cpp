@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "ElidedLabel.h"
+#include "PlaylistColumns.h"
 #include "Player.h"
 #include "PlaylistModel.h"
 
@@ -92,6 +93,22 @@ TEST_F(PlaylistView, NumberColumnFollowsTheRowCountAndTheFont)
     w->Label6_Click(); // cleared: back to what one digit and the header need
     w->ApplyFont(2, QStringLiteral("Liberation Sans"), 8, false, false, -1);
     EXPECT_LE(view->columnWidth(0), widthAt9);
+}
+
+TEST_F(PlaylistView, AKeptTitleWidthLeavesRoomForTheArtist)
+{
+    auto w = makeWindow(install);
+    w->show();
+    QCoreApplication::processEvents();
+    QHeaderView *header = w->lstPlayList1->header();
+    for (const int kept : {1, 150, 100000}) {
+        w->columns().setTitleWidth(kept);
+        QCoreApplication::processEvents();
+        EXPECT_GE(header->sectionSize(1), header->minimumSectionSize()) << kept;
+        EXPECT_GE(header->sectionSize(2), header->minimumSectionSize()) << kept;
+        EXPECT_LE(header->length(), w->lstPlayList1->viewport()->width()) << kept;
+    }
+    EXPECT_GT(header->sectionSize(1), 150); // as wide as it may be
 }
 
 // A right click anywhere on a row's line selects that row: also where the
