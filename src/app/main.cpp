@@ -71,8 +71,10 @@ int main(int argc, char **argv)
         QApplication::closeAllWindows(); // open dialogs too, so the event loop can end
     });
 
-    // The layout places the client area 2235 twips from the left and 2085 from the top.
-    window.move(2235 / frmMain::kTwipsPerPixel, 2085 / frmMain::kTwipsPerPixel - 1);
+    // The layout places the client area 2235 twips from the left and 2085 from
+    // the top; a place kept from the last run comes first.
+    window.move(window.keptPosition().value_or(
+        QPoint(2235 / frmMain::kTwipsPerPixel, 2085 / frmMain::kTwipsPerPixel - 1)));
     window.show();
 
     // On the session bus from here; paths handed over meanwhile are added after our own.

@@ -1,31 +1,165 @@
 #include "SettingsFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
+#include <cstring>
+#include <limits>
+
 namespace {
+
 QByteArray boolWord(bool b) { return b ? "True" : "False"; }
+
+// The key texts in the order of the file's lines; the writer and the reader share them.
+enum Line { FontColor, FontName, BackColor, OtherBackColor, ConfirmDelete, SavePlaylist, SaveSettings, ScrollTitle,
+            Balance, PlayerTitle, LineCount };
+constexpr const char *kKeys[LineCount] = {
+    " //Playlist Font Color", " //Playlist Font Name", " //Playlist Background Color",
+    " //All Other Background Color", " //Confirm Delete", " //Save Playlist", " //Save Settings",
+    " //Scroll Title", " //Volume", " //Player Title",
+};
+
 } // namespace
 
 QByteArray formatSettings(const SkinSettings &s)
 {
-    QByteArray out;
-    auto line = [&out](const QByteArray &value, const char *key) {
-        out += value;
-        out += key;
-        out += "\r\n";
+    const QByteArray values[LineCount] = {
+        QByteArray::number(s.playlistFontColor), s.playlistFontName.toLocal8Bit(),
+        QByteArray::number(s.playlistBackColor), QByteArray::number(s.otherBackColor),
+        boolWord(s.bConfirmDelete), boolWord(s.bSavePlaylist), boolWord(s.bSaveSettings),
+        boolWord(s.bScrollTitle), QByteArray::number(s.balance), s.sPlayerName.toLocal8Bit(),
     };
-    line(QByteArray::number(s.playlistFontColor), " //Playlist Font Color");
-    line(s.playlistFontName.toLocal8Bit(), " //Playlist Font Name");
-    line(QByteArray::number(s.playlistBackColor), " //Playlist Background Color");
-    line(QByteArray::number(s.otherBackColor), " //All Other Background Color");
-    line(boolWord(s.bConfirmDelete), " //Confirm Delete");
-    line(boolWord(s.bSavePlaylist), " //Save Playlist");
-    line(boolWord(s.bSaveSettings), " //Save Settings");
-    line(boolWord(s.bScrollTitle), " //Scroll Title");
-    line(QByteArray::number(s.balance), " //Volume");
-    line(s.sPlayerName.toLocal8Bit(), " //Player Title");
+    QByteArray out;
+    for (int i = 0; i < LineCount; ++i) {
+        out += values[i];
+        out += kKeys[i];
+        out += "\r\n";
+    }
     return out;
+}
+
+namespace {
+
+std::optional<qint32> wholeNumber(const QByteArray &value, qint64 min, qint64 max)
+{
+    bool ok = false;
+    const qlonglong n = value.trimmed().toLongLong(&ok);
+    if (!ok || n < min || n > max)
+        return std::nullopt;
+    return qint32(n);
+}
+
+std::optional<qint32> colour(const QByteArray &value)
+{
+    return wholeNumber(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+}
+
+std::optional<bool> flag(const QByteArray &value)
+{
+    const QByteArray t = value.trimmed().toLower();
+    if (t == "true")
+        return true;
+    if (t == "false")
+        return false;
+    if (const auto n = colour(t))
+        return *n != 0;
+    return std::nullopt;
+}
+
+// The lines that ended within `bytes`, and the last one when it ran to the
+// end; a line cut by the read limit is not among them.
+QList<QByteArray> settingsLines(const QByteArray &bytes, bool cut)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c != '\r' && c != '\n')
+            continue;
+        lines << bytes.mid(start, i - start);
+        if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size() && !cut)
+        lines << bytes.mid(start);
+    return lines;
+}
+
+StoredSkinSettings parseLines(const QByteArray &bytes, bool cut)
+{
+    StoredSkinSettings s;
+    bool seen[LineCount] = {};
+    for (const QByteArray &line : settingsLines(bytes, cut)) {
+        for (int key = 0; key < LineCount; ++key) {
+            if (seen[key] || !line.endsWith(kKeys[key]))
+                continue;
+            seen[key] = true;
+            const QByteArray value = line.left(line.size() - qsizetype(std::strlen(kKeys[key])));
+            switch (Line(key)) {
+            case FontColor: s.playlistFontColor = colour(value); break;
+            case FontName: {
+                const QString name = QString::fromLocal8Bit(value).trimmed();
+                if (!name.isEmpty())
+                    s.playlistFontName = name;
+                break;
+            }
+            case BackColor: s.playlistBackColor = colour(value); break;
+            case OtherBackColor: s.otherBackColor = colour(value); break;
+            case ConfirmDelete: s.bConfirmDelete = flag(value); break;
+            case SavePlaylist: s.bSavePlaylist = flag(value); break;
+            case SaveSettings: s.bSaveSettings = flag(value); break;
+            case ScrollTitle: s.bScrollTitle = flag(value); break;
+            case Balance: s.balance = wholeNumber(value, -3000, 3000); break;
+            case PlayerTitle: s.sPlayerName = QString::fromLocal8Bit(value); break;
+            case LineCount: break;
+            }
+            break;
+        }
+    }
+    return s;
+}
+
+} // namespace
+
+SkinSettings StoredSkinSettings::over(SkinSettings start) const
+{
+    auto take = [](auto &target, const auto &read) {
+        if (read)
+            target = *read;
+    };
+    take(start.playlistFontColor, playlistFontColor);
+    take(start.playlistFontName, playlistFontName);
+    take(start.playlistBackColor, playlistBackColor);
+    take(start.otherBackColor, otherBackColor);
+    take(start.bConfirmDelete, bConfirmDelete);
+    take(start.bSavePlaylist, bSavePlaylist);
+    take(start.bSaveSettings, bSaveSettings);
+    take(start.bScrollTitle, bScrollTitle);
+    take(start.balance, balance);
+    take(start.sPlayerName, sPlayerName);
+    return start;
+}
+
+StoredSkinSettings parseSettings(const QByteArray &bytes)
+{
+    const bool cut = bytes.size() > kMaxSettingsFileBytes;
+    return parseLines(cut ? bytes.left(kMaxSettingsFileBytes) : bytes, cut);
+}
+
+StoredSkinSettings ReadINIFile(const QString &folder)
+{
+    const QString path = folder + kSettingsFileName;
+    // A folder, a pipe or a device under that name is no settings file; opening a pipe would wait for a writer.
+    if (!QFileInfo(path).isFile())
+        return {};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    // One byte past the limit tells a cut file from one that ends there.
+    const QByteArray bytes = f.read(kMaxSettingsFileBytes + 1);
+    return parseSettings(bytes);
 }
 
 std::optional<QString> SaveINIFile(const QString &folder, const SkinSettings &s)

@@ -22,10 +22,50 @@ struct SkinSettings
     bool bScrollTitle = false;
     int balance = 0; // the balance slider's position, kept under the key " //Volume"
     QString sPlayerName;
+
+    bool operator==(const SkinSettings &) const = default;
 };
 
 // The file's exact bytes.
 QByteArray formatSettings(const SkinSettings &s);
+
+// What a settings file held. A value whose line is missing or cannot be
+// read is left empty, so the caller keeps its own value for it.
+struct StoredSkinSettings
+{
+    std::optional<qint32> playlistFontColor;
+    std::optional<QString> playlistFontName; // never empty
+    std::optional<qint32> playlistBackColor;
+    std::optional<qint32> otherBackColor;
+    std::optional<bool> bConfirmDelete, bSavePlaylist, bSaveSettings, bScrollTitle;
+    std::optional<int> balance; // -3000 .. 3000
+    std::optional<QString> sPlayerName;
+
+    bool operator==(const StoredSkinSettings &) const = default;
+
+    // `start` with every value that was read put in its place.
+    SkinSettings over(SkinSettings start) const;
+};
+
+// A settings file is never longer than this unless it is something else;
+// only this much of one is read.
+inline constexpr qint64 kMaxSettingsFileBytes = 8 * 1024;
+
+// Reads the lines of a settings file. A line counts when it ends with one of
+// the ten key texts; the value is what precedes the key (the font name
+// trimmed, the player title exactly as written). CR LF, a lone CR and a lone
+// LF each end a line. The first line of each key counts. Colours and the
+// slider position must be whole numbers in range, flags True or False (any
+// letter case) or a whole number; anything else is left unread. Only the
+// lines that end within the first kMaxSettingsFileBytes bytes are looked at.
+// Reading formatSettings' output gives back every value it was made from,
+// as long as the title holds no line break and the texts fit the locale's encoding.
+StoredSkinSettings parseSettings(const QByteArray &bytes);
+
+// Reads "skin.ini" in `folder` (which ends in a separator). A missing file,
+// one that is not a normal file or cannot be read gives nothing read; the
+// program is never stopped and nothing is shown.
+StoredSkinSettings ReadINIFile(const QString &folder);
 
 // Writes "skin.ini" in `folder` (which ends in a separator) through a
 // temporary file that replaces the old one only once complete. Returns the

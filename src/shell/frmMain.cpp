@@ -1,13 +1,16 @@
 #include "frmMain.h"
 
 #include "ClickArea.h"
+#include "ElidedLabel.h"
 #include "Faceplate.h"
+#include "FolderQuestion.h"
 #include "HCSSlider.h"
 #include "IMediaEngine.h"
 #include "KeyboardControl.h"
 #include "MediaPlayer.h"
 #include "NativeName.h"
 #include "Player.h"
+#include "PlaylistColumns.h"
 #include "PlaylistModel.h"
 #include "ShownText.h"
 #include "VbColor.h"
@@ -17,7 +20,6 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QMessageBox>
 #include <QPainter>
 #include <QSlider>
@@ -71,11 +73,7 @@ frmMain::frmMain(std::unique_ptr<IMediaEngine> engine, Dialogs dialogs, QWidget 
       m_playlistBackColor(vbcolor::kWindowBackground)
 {
     if (!m_dialogs.inputBox) {
-        m_dialogs.inputBox = [](const QString &prompt, const QString &title) {
-            bool ok = false;
-            const QString text = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, QString(), &ok);
-            return ok ? text : QString();
-        };
+        m_dialogs.inputBox = [](const QString &prompt, const QString &title) { return askForFolder(prompt, title); };
     }
     if (!m_dialogs.error) {
         m_dialogs.error = [this](const QString &text, const QString &caption) {
@@ -124,9 +122,28 @@ frmMain::frmMain(std::unique_ptr<IMediaEngine> engine, Dialogs dialogs, QWidget 
             return true;
         };
     }
+    if (!m_dialogs.options) {
+        m_dialogs.options = [this](Options &options) {
+            OptionsDialog dialog(options, this);
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+            options = dialog.options();
+            return true;
+        };
+    }
+    if (!m_dialogs.notice) {
+        m_dialogs.notice = [this](const QString &text) {
+            auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Velmora Player"), text,
+                                        QMessageBox::Ok, this);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setModal(false);
+            // Shown once the event loop runs, so it comes up beside the window, not before it.
+            QTimer::singleShot(0, box, &QWidget::show);
+        };
+    }
     if (!m_dialogs.openFileName) {
         m_dialogs.openFileName = [this] {
-            QFileDialog dialog(this, QStringLiteral("Open"));
+            QFileDialog dialog(this, QStringLiteral("Open"), m_openFolder);
             dialog.setFileMode(QFileDialog::ExistingFile);
             dialog.setNameFilters(kOpenFilters.split(QStringLiteral(";;")));
             dialog.setDefaultSuffix(QStringLiteral("mpl"));
@@ -224,10 +241,11 @@ void frmMain::buildControls()
     Label10->setFont(sansSerif(9.75, true)); // black, but it has no caption to show
     place(Label10, 6360, 1320, 735, 375);
 
-    Label1 = new CaptionLabel(m_client);
+    Label1 = new ElidedLabel(m_client);
     place(Label1, 1800, 720, 3735, 375);
     whiteText(Label1);
-    Label2 = new CaptionLabel(m_client);
+    Label2 = new ElidedLabel(m_client);
+    Label2->setFitTail(true); // the times always show whole
     place(Label2, 2400, 1200, 2655, 255);
     whiteText(Label2);
 
@@ -249,20 +267,18 @@ void frmMain::buildControls()
     lstPlayList1->setSelectionMode(QAbstractItemView::SingleSelection);
     lstPlayList1->setSelectionBehavior(QAbstractItemView::SelectRows);
     lstPlayList1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lstPlayList1->header()->setStretchLastSection(false);
     lstPlayList1->header()->setSectionsClickable(false);
-    lstPlayList1->setColumnWidth(0, px(375));
-    lstPlayList1->setColumnWidth(1, px(2100));
-    lstPlayList1->setColumnWidth(2, px(1000));
     lstPlayList1->setAccessibleName(QStringLiteral("Playlist"));
     lstPlayList1->setAcceptDrops(true);
     lstPlayList1->viewport()->setAcceptDrops(true);
     lstPlayList1->installEventFilter(this);
     lstPlayList1->viewport()->installEventFilter(this);
     place(lstPlayList1, 120, 2880, 7455, 1815);
+    m_columns = new PlaylistColumns(lstPlayList1, m_playlist.get());
 
-    Label16 = new CaptionLabel(QStringLiteral("For compact Player push big button with on right hand side"), m_client);
+    Label16 = new ElidedLabel(QStringLiteral("For compact Player push big button with on right hand side"), m_client);
     place(Label16, 3000, 2640, 4215, 255);
+    Label16->setToolTip(Label16->text()); // where the line is shortened
     whiteText(Label16);
 
     imgNext = new ClickArea(QStringLiteral("Next"), m_client);
@@ -336,12 +352,10 @@ void frmMain::Form_Load()
     m_player->iCurrentSong = 1;
     lPlaylistFontColor = -1;
     lOtherFontColor = -1;
-    sInstallPath = RegistryQuery(QStringLiteral("Path"),
-                                 QStringLiteral("Enter the FULL path where MP3 Player is installed"),
-                                 m_dialogs.inputBox);
-    if (!sInstallPath.endsWith(kFolderSeparator))
-        sInstallPath += kFolderSeparator;
-    sSkinPath = sInstallPath;
+    useInstallFolder(RegistryQuery(QStringLiteral("Path"),
+                                   QStringLiteral("Enter the FULL path where MP3 Player is installed"),
+                                   m_dialogs.inputBox));
+    restoreKeptState();
     // The status timer ticks from now on, never while start-up's question is open.
     Timer1->start();
 }
@@ -363,9 +377,16 @@ void frmMain::setNowPlaying(const QString &text)
 {
     const QString line = shown::text(text);
     Label1->setText(line);
-    Label1->setToolTip(line); // the whole line, where the label cuts it
+    Label1->setToolTip(line); // the whole line, where the label shortens it
+    // The artist stays in view; a long title is shortened first.
+    const QString artist = QStringLiteral(" by ") + shown::text(m_playlist->artist(m_player->iCurrentSong));
+    Label1->setKeptTail(line.endsWith(artist) ? artist : QString());
 }
-void frmMain::setStatusLine(const QString &text) { Label2->setText(text); }
+void frmMain::setStatusLine(const QString &text)
+{
+    Label2->setText(text);
+    Label2->setKeptTail(text.section(u' ', -1)); // the times
+}
 
 int frmMain::selectedRow() const
 {

@@ -6,18 +6,24 @@
 // the media engine and the player logic, and wires each control's event to
 // its handler. UI thread only.
 
+#include "ElidedLabel.h"
 #include "IMediaEngine.h"
+#include "InstallFolder.h"
+#include "OptionsDialog.h"
 #include "PlayerFace.h"
 #include "Registry.h"
 #include "SettingsFile.h"
+#include "UserState.h"
 
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ClickArea;
 class CaptionLabel;
+class PlaylistColumns;
 class Faceplate;
 class QAction;
 class QMenu;
@@ -57,6 +63,10 @@ public:
         // return false when cancelled, leaving the state as it was.
         std::function<bool(CommonDialogState &)> chooseFont;
         std::function<bool(CommonDialogState &)> chooseColor;
+        // The Options dialog on a copy of the options; false when cancelled.
+        std::function<bool(Options &)> options;
+        // A message that does not wait for an answer; the window goes on.
+        std::function<void(const QString &text)> notice;
     };
 
 
@@ -98,8 +108,8 @@ public:
 
     // The controls, named as they always were.
     HCSSlider *HCSSlider1 = nullptr;
-    QLabel *Label1 = nullptr;  // current song
-    QLabel *Label2 = nullptr;  // state and times
+    ElidedLabel *Label1 = nullptr; // current song
+    ElidedLabel *Label2 = nullptr; // state and times
     CaptionLabel *Label3 = nullptr; // title
     ClickArea *Label4 = nullptr;  // close
     ClickArea *Label5 = nullptr;  // "Open"
@@ -112,7 +122,7 @@ public:
     ClickArea *Label12 = nullptr; // play
     ClickArea *Label13 = nullptr; // pause / resume
     ClickArea *Label14 = nullptr; // stop
-    CaptionLabel *Label16 = nullptr; // hint
+    ElidedLabel *Label16 = nullptr; // hint
     ClickArea *imgNext = nullptr; // next
     QSlider *Slider1 = nullptr;   // balance
     QSlider *Slider3 = nullptr;   // volume
@@ -156,6 +166,9 @@ public:
     void mnuFontColor2_Click();
     void mnuBackColor2_Click();
     void mnuExit_Click();
+    // Shows the Options dialog; OK applies its values at once, a new
+    // installation folder is stored in the registry.
+    void mnuOptions_Click();
 
     // The window background's mouse; button 1 left, 2 right; x and y in twips
     // from the client area's top-left corner.
@@ -193,6 +206,15 @@ public:
 
     // What "skin.ini" would hold now.
     SkinSettings currentSettings() const;
+
+    // What start-up found to keep from the last run. The window's place is
+    // applied by whoever shows the window; empty when nothing was kept.
+    std::optional<QPoint> keptPosition() const { return m_keptPosition; }
+    // The state.ini values as the window holds them now.
+    UserState currentUserState() const;
+    // The folder the Open dialog starts in; empty for the dialog's own choice.
+    QString openFolder() const { return m_openFolder; }
+    PlaylistColumns &columns() { return *m_columns; }
 
     // PlayerFace
     void setNowPlaying(const QString &text) override;
@@ -232,6 +254,13 @@ private:
     void openFile(const QString &name); // what Open does with the chosen file
     void applyColors();
 
+    // Start-up's and shut-down's handling of what is kept between runs.
+    void useInstallFolder(const QString &answer);
+    void restoreKeptState();
+    void applyStoredSettings(const StoredSkinSettings &stored);
+    void applyUserState(const UserState &state);
+    void keepUserState(QStringList &problems);
+
     std::unique_ptr<PlaylistModel> m_playlist;
     std::unique_ptr<IMediaEngine> m_engine;
     std::unique_ptr<Player> m_player;
@@ -255,6 +284,10 @@ private:
     qint32 m_playlistBackColor;
     qint32 m_formBackColor = 0; // black
     bool m_unloaded = false;
+    InstallFolder m_installFolder;
+    std::optional<QPoint> m_keptPosition;
+    QString m_openFolder;
+    PlaylistColumns *m_columns = nullptr;
     QTimer *m_seekTimer = nullptr;
     bool m_seekWaiting = false; // the thumb moved while m_seekTimer ran
 };

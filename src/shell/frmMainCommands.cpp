@@ -1,6 +1,7 @@
 // The window's commands: the Open, Save and Clear buttons and shut-down.
 #include "frmMain.h"
 
+#include "NativeFile.h"
 #include "PlaylistFile.h"
 #include "PlaylistModel.h"
 
@@ -19,8 +20,10 @@ void frmMain::reportPlaylistFile(const PlaylistFileStatus &status)
 void frmMain::Label5_Click()
 {
     const QString name = m_dialogs.openFileName();
-    if (!name.isEmpty())
-        openFile(name);
+    if (name.isEmpty())
+        return;
+    m_openFolder = folderOf(name);
+    openFile(name);
 }
 
 void frmMain::openFile(const QString &name)
@@ -48,6 +51,9 @@ void frmMain::Label7_Click()
 void frmMain::Form_Unload()
 {
     QStringList problems;
+    // The player's own folder is made when something is to be written there.
+    if ((bSavePlaylist || bSaveSettings) && !makeOwnFolderIfNeeded(m_installFolder))
+        problems << QStringLiteral("Could not create %1").arg(QDir::toNativeSeparators(sInstallPath));
     if (bSavePlaylist) {
         const PlaylistFileStatus status = m_playlist->SavePlaylist(sInstallPath + QStringLiteral("playlist.mpl"));
         if (!status.ok())
@@ -57,6 +63,7 @@ void frmMain::Form_Unload()
     if (bSaveSettings) {
         if (const auto error = SaveINIFile(sSkinPath, currentSettings()))
             problems << QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(settingsPath), *error);
+        keepUserState(problems);
     } else {
         // A settings file left from an earlier run is removed (hidden files are not looked for).
         const QFileInfo info(settingsPath);

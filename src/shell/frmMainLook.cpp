@@ -2,6 +2,7 @@
 // colours, and the skin catalogue.
 #include "frmMain.h"
 
+#include "ElidedLabel.h"
 #include "HCSSlider.h"
 #include "VbColor.h"
 

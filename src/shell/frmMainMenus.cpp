@@ -88,7 +88,7 @@ void frmMain::buildMenus()
     mnuFont2 = item(mnuPref2, QStringLiteral("&Font"), &frmMain::mnuFont2_Click);
     mnuFontColor2 = item(mnuPref2, QStringLiteral("Font &Color"), &frmMain::mnuFontColor2_Click);
     mnuBackColor2 = item(mnuPref2, QStringLiteral("&Back Color"), &frmMain::mnuBackColor2_Click);
-    mnuOptions = noAction(mnuPref2, QStringLiteral("&Options"));
+    mnuOptions = item(mnuPref2, QStringLiteral("&Options"), &frmMain::mnuOptions_Click);
     mnuForm->addSeparator();
     mnuExit = item(mnuForm, QStringLiteral("E&xit"), &frmMain::mnuExit_Click);
 
@@ -171,7 +171,9 @@ void frmMain::lstPlayList1_MouseDown(int button, int, float x, float y)
     if (button != 2)
         return;
     const QPoint at{int(x), int(y)};
-    const QModelIndex index = lstPlayList1->indexAt(at);
+    QModelIndex index = lstPlayList1->indexAt(at);
+    if (!index.isValid()) // right of the last column: still the row's line
+        index = lstPlayList1->indexAt(QPoint(0, at.y()));
     if (index.isValid()) {
         selectRow(index.row() + 1);
     } else {

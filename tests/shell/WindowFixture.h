@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -37,11 +38,28 @@ protected:
 
     void SetUp() override
     {
+        // A scratch home: the player's own data folder and its state file land here.
+        for (const char *name : kHomeVariables)
+            savedEnvironment.push_back(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        home = dir.filePath("home");
+        qputenv("HOME", QFile::encodeName(home));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/.cache")));
         reg::setStoreFilePath(dir.filePath("config/registry.reg"));
         install = dir.filePath("install");
         QDir().mkpath(install);
     }
-    void TearDown() override { reg::setStoreFilePath({}); }
+    void TearDown() override
+    {
+        reg::setStoreFilePath({});
+        for (std::size_t i = 0; i < savedEnvironment.size(); ++i) {
+            if (savedEnvironment[i])
+                qputenv(kHomeVariables[i], *savedEnvironment[i]);
+            else
+                qunsetenv(kHomeVariables[i]);
+        }
+    }
 
     // A window on a scripted engine whose dialogs are answered by the test.
     std::unique_ptr<frmMain> makeWindow(const QString &answer, std::unique_ptr<IMediaEngine> engine = nullptr)
@@ -52,14 +70,26 @@ protected:
             engine = std::move(fake);
         }
         frmMain::Dialogs d;
-        d.inputBox = [this, answer](const QString &prompt, const QString &title) {
-            asked << prompt + u'|' + title;
-            return answer;
-        };
+        if (!realQuestion) {
+            d.inputBox = [this, answer](const QString &prompt, const QString &title) {
+                asked << prompt + u'|' + title;
+                return answer;
+            };
+        }
         d.error = [this](const QString &text, const QString &caption) { errors << caption + u'|' + text; };
         d.openFileName = [this] { return nextOpen; };
         d.saveFileName = [this] { return nextSave; };
         d.inform = [this](const QString &text) { informed << text; };
+        d.notice = [this](const QString &text) { notices << text; };
+        if (!realOptionsDialog) {
+            d.options = [this](Options &o) {
+                optionsShown = o;
+                if (!optionsChoice)
+                    return false;
+                o = *optionsChoice;
+                return true;
+            };
+        }
         d.question = [this](const QString &text, const QString &title) {
             questions << title + u'|' + text;
             return answerYes;
@@ -95,10 +125,17 @@ protected:
         return w;
     }
 
+    static constexpr const char *kHomeVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"};
+    std::vector<std::optional<QByteArray>> savedEnvironment;
     QTemporaryDir dir;
+    QString home;
     QString install;
     FakeEngine *engine = nullptr;
-    QStringList asked, errors, informed, questions;
+    QStringList asked, errors, informed, questions, notices;
+    Options optionsShown;
+    std::optional<Options> optionsChoice; // empty: the user cancels
+    bool realOptionsDialog = false;       // the window shows its own Options dialog
+    bool realQuestion = false;            // and its own installation-folder question
     QString nextOpen, nextSave;
     bool answerYes = true;
     int fontDialogs = 0;

@@ -77,17 +77,6 @@ TEST_F(Window, FormLoadAsksOnceStoresTheFolderAndSetsTheEngine)
     EXPECT_EQ(again->installPath(), install + u'/');
 }
 
-TEST_F(Window, EmptyAnswerGivesTheRootAndIsKept)
-{
-    auto w = makeWindow(QString());
-    w->Form_Load();
-    EXPECT_EQ(w->installPath(), QStringLiteral("/"));
-    auto again = makeWindow(QStringLiteral("/x"));
-    again->Form_Load();
-    EXPECT_EQ(asked.size(), 1);
-    EXPECT_EQ(again->installPath(), QStringLiteral("/"));
-}
-
 TEST_F(Window, AnswerEndingInTheSeparatorStaysAsItIs)
 {
     auto w = makeWindow(install + u'/');
@@ -133,7 +122,10 @@ TEST_F(Window, ShutDownSavesWhatItsFlagsAsk)
 
 TEST_F(Window, ShutDownFailuresAreReportedOnceAndTheWindowStillCloses)
 {
-    auto w = makeWindow(dir.filePath("missing/folder"));
+    // Folders where the two files should go: neither can be written.
+    ASSERT_TRUE(QDir(install).mkpath(QStringLiteral("playlist.mpl/x")));
+    ASSERT_TRUE(QDir(install).mkpath(QStringLiteral("skin.ini/x")));
+    auto w = makeWindow(install);
     w->Form_Load();
     w->bSavePlaylist = true;
     w->bSaveSettings = true;

@@ -1,0 +1,207 @@
+// What the window keeps between runs: the installation folder and its
+// fallback, "skin.ini" and the per-user state read at start-up, the playlist
+// loaded again, the per-user state written at exit, and the Options dialog
+// that sets the flags which ask for all this.
+#include "frmMain.h"
+
+#include "ElidedLabel.h"
+#include "Player.h"
+#include "PlaylistColumns.h"
+#include "PlaylistModel.h"
+#include "VbColor.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSlider>
+#include <QTreeView>
+
+#include <utility>
+
+namespace {
+
+// A face the system can show, itself or through a substitute; any other
+// name would only be shown in some default face while keeping its name.
+bool fontExists(const QString &family)
+{
+    return QFontDatabase::hasFamily(family) || !QFont::substitutes(family).isEmpty();
+}
+
+// The installation folder as the user would type it: without the separator
+// that the player appends, except for the root itself.
+QString typedForm(const QString &folder)
+{
+    return folder.size() > 1 && folder.endsWith(kFolderSeparator) ? folder.chopped(1) : folder;
+}
+
+QList<QRect> availableScreens()
+{
+    QList<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas << screen->availableGeometry();
+    return areas;
+}
+
+} // namespace
+
+void frmMain::useInstallFolder(const QString &answer)
+{
+    m_installFolder = resolveInstallFolder(answer);
+    sInstallPath = m_installFolder.path;
+    sSkinPath = sInstallPath;
+    if (!m_installFolder.notFound.isEmpty())
+        m_dialogs.notice(folderNotFoundMessage(m_installFolder));
+}
+
+void frmMain::restoreKeptState()
+{
+    const StoredSkinSettings stored = ReadINIFile(sSkinPath);
+    applyStoredSettings(stored);
+    // The per-user state is written with "skin.ini", and only then; without
+    // a "skin.ini" that says so, what is left of it is from another time.
+    const UserState state = stored.bSaveSettings.value_or(false) ? readUserState(userStateFilePath()) : UserState();
+    applyUserState(state);
+    if (!bSavePlaylist)
+        return;
+    // Loaded without making entry 1 current first: the kept entry is opened, once.
+    auto selectSong = std::exchange(m_playlist->selectSongHook, nullptr);
+    const PlaylistFileStatus status = m_playlist->LoadPlaylist(sInstallPath + QStringLiteral("playlist.mpl"));
+    m_playlist->selectSongHook = std::move(selectSong);
+    if (!status.ok() && status.code != PlaylistFileStatus::Code::NotFound)
+        m_dialogs.notice(status.message);
+    if (m_playlist->rowCount() > 0) {
+        const int current = state.currentEntry.value_or(1);
+        m_player->SelectSong(current <= m_playlist->rowCount() ? current : 1);
+    }
+}
+
+void frmMain::applyStoredSettings(const StoredSkinSettings &stored)
+{
+    if (stored.playlistFontColor)
+        setPlaylistForeColor(*stored.playlistFontColor);
+    if (stored.playlistFontName && fontExists(*stored.playlistFontName)) {
+        QFont f = lstPlayList1->font();
+        f.setFamily(*stored.playlistFontName);
+        lstPlayList1->setFont(f);
+    }
+    if (stored.playlistBackColor)
+        setPlaylistBackColor(*stored.playlistBackColor);
+    if (stored.otherBackColor)
+        setFormBackColor(*stored.otherBackColor);
+    if (stored.bConfirmDelete)
+        setBConfirmDelete(*stored.bConfirmDelete);
+    if (stored.bSavePlaylist)
+        bSavePlaylist = *stored.bSavePlaylist;
+    if (stored.bSaveSettings)
+        bSaveSettings = *stored.bSaveSettings;
+    if (stored.bScrollTitle)
+        setBScrollTitle(*stored.bScrollTitle);
+    if (stored.balance)
+        Slider1->setValue(*stored.balance);
+    if (stored.sPlayerName)
+        sPlayerName = *stored.sPlayerName;
+}
+
+void frmMain::applyUserState(const UserState &state)
+{
+    if (state.volume)
+        Slider3->setValue(*state.volume);
+    if (state.playlistFont) {
+        QFont f = lstPlayList1->font();
+        f.setPointSizeF(state.playlistFont->pointSize);
+        f.setBold(state.playlistFont->bold);
+        f.setItalic(state.playlistFont->italic);
+        lstPlayList1->setFont(f);
+    }
+    if (state.playlistChosenColor)
+        lPlaylistFontColor = *state.playlistChosenColor;
+    if (state.displayFont) {
+        for (QLabel *label : {static_cast<QLabel *>(Label1), static_cast<QLabel *>(Label2)}) {
+            QFont f = label->font();
+            if (fontExists(state.displayFont->family))
+                f.setFamily(state.displayFont->family);
+            f.setPointSizeF(state.displayFont->pointSize);
+            f.setBold(state.displayFont->bold);
+            f.setItalic(state.displayFont->italic);
+            label->setFont(f);
+        }
+    }
+    if (state.displayColor) {
+        m_labelsForeColor = *state.displayColor;
+        for (QLabel *label : {static_cast<QLabel *>(Label1), static_cast<QLabel *>(Label2)}) {
+            QPalette p = label->palette();
+            p.setColor(QPalette::WindowText, vbcolor::toQColor(m_labelsForeColor));
+            label->setPalette(p);
+        }
+    }
+    if (state.displayChosenColor)
+        lOtherFontColor = *state.displayChosenColor;
+    if (state.titleWidth)
+        m_columns->setTitleWidth(*state.titleWidth);
+    if (state.windowPos)
+        m_keptPosition = keepOnScreen(QRect(*state.windowPos, size()), availableScreens());
+    if (state.openFolder)
+        m_openFolder = *state.openFolder;
+}
+
+UserState frmMain::currentUserState() const
+{
+    UserState s;
+    s.volume = Slider3->value();
+    const QFont list = lstPlayList1->font();
+    if (list.pointSizeF() > 0)
+        s.playlistFont = FontLook{QString(), list.pointSizeF(), list.bold(), list.italic()};
+    s.playlistChosenColor = lPlaylistFontColor;
+    const QFont display = Label1->font();
+    if (display.pointSizeF() > 0)
+        s.displayFont = FontLook{display.family(), display.pointSizeF(), display.bold(), display.italic()};
+    s.displayColor = m_labelsForeColor;
+    s.displayChosenColor = lOtherFontColor;
+    s.titleWidth = m_columns->titleWidth();
+    s.windowPos = pos();
+    if (!m_openFolder.isEmpty())
+        s.openFolder = m_openFolder;
+    const int current = m_player->iCurrentSong;
+    if (current >= 1 && current <= m_playlist->rowCount())
+        s.currentEntry = current;
+    return s;
+}
+
+void frmMain::keepUserState(QStringList &problems)
+{
+    const QString path = userStateFilePath();
+    if (const auto error = writeUserState(path, currentUserState()))
+        problems << QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(path), *error);
+}
+
+void frmMain::mnuOptions_Click()
+{
+    Options options;
+    options.confirmDelete = bConfirmDelete();
+    options.savePlaylist = bSavePlaylist;
+    options.saveSettings = bSaveSettings;
+    options.scrollTitle = bScrollTitle();
+    options.playerName = sPlayerName;
+    options.installFolder = typedForm(sInstallPath);
+    const QString shownFolder = options.installFolder;
+    if (!m_dialogs.options(options))
+        return;
+    setBConfirmDelete(options.confirmDelete);
+    bSavePlaylist = options.savePlaylist;
+    bSaveSettings = options.saveSettings;
+    setBScrollTitle(options.scrollTitle);
+    sPlayerName = options.playerName;
+    if (QDir::cleanPath(options.installFolder) == QDir::cleanPath(shownFolder))
+        return;
+    if (!isUsableFolder(options.installFolder)) {
+        m_dialogs.notice(QStringLiteral("The folder \u201c%1\u201d was not found; the installation folder stays "
+                                        "\u201c%2\u201d.")
+                             .arg(QDir::toNativeSeparators(options.installFolder),
+                                  QDir::toNativeSeparators(shownFolder)));
+        return;
+    }
+    WriteRegistryValue(reg::HKEY_LOCAL_MACHINE, kRegistryKey, QStringLiteral("Path"), options.installFolder,
+                       reg::REG_SZ);
+    useInstallFolder(options.installFolder);
+}

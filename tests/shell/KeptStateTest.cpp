@@ -1,0 +1,328 @@
+#include "ModalDriver.h"
+#include "WindowFixture.h"
+
+#include "Player.h"
+#include "PlaylistColumns.h"
+#include "PlaylistModel.h"
+#include "Registry.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTreeView>
+
+#include <functional>
+
+namespace {
+
+class KeptState : public Window
+{
+};
+
+// Every file under `root`, by relative name, with its size and time.
+QMap<QString, QString> snapshot(const QString &root)
+{
+    QMap<QString, QString> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        files.insert(QDir(root).relativeFilePath(info.filePath()),
+                     QStringLiteral("%1 %2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch()));
+    }
+    return files;
+}
+
+// ---- the installation folder ----
+
+struct FolderCase
+{
+    const char *name;
+    // Prepares the registry and the folders; returns the answer the question gets.
+    std::function<QString(const QString &scratch, const QString &install)> arrange;
+    bool ownFolder; // the player's own folder is used
+    // When set, the window's own question is shown and answered by this.
+    std::function<void(QDialog *, const QString &install)> answerQuestion;
+    QString notFound; // relative to the scratch folder; empty: nothing reported
+    friend void PrintTo(const FolderCase &c, std::ostream *os) { *os << c.name; }
+};
+
+const FolderCase kFolderCases[] = {
+    {"EmptyAnswer", [](const QString &, const QString &) { return QString(); }, true, {}, {}},
+    {"CancelledQuestion", [](const QString &, const QString &) { return QString(); }, true,
+     [](QDialog *question, const QString &install) {
+         question->findChild<QLineEdit *>()->setText(install); // typed, then cancelled
+         question->reject();
+     },
+     {}},
+    {"MissingFolderTyped", [](const QString &s, const QString &) { return s + QStringLiteral("/typo"); }, true, {},
+     QStringLiteral("typo")},
+    {"RelativeFolder", [](const QString &, const QString &) { return QStringLiteral("install"); }, true, {},
+     QStringLiteral("install")},
+    {"FolderRemovedBetweenRuns",
+     [](const QString &, const QString &install) {
+         // The folder was answered and used at an earlier start.
+         WriteRegistryValue(reg::HKEY_LOCAL_MACHINE, kRegistryKey, QStringLiteral("Path"), install, reg::REG_SZ);
+         QFile(install + QStringLiteral("/skin.ini")).open(QIODevice::WriteOnly);
+         QDir(install).removeRecursively();
+         return QStringLiteral("never asked");
+     },
+     true, {}, QStringLiteral("install")},
+    {"ChosenFolder", [](const QString &, const QString &install) { return install; }, false, {}, {}},
+    {"ChosenInTheQuestion", [](const QString &, const QString &) { return QString(); }, false,
+     [](QDialog *question, const QString &install) {
+         question->findChild<QLineEdit *>()->setText(install);
+         question->accept();
+     },
+     {}},
+};
+
+class InstallFolderRun : public Window, public testing::WithParamInterface<FolderCase>
+{
+};
+
+// One start and exit with both save flags on: the files go to the chosen
+// folder or to the player's own, and nowhere else.
+TEST_P(InstallFolderRun, FilesGoOnlyToTheChosenOrTheOwnFolder)
+{
+    const FolderCase &c = GetParam();
+    const QString answer = c.arrange(dir.path(), install);
+    realQuestion = bool(c.answerQuestion);
+    const QString own = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u'/';
+    ASSERT_TRUE(own.startsWith(home + u'/')); // the scratch home, never the real one
+    const QString expected = c.ownFolder ? own : install + u'/';
+    const QStringList rootFiles = {QStringLiteral("/skin.ini"), QStringLiteral("/playlist.mpl"),
+                                   QDir::current().filePath(QStringLiteral("skin.ini")),
+                                   QDir::current().filePath(QStringLiteral("playlist.mpl"))};
+    QList<bool> rootBefore;
+    for (const QString &f : rootFiles)
+        rootBefore << QFileInfo::exists(f);
+    const auto before = snapshot(dir.path());
+
+    auto w = makeWindow(answer);
+    {
+        std::optional<ModalDriver<QDialog>> answer;
+        if (c.answerQuestion)
+            answer.emplace([this, &c](QDialog *d) { c.answerQuestion(d, install); });
+        w->Form_Load();
+    }
+    EXPECT_EQ(w->installPath(), expected);
+    EXPECT_EQ(w->skinPath(), expected);
+    if (c.notFound.isEmpty()) {
+        EXPECT_TRUE(notices.isEmpty()) << notices.join(u'\n').toStdString();
+    } else {
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(notices[0].contains(c.notFound)) << notices[0].toStdString();
+        EXPECT_TRUE(notices[0].contains(QDir::toNativeSeparators(own))) << notices[0].toStdString();
+    }
+    w->bSavePlaylist = true;
+    w->bSaveSettings = true;
+    w->playlist().addFile(QStringLiteral("/m/a.wav"));
+    w->close();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(notices.size(), c.notFound.isEmpty() ? 0 : 1); // told once
+    EXPECT_TRUE(QFileInfo(expected + QStringLiteral("skin.ini")).isFile());
+    EXPECT_TRUE(QFileInfo(expected + QStringLiteral("playlist.mpl")).isFile());
+
+    const auto after = snapshot(dir.path());
+    const QString expectedRelative = QDir(dir.path()).relativeFilePath(expected) + u'/';
+    QSet<QString> names(before.keyBegin(), before.keyEnd());
+    names.unite(QSet<QString>(after.keyBegin(), after.keyEnd()));
+    for (const QString &name : names) {
+        if (before.value(name) == after.value(name))
+            continue;
+        const bool allowed = name.startsWith(expectedRelative) || name == QStringLiteral("config/registry.reg")
+            || name == QStringLiteral("config/state.ini");
+        EXPECT_TRUE(allowed) << "touched: " << name.toStdString();
+    }
+    for (int i = 0; i < rootFiles.size(); ++i)
+        EXPECT_EQ(QFileInfo::exists(rootFiles[i]), rootBefore[i]) << rootFiles[i].toStdString();
+    if (std::string(c.name) == "FolderRemovedBetweenRuns")
+        EXPECT_FALSE(QFileInfo::exists(install)); // not made again
+
+    // The answer is kept: the next start asks nothing and lands in the same place.
+    const int askedBefore = asked.size();
+    realQuestion = false;
+    auto again = makeWindow(QStringLiteral("/not/asked"));
+    again->Form_Load();
+    EXPECT_EQ(asked.size(), askedBefore);
+    EXPECT_EQ(again->installPath(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, InstallFolderRun, testing::ValuesIn(kFolderCases),
+                         [](const testing::TestParamInfo<FolderCase> &info) { return std::string(info.param.name); });
+
+// ---- the playlist at the next start ----
+
+struct RestoreCase
+{
+    bool savePlaylist, saveSettings, restored;
+};
+
+TEST_F(KeptState, ThePlaylistComesBackWithItsCurrentEntryAndNothingPlays)
+{
+    const RestoreCase cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+    for (const RestoreCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << "save playlist " << c.savePlaylist << ", save settings " << c.saveSettings);
+        QFile::remove(install + QStringLiteral("/playlist.mpl"));
+        const QStringList paths = {QStringLiteral("/m/a.wav"), QStringLiteral("/m/b.mid"), QStringLiteral("/m/c.wav")};
+        {
+            auto w = makeWindow(install);
+            w->Form_Load();
+            for (const QString &p : paths)
+                w->playlist().addFile(p);
+            w->player().SelectSong(2);
+            w->bSavePlaylist = c.savePlaylist;
+            w->bSaveSettings = c.saveSettings;
+            w->close();
+        }
+        auto w = makeWindow(install);
+        w->Form_Load();
+        if (!c.restored) {
+            EXPECT_EQ(w->playlist().rowCount(), 0);
+            EXPECT_TRUE(engine->log.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(w->playlist().paths(), paths);
+        EXPECT_EQ(w->iCurrentSong(), 2);
+        EXPECT_EQ(w->selectedRow(), 2);
+        EXPECT_TRUE(w->playlist().isBold(2, PlaylistModel::TitleColumn));
+        EXPECT_EQ(engine->log, QStringList({QStringLiteral("open /m/b.mid")})); // opened once, never started
+        for (int tick = 0; tick < 4; ++tick)
+            w->player().Timer1_Timer();
+        EXPECT_TRUE(engine->started.isEmpty());
+        EXPECT_EQ(engine->PlayState(), IMediaEngine::StateStopped);
+        EXPECT_TRUE(w->bStopped());
+        EXPECT_TRUE(notices.isEmpty() && errors.isEmpty());
+    }
+}
+
+// ---- everything a user changes, through the window's commands ----
+
+TEST_F(KeptState, WhatTheUserChangedIsAllThereAfterARestart)
+{
+    SkinSettings settings;
+    UserState state;
+    QFont listFont, displayFont;
+    {
+        auto w = makeWindow(install);
+        w->Form_Load();
+        Options o;
+        o.confirmDelete = o.savePlaylist = o.saveSettings = o.scrollTitle = true;
+        o.playerName = QStringLiteral("Den player");
+        o.installFolder = install;
+        optionsChoice = o;
+        w->mnuOptions->trigger();
+        for (const char *name : {"a.wav", "b.mid", "c.wav"})
+            w->playlist().addFile(QStringLiteral("/m/") + QLatin1String(name));
+        colorChoice = 0x0000ff;
+        w->mnuFontColor->trigger();
+        fontChoice = frmMain::CommonDialogState{0, QStringLiteral("Liberation Serif"), 7, true, false, 0};
+        w->mnuFont->trigger();
+        colorChoice = 0x202020;
+        w->mnuBackColor->trigger();
+        colorChoice = 0x00ffff;
+        w->mnuFontColor2->trigger();
+        fontChoice = frmMain::CommonDialogState{0, QStringLiteral("Liberation Mono"), 8, false, true, 0};
+        w->mnuFont2->trigger();
+        colorChoice = 0x400000;
+        w->mnuBackColor2->trigger();
+        w->Slider3->setValue(-1200);
+        w->Slider1->setValue(500);
+        w->lstPlayList1->header()->resizeSection(1, 260);
+        w->move(123, 45);
+        nextOpen = dir.filePath("music/x.wav");
+        w->Label5_Click();
+        w->player().SelectSong(3);
+        settings = w->currentSettings();
+        state = w->currentUserState();
+        listFont = w->lstPlayList1->font();
+        displayFont = w->Label1->font();
+        w->close();
+    }
+    EXPECT_EQ(state.titleWidth, 260);
+    EXPECT_EQ(state.openFolder, dir.filePath("music"));
+    auto w = makeWindow(install);
+    w->Form_Load();
+    EXPECT_EQ(w->currentSettings(), settings);
+    EXPECT_EQ(w->keptPosition(), QPoint(123, 45));
+    UserState now = w->currentUserState();
+    now.windowPos = state.windowPos; // placed by main(), from keptPosition()
+    EXPECT_EQ(now, state);
+    EXPECT_EQ(w->lstPlayList1->font(), listFont);
+    EXPECT_EQ(w->Label1->font(), displayFont);
+    EXPECT_EQ(w->Label2->font(), displayFont);
+    EXPECT_EQ(w->Label1->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+    EXPECT_EQ(engine->volume, -1200);
+    EXPECT_EQ(engine->balance, 500);
+    EXPECT_TRUE(w->bConfirmDelete());
+    EXPECT_TRUE(w->bScrollTitle());
+    EXPECT_EQ(w->sPlayerName, QStringLiteral("Den player"));
+    EXPECT_EQ(w->iCurrentSong(), 3);
+    EXPECT_TRUE(errors.isEmpty() && notices.isEmpty());
+}
+
+TEST_F(KeptState, AUserWhoNeverSavedStartsWithTheStartValues)
+{
+    // A state file left from a time when the settings were saved is not used
+    // without a "skin.ini" that says they are.
+    UserState old;
+    old.volume = -3000;
+    old.titleWidth = 50;
+    ASSERT_FALSE(writeUserState(userStateFilePath(), old).has_value());
+    auto fresh = makeWindow(install);
+    const SkinSettings startValues = fresh->currentSettings();
+    const UserState startState = fresh->currentUserState();
+    fresh->Form_Load();
+    EXPECT_EQ(fresh->currentSettings(), startValues);
+    UserState now = fresh->currentUserState();
+    now.windowPos = startState.windowPos;
+    EXPECT_EQ(now, startState);
+    EXPECT_EQ(fresh->keptPosition(), std::nullopt);
+}
+
+// ---- "skin.ini" files the player did not write ----
+
+TEST_F(KeptState, OddSettingsFilesKeepTheStartValuesForWhatCannotBeRead)
+{
+    auto reference = makeWindow(install);
+    const SkinSettings start = reference->currentSettings();
+    const QFont startFont = reference->lstPlayList1->font();
+
+    struct Row
+    {
+        const char *name;
+        QByteArray bytes;
+        std::function<SkinSettings()> expected;
+    };
+    SkinSettings other = start;
+    other.playlistFontName = QStringLiteral("No Such Face 4711");
+    other.playlistBackColor = 255;
+    other.balance = 1200;
+    const Row rows[] = {
+        {"a font that does not exist", formatSettings(other),
+         [&] {
+             SkinSettings s = other;
+             s.playlistFontName = start.playlistFontName; // the list keeps its font
+             return s;
+         }},
+        {"garbage", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), [&] { return start; }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile f(install + QStringLiteral("/skin.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(row.bytes);
+        f.close();
+        auto w = makeWindow(install);
+        w->Form_Load();
+        EXPECT_EQ(w->currentSettings(), row.expected());
+        EXPECT_EQ(w->lstPlayList1->font().family(), startFont.family());
+        EXPECT_TRUE(errors.isEmpty() && informed.isEmpty() && notices.isEmpty());
+    }
+}
+
+} // namespace

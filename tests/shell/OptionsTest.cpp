@@ -1,0 +1,182 @@
+#include "ModalDriver.h"
+#include "WindowFixture.h"
+
+#include "OptionsDialog.h"
+#include "Player.h"
+#include "Registry.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+class OptionsWindow : public Window
+{
+};
+
+// Each check box, the member it edits and how the window shows that member.
+struct BoxCase
+{
+    const char *name;
+    bool Options::*member;
+    std::function<bool(frmMain &)> windowValue;
+    friend void PrintTo(const BoxCase &c, std::ostream *os) { *os << c.name; }
+};
+
+const BoxCase kBoxCases[] = {
+    {"ConfirmDelete", &Options::confirmDelete, [](frmMain &w) { return w.bConfirmDelete(); }},
+    {"SavePlaylist", &Options::savePlaylist, [](frmMain &w) { return w.bSavePlaylist; }},
+    {"SaveSettings", &Options::saveSettings, [](frmMain &w) { return w.bSaveSettings; }},
+    {"ScrollTitle", &Options::scrollTitle, [](frmMain &w) { return w.bScrollTitle(); }},
+};
+
+class OptionsBox : public Window, public testing::WithParamInterface<BoxCase>
+{
+};
+
+// Through the window's own dialog: ticking one box and pressing OK sets that
+// member and no other; the same box again clears it.
+TEST_P(OptionsBox, EachBoxSetsItsMemberAndOnlyIt)
+{
+    realOptionsDialog = true;
+    auto w = makeWindow(install);
+    w->Form_Load();
+    const auto member = GetParam().member;
+    for (const bool expected : {true, false}) {
+        ModalDriver<OptionsDialog> answer([member](OptionsDialog *d) {
+            d->checkBox(member)->click();
+            d->okButton()->click();
+        });
+        w->mnuOptions->trigger();
+        for (const BoxCase &other : kBoxCases)
+            EXPECT_EQ(other.windowValue(*w), other.member == GetParam().member && expected) << other.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, OptionsBox, testing::ValuesIn(kBoxCases),
+                         [](const testing::TestParamInfo<BoxCase> &info) { return std::string(info.param.name); });
+
+TEST_F(OptionsWindow, OptionsCancelKeepsEverythingAndOkTakesTheTitleOnOneLine)
+{
+    realOptionsDialog = true;
+    auto w = makeWindow(install);
+    w->Form_Load();
+    {
+        ModalDriver<OptionsDialog> answer([this](OptionsDialog *d) {
+            for (const BoxCase &c : kBoxCases)
+                d->checkBox(c.member)->click();
+            d->playerName()->setText(QStringLiteral("Changed"));
+            d->installFolder()->setText(dir.path());
+            d->reject();
+        });
+        w->mnuOptions->trigger();
+    }
+    for (const BoxCase &c : kBoxCases)
+        EXPECT_FALSE(c.windowValue(*w)) << c.name;
+    EXPECT_EQ(w->sPlayerName, QString());
+    EXPECT_EQ(w->installPath(), install + u'/');
+
+    {
+        ModalDriver<OptionsDialog> answer([](OptionsDialog *d) {
+            d->playerName()->setText(QStringLiteral("Kitchen\nradio"));
+            d->okButton()->click();
+        });
+        w->mnuOptions->trigger();
+    }
+    EXPECT_EQ(w->sPlayerName, QStringLiteral("Kitchen radio")); // "skin.ini" keeps ten lines
+}
+
+TEST_F(OptionsWindow, OptionsShowTheCurrentValuesAndANewFolderIsStoredInTheRegistry)
+{
+    auto w = makeWindow(install);
+    w->Form_Load();
+    w->setBConfirmDelete(true);
+    w->sPlayerName = QStringLiteral("Den");
+    Options chosen;
+    chosen.savePlaylist = true;
+    chosen.playerName = QStringLiteral("Den");
+    chosen.installFolder = dir.filePath("other");
+    ASSERT_TRUE(QDir().mkpath(chosen.installFolder));
+    optionsChoice = chosen;
+    w->mnuOptions->trigger();
+    EXPECT_EQ(optionsShown.confirmDelete, true);
+    EXPECT_EQ(optionsShown.playerName, QStringLiteral("Den"));
+    EXPECT_EQ(optionsShown.installFolder, install); // as typed: without the separator the player adds
+    EXPECT_FALSE(w->bConfirmDelete());
+    EXPECT_TRUE(w->bSavePlaylist);
+    EXPECT_EQ(w->installPath(), chosen.installFolder + u'/');
+    EXPECT_EQ(w->skinPath(), chosen.installFolder + u'/');
+    EXPECT_EQ(RegistryQuery(QStringLiteral("Path"), std::nullopt, {}), chosen.installFolder);
+
+    // A folder that does not exist changes nothing and says so.
+    chosen.installFolder = dir.filePath("nowhere");
+    optionsChoice = chosen;
+    w->mnuOptions->trigger();
+    EXPECT_EQ(w->installPath(), dir.filePath("other/"));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("nowhere")));
+    EXPECT_EQ(RegistryQuery(QStringLiteral("Path"), std::nullopt, {}), dir.filePath("other"));
+}
+
+TEST_F(OptionsWindow, OptionsDialogRefusesAMissingFolderAndExplainsWhy)
+{
+    Options start;
+    start.installFolder = install;
+    OptionsDialog d(start, nullptr, [this](const QString &) { return dir.filePath("picked"); });
+    EXPECT_TRUE(d.okButton()->isEnabled());
+    d.installFolder()->setText(dir.filePath("missing"));
+    EXPECT_FALSE(d.okButton()->isEnabled());
+    EXPECT_FALSE(d.hint().isEmpty());
+    d.installFolder()->setText(QStringLiteral("relative/folder"));
+    EXPECT_FALSE(d.okButton()->isEnabled());
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("picked")));
+    d.browseButton()->click();
+    EXPECT_EQ(d.options().installFolder, dir.filePath("picked"));
+    EXPECT_TRUE(d.okButton()->isEnabled());
+
+    // Save playlist without Save settings: the list would not come back; the dialog says so.
+    d.checkBox(&Options::savePlaylist)->setChecked(true);
+    EXPECT_TRUE(d.hint().contains(QStringLiteral("next start")));
+    d.checkBox(&Options::saveSettings)->setChecked(true);
+    EXPECT_TRUE(d.hint().isEmpty());
+}
+
+TEST_F(OptionsWindow, OptionsDialogIsUsableByKeyboardAndScreenReader)
+{
+    Options start;
+    start.installFolder = install;
+    OptionsDialog d(start);
+    QSet<QChar> accelerators;
+    const QRegularExpression accelerator(QStringLiteral("&(\\w)"));
+    int focusable = 0;
+    for (QWidget *child : d.findChildren<QWidget *>()) {
+        QString text;
+        if (auto *b = qobject_cast<QAbstractButton *>(child))
+            text = b->text();
+        else if (auto *l = qobject_cast<QLabel *>(child))
+            text = l->text();
+        const auto match = accelerator.match(text);
+        if (match.hasMatch()) {
+            const QChar key = match.captured(1).at(0).toLower();
+            EXPECT_FALSE(accelerators.contains(key)) << "accelerator used twice: " << text.toStdString();
+            accelerators.insert(key);
+            if (auto *l = qobject_cast<QLabel *>(child))
+                EXPECT_NE(l->buddy(), nullptr) << text.toStdString();
+        }
+        if (qobject_cast<QCheckBox *>(child) || qobject_cast<QLineEdit *>(child) || qobject_cast<QPushButton *>(child)) {
+            EXPECT_TRUE(child->focusPolicy() & Qt::TabFocus) << child->metaObject()->className();
+            EXPECT_FALSE(child->accessibleName().isEmpty() && qobject_cast<QLineEdit *>(child));
+            ++focusable;
+        }
+    }
+    EXPECT_GE(accelerators.size(), 7); // four boxes, two fields, Browse
+    EXPECT_GE(focusable, 9);          // and OK, Cancel
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+#include "UserState.h"
+#include "ReadFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+UserState full()
+{
+    UserState s;
+    s.volume = -1234;
+    s.playlistFont = FontLook{QString(), 7.5, true, false};
+    s.playlistChosenColor = 0x00ff00;
+    s.displayFont = FontLook{QStringLiteral("Liberation Mono"), 8, false, true};
+    s.displayColor = qint32(0x80000008);
+    s.displayChosenColor = -1;
+    s.titleWidth = 230;
+    s.windowPos = QPoint(-20, 40);
+    s.openFolder = QStringLiteral("/home/me/Music/Ünïcode, [brackets] = \"quotes\"");
+    s.currentEntry = 12345;
+    return s;
+}
+
+void writeText(const QString &path, const QByteArray &text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+TEST(UserStateFile, WhatIsWrittenReadsBackAndAnUntouchedStateWritesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sub/state.ini"); // the folder is made
+    ASSERT_FALSE(writeUserState(path, full()).has_value());
+    EXPECT_EQ(readUserState(path), full());
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".new")));
+
+    ASSERT_FALSE(writeUserState(path, UserState()).has_value()); // replaced whole
+    EXPECT_EQ(readUserState(path), UserState());
+    EXPECT_EQ(readUserState(dir.filePath("missing.ini")), UserState());
+}
+
+TEST(UserStateFile, ValuesOutOfRangeOrDamagedAreLeftOut)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("state.ini");
+    writeText(path, "[Sound]\nVolume=12\n"                       // above 0
+                    "[Playlist]\nFontSize=0\nBold=true\nItalic=false\nTitleWidth=-5\nCurrentEntry=40000\n"
+                    "ChosenColor=0x10\n"
+                    "[Display]\nFontName=\nFontSize=8\nBold=true\nItalic=true\nColor=255\n"
+                    "[Window]\nLeft=10\n"                        // no Top
+                    "garbage line without equals\n\x01\x02\x03\n");
+    UserState expected;
+    expected.displayColor = 255;
+    EXPECT_EQ(readUserState(path), expected);
+}
+
+TEST(UserStateFile, AnOversizedFileIsNotReadAndAFailedWriteKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("state.ini");
+    writeText(path, "[Sound]\nVolume=-5\n" + QByteArray(kMaxUserStateBytes, '#') + "\n");
+    EXPECT_EQ(readUserState(path), UserState());
+
+    ASSERT_FALSE(writeUserState(path, full()).has_value());
+    const QByteArray before = readAll(path);
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral(".new/blocker"))); // the temporary file cannot be made
+    EXPECT_TRUE(writeUserState(path, UserState()).has_value());
+    EXPECT_EQ(readAll(path), before);
+}
+
+struct PlaceCase
+{
+    friend void PrintTo(const PlaceCase &c, std::ostream *os) { *os << c.name; }
+    const char *name;
+    QRect window;
+    QList<QRect> screens;
+    QPoint expected;
+};
+
+class KeepOnScreen : public testing::TestWithParam<PlaceCase>
+{
+};
+
+TEST_P(KeepOnScreen, MovesTheWindowOnlyAsFarAsNeeded)
+{
+    EXPECT_EQ(keepOnScreen(GetParam().window, GetParam().screens), GetParam().expected);
+}
+
+const QRect kLeft(0, 0, 1920, 1050);     // a panel takes the bottom 30 pixels
+const QRect kRight(1920, 0, 1280, 1024);
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, KeepOnScreen,
+    testing::Values(PlaceCase{"inside", {100, 100, 511, 346}, {kLeft, kRight}, {100, 100}},
+                    PlaceCase{"on the second screen", {2000, 500, 511, 346}, {kLeft, kRight}, {2000, 500}},
+                    PlaceCase{"past the right edge", {3000, 900, 511, 346}, {kLeft, kRight}, {3200 - 511, 1024 - 346}},
+                    PlaceCase{"under the panel", {50, 900, 511, 346}, {kLeft, kRight}, {50, 1050 - 346}},
+                    PlaceCase{"off every screen", {-5000, -5000, 511, 346}, {kLeft, kRight}, {0, 0}},
+                    PlaceCase{"across two screens: the one it covers most",
+                              {1500, 10, 511, 346}, {kLeft, kRight}, {1920 - 511, 10}},
+                    PlaceCase{"a screen gone since", {2500, 300, 511, 346}, {kLeft}, {1920 - 511, 300}},
+                    PlaceCase{"larger than the screen", {10, 10, 511, 346}, {QRect(0, 0, 400, 300)}, {0, 0}},
+                    PlaceCase{"no screens known", {77, 88, 511, 346}, {}, {77, 88}}),
+    [](const testing::TestParamInfo<PlaceCase> &info) {
+        std::string name;
+        for (const char *c = info.param.name; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
+} // namespace
