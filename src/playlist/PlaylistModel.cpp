@@ -427,6 +427,35 @@ void PlaylistModel::rebuildRows()
     endResetModel();
 }
 
+void PlaylistModel::rereadMp3Texts()
+{
+    QStringList paths;
+    std::vector<int> rows;
+    for (int i = 0; i < int(m_entries.size()); ++i) {
+        const Entry &e = m_entries[size_t(i)];
+        if (!e.hasPath)
+            continue;
+        QString p = m_text.get(e.path);
+        if (songType(p) != SongType::Mp3)
+            continue; // other rows show their path, which no tag changes
+        paths.append(std::move(p));
+        rows.push_back(i);
+    }
+    if (rows.empty())
+        return;
+    const std::vector<SongTexts> texts =
+        readSongTextsBatch(paths, std::vector<SongType>(rows.size(), SongType::Mp3), m_preferId3v2);
+    for (size_t k = 0; k < rows.size(); ++k) {
+        Entry &e = m_entries[size_t(rows[k])];
+        m_text.release(e.title);
+        m_text.release(e.artist);
+        e.title = m_text.add(texts[k].title);
+        e.artist = m_text.add(texts[k].artist);
+    }
+    Q_EMIT dataChanged(index(rows.front(), TitleColumn), index(rows.back(), ArtistColumn), {Qt::DisplayRole});
+    compactIfWasteful();
+}
+
 QString PlaylistModel::removeQuestion(const QString &path)
 {
     return QStringLiteral("Are you sure you want to remove this song from your playlist?\r\n"

@@ -137,6 +137,10 @@ public:
     // already there keep their texts.
     bool preferId3v2() const { return m_preferId3v2; }
     void setPreferId3v2(bool on);
+    // Reads every MP3 row's title and artist from its file again (tags read in
+    // parallel), keeping the rows' order, paths and bold marks: what a change
+    // of the tag option shows at once.
+    void rereadMp3Texts();
 
     // Bytes of text storage and of entry records; for memory figures.
     std::size_t storageBytes() const;

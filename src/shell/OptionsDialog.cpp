@@ -28,6 +28,7 @@ constexpr BoxSpec kBoxes[] = {
     {"Save &playlist at exit", "Save playlist at exit", &Options::savePlaylist},
     {"Save &settings at exit", "Save settings at exit", &Options::saveSettings},
     {"Scroll &title", "Scroll title", &Options::scrollTitle},
+    {"Prefer I&D3v2 tags", "Prefer ID3v2 tags", &Options::preferId3v2},
 };
 
 QString oneLine(QString text)

@@ -21,6 +21,7 @@ struct Options
     bool savePlaylist = false;
     bool saveSettings = false;
     bool scrollTitle = false;
+    bool preferId3v2 = false; // row texts from ID3v2/APE tags first
     QString playerName;    // one line: line breaks are taken out
     QString installFolder; // as typed or browsed
 

@@ -113,6 +113,8 @@ UserState readUserState(const QString &path)
     const QString folder = ini.value(QStringLiteral("Open/Folder")).toString();
     if (!folder.isEmpty())
         s.openFolder = folder;
+    if (const QVariant prefer = ini.value(QStringLiteral("Tags/PreferId3v2")); prefer.isValid())
+        s.preferId3v2 = prefer.toString() == QLatin1String("true");
     return s;
 }
 
@@ -149,6 +151,8 @@ std::optional<QString> writeUserState(const QString &path, const UserState &s)
         }
         if (s.openFolder)
             ini.setValue(QStringLiteral("Open/Folder"), *s.openFolder);
+        if (s.preferId3v2)
+            ini.setValue(QStringLiteral("Tags/PreferId3v2"), *s.preferId3v2);
         ini.sync();
         // With nothing to keep, QSettings makes no file; an empty one says just that.
         if (ini.status() == QSettings::NoError && !QFileInfo::exists(temporary)) {

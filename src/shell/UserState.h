@@ -36,6 +36,7 @@ struct UserState
     std::optional<QPoint> windowPos;           // top-left corner of the window, in pixels
     std::optional<QString> openFolder;         // where the Open dialog was last used
     std::optional<int> currentEntry;           // 1 .. 32767
+    std::optional<bool> preferId3v2;           // the "Prefer ID3v2 tags" option
 
     bool operator==(const UserState &) const = default;
 };

@@ -143,6 +143,8 @@ void frmMain::applyUserState(const UserState &state)
         m_keptPosition = keepOnScreen(QRect(*state.windowPos, size()), availableScreens());
     if (state.openFolder)
         m_openFolder = *state.openFolder;
+    if (state.preferId3v2)
+        setPreferId3v2(*state.preferId3v2);
 }
 
 UserState frmMain::currentUserState() const
@@ -162,6 +164,7 @@ UserState frmMain::currentUserState() const
     s.windowPos = pos();
     if (!m_openFolder.isEmpty())
         s.openFolder = m_openFolder;
+    s.preferId3v2 = preferId3v2();
     const int current = m_player->iCurrentSong;
     if (current >= 1 && current <= m_playlist->rowCount())
         s.currentEntry = current;
@@ -182,6 +185,7 @@ void frmMain::mnuOptions_Click()
     options.savePlaylist = bSavePlaylist;
     options.saveSettings = bSaveSettings;
     options.scrollTitle = bScrollTitle();
+    options.preferId3v2 = preferId3v2();
     options.playerName = sPlayerName;
     options.installFolder = typedForm(sInstallPath);
     const QString shownFolder = options.installFolder;
@@ -192,6 +196,10 @@ void frmMain::mnuOptions_Click()
     bSaveSettings = options.saveSettings;
     setBScrollTitle(options.scrollTitle);
     sPlayerName = options.playerName;
+    if (options.preferId3v2 != preferId3v2()) {
+        setPreferId3v2(options.preferId3v2);
+        m_playlist->rereadMp3Texts(); // the rows show the new choice at once
+    }
     if (QDir::cleanPath(options.installFolder) == QDir::cleanPath(shownFolder))
         return;
     if (!isUsableFolder(options.installFolder)) {

@@ -34,6 +34,7 @@ const BoxCase kBoxCases[] = {
     {"SavePlaylist", &Options::savePlaylist, [](frmMain &w) { return w.bSavePlaylist; }},
     {"SaveSettings", &Options::saveSettings, [](frmMain &w) { return w.bSaveSettings; }},
     {"ScrollTitle", &Options::scrollTitle, [](frmMain &w) { return w.bScrollTitle(); }},
+    {"PreferId3v2", &Options::preferId3v2, [](frmMain &w) { return w.preferId3v2(); }},
 };
 
 class OptionsBox : public Window, public testing::WithParamInterface<BoxCase>

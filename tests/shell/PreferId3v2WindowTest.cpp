@@ -2,9 +2,14 @@
 // only with ID3v2, and File Info, with the option on and off.
 #include "WindowFixture.h"
 
+#include "ModalDriver.h"
+#include "OptionsDialog.h"
+
 #include "../tags/TagFixtures.h"
 
+#include <QCheckBox>
 #include <QDropEvent>
+#include <QPushButton>
 #include <QMimeData>
 #include <QTreeView>
 #include <QUrl>
@@ -77,4 +82,29 @@ TEST_F(PreferId3v2Window, ShowsTheTagsOfADroppedFolderAndFileInfoRereadsWithIt)
     on->mnuFileInfo_Click();
     EXPECT_EQ(shownRow(*on, 3), QStringLiteral("c song|"));
     EXPECT_TRUE(errors.isEmpty());
+}
+
+// Ticking the box in the Options dialog shows the rows already listed with
+// the new rule at once, and unticking it brings today's texts back.
+TEST_F(PreferId3v2Window, TheOptionsBoxRereadsTheRowsAlreadyListed)
+{
+    const QString folder = dir.filePath("v2list");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(fixtures::writeFile(folder + QStringLiteral("/x_song.mp3"),
+                                    v2OnlyFile(3, QStringLiteral("Real Title"), QStringLiteral("Real Artist"))));
+    realOptionsDialog = true;
+    auto w = makeWindow(install);
+    w->Form_Load();
+    drop(*w, folder);
+    ASSERT_EQ(w->playlist().rowCount(), 1);
+    for (const auto &[ticked, expected] : {std::pair{true, QStringLiteral("Real Title|Real Artist")},
+                                           std::pair{false, QStringLiteral("x song|")}}) {
+        ModalDriver<OptionsDialog> answer([](OptionsDialog *d) {
+            d->checkBox(&Options::preferId3v2)->click();
+            d->okButton()->click();
+        });
+        w->mnuOptions->trigger();
+        EXPECT_EQ(w->preferId3v2(), ticked);
+        EXPECT_EQ(shownRow(*w, 1), expected);
+    }
 }

@@ -21,6 +21,7 @@ UserState full()
     s.windowPos = QPoint(-20, 40);
     s.openFolder = QStringLiteral("/home/me/Music/Ünïcode, [brackets] = \"quotes\"");
     s.currentEntry = 12345;
+    s.preferId3v2 = true;
     return s;
 }
 
