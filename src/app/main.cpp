@@ -12,6 +12,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora Player"));
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("velmora-player")); // the desktop's icon and name for our windows
 
     frmMain window;
     window.Form_Load(); // may ask for the installation folder before the window shows
