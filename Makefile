@@ -83,10 +83,12 @@ install:
 	$(call build,build,velmora-player velmora-info velmora-desktop-files)
 	@DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
-# Removes what the last `make install` put in place (build/install_manifest.txt).
+# Removes what the last `make install` put in place (build/install_manifest.txt
+# lists it without DESTDIR); give the same DESTDIR.
 uninstall:
 	@test -f build/install_manifest.txt || { echo "uninstall: nothing installed from build/"; exit 1; }
-	@while IFS= read -r f; do rm -f "$$f" && echo "removed $$f"; done < build/install_manifest.txt
+	@while IFS= read -r f || [ -n "$$f" ]; do if [ -e "$(DESTDIR)$$f" ]; then rm -f "$(DESTDIR)$$f" && echo "removed $(DESTDIR)$$f"; fi; \
+	  done < build/install_manifest.txt
 	@rmdir "$(DESTDIR)$(PREFIX)/share/doc/velmora-player" 2>/dev/null || true
 	@rm -f build/install_manifest.txt
 
