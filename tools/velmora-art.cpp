@@ -104,6 +104,10 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("SDL_AUDIODRIVER", "dummy");
+    // A build outside a desktop session (CI, a chroot) has no runtime folder; Qt would warn about it.
+    QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: velmora-art OUTDIR\n");
