@@ -36,7 +36,7 @@ endef
 
 # $(call build,DIR,TARGETS): builds TARGETS; Ninja's line per step only where a terminal shows it in place.
 define build
-	@cmake --build $(1) $(if $(2),--target $(2)) -- $$([ -t 1 ] || echo --quiet)
+	@cmake --build $(1) -j $(JOBS) $(if $(2),--target $(2)) -- $$([ -t 1 ] || echo --quiet)
 endef
 
 .PHONY: all run test bench fuzz fuzz-build install uninstall package clean

@@ -1,7 +1,7 @@
-#include "Unprivileged.h"
 #include "NativeName.h"
 #include "PlaylistModel.h"
 #include "TestFiles.h"
+#include "Unprivileged.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>

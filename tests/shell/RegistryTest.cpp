@@ -1,5 +1,5 @@
-#include "Unprivileged.h"
 #include "Registry.h"
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QFile>

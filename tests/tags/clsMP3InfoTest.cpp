@@ -1,8 +1,8 @@
-#include "Unprivileged.h"
 #include "TagFixtures.h"
 #include "GenreTable.h"
 #include "Windows1252.h"
 #include "clsMP3Info.h"
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QTemporaryDir>
