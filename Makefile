@@ -89,7 +89,7 @@ uninstall:
 	@test -f build/install_manifest.txt || { echo "uninstall: nothing installed from build/"; exit 1; }
 	@while IFS= read -r f || [ -n "$$f" ]; do if [ -e "$(DESTDIR)$$f" ]; then rm -f "$(DESTDIR)$$f" && echo "removed $(DESTDIR)$$f"; fi; \
 	  done < build/install_manifest.txt
-	@rmdir "$(DESTDIR)$(PREFIX)/share/doc/velmora-player" 2>/dev/null || true
+	@[ -n "$(DESTDIR)" ] || scripts/update-desktop-caches "$(PREFIX)"
 	@rm -f build/install_manifest.txt
 
 package:
