@@ -3,7 +3,10 @@
 # Widget tests need no display: cmake/TestEnvironment.cpp sets QT_QPA_PLATFORM=offscreen
 # for all of them, and SDL gets its silent dummy driver unless a test chooses another. Under
 # VELMORA_SANITIZE, LeakSanitizer skips the system-library leaks listed in
-# cmake/SanitizerSuppressions.cpp.
+# cmake/SanitizerSuppressions.cpp. Parameterised tests are named by their
+# suite's name generator alone, not by a dump of the parameter's bytes, so
+# names stay readable and the same from build to build. tests/support holds
+# helpers any test may use.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -12,13 +15,16 @@ function(velmora_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/TestEnvironment.cpp)
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/TestEnvironment.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/Unprivileged.cpp)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   if(VELMORA_SANITIZE)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/SanitizerSuppressions.cpp)
   endif()
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Core GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES
     PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()

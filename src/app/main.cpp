@@ -46,6 +46,7 @@ int main(int argc, char **argv)
     QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("Velmora Player"));
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("velmora-player")); // the desktop's icon and name for our windows
 
     // A player that runs already takes the paths, and this start ends here.
     if (!commandLine.paths.isEmpty()) {

@@ -190,6 +190,29 @@ void Faceplate::paintFaceplate(QPainter &p)
     p.restore();
 }
 
+void paintVelmoraIcon(QPainter &p)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, 32);
+    g.setColorAt(0, QColor(0x4a, 0x50, 0x5b));
+    g.setColorAt(1, QColor(0x1c, 0x1e, 0x23));
+    p.setPen(QPen(QColor(0x0e, 0x0f, 0x12), 1));
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(1.5, 1.5, 29, 29), 6, 6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawRoundedRect(QRectF(5, 6, 22, 13), 2.5, 2.5);
+    p.setPen(QPen(QColor(0xff, 0xc0, 0xff), 1.4, Qt::SolidLine, Qt::RoundCap));
+    const qreal bars[] = {4, 8, 6, 9, 5};
+    for (int i = 0; i < 5; ++i)
+        p.drawLine(QPointF(9 + i * 3.5, 12.5 - bars[i] / 2), QPointF(9 + i * 3.5, 12.5 + bars[i] / 2));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x7c, 0xe0, 0x8a));
+    playGlyph(p, QPointF(16, 25), 6);
+    p.restore();
+}
+
 QIcon velmoraIcon()
 {
     QIcon icon;
@@ -197,25 +220,8 @@ QIcon velmoraIcon()
         QPixmap pm(size, size);
         pm.fill(Qt::transparent);
         QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
         p.scale(size / 32.0, size / 32.0);
-        QLinearGradient g(0, 0, 0, 32);
-        g.setColorAt(0, QColor(0x4a, 0x50, 0x5b));
-        g.setColorAt(1, QColor(0x1c, 0x1e, 0x23));
-        p.setPen(QPen(QColor(0x0e, 0x0f, 0x12), 1));
-        p.setBrush(g);
-        p.drawRoundedRect(QRectF(1.5, 1.5, 29, 29), 6, 6);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
-        p.drawRoundedRect(QRectF(5, 6, 22, 13), 2.5, 2.5);
-        p.setPen(QPen(QColor(0xff, 0xc0, 0xff), 1.4, Qt::SolidLine, Qt::RoundCap));
-        for (int i = 0; i < 5; ++i) {
-            const qreal h = QList<qreal>{4, 8, 6, 9, 5}[i];
-            p.drawLine(QPointF(9 + i * 3.5, 12.5 - h / 2), QPointF(9 + i * 3.5, 12.5 + h / 2));
-        }
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x7c, 0xe0, 0x8a));
-        playGlyph(p, QPointF(16, 25), 6);
+        paintVelmoraIcon(p);
         p.end();
         icon.addPixmap(pm);
     }

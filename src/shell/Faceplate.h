@@ -35,5 +35,9 @@ private:
     QPixmap m_picture;
 };
 
+// The program's icon: the faceplate's metal, its black display and the green
+// play button, drawn in a 32 x 32 box (scale the painter for other sizes).
+void paintVelmoraIcon(QPainter &p);
+
 // The program's icon, drawn at the usual sizes.
 QIcon velmoraIcon();

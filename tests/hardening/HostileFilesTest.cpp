@@ -345,8 +345,9 @@ TEST(HostileFiles, EveryReaderEndsInAClearStateAndLeavesTheFileAlone)
         clsMP3Info tags;
         tags.setFilename(path);
         EXPECT_EQ(tags.Title(), isMp3 ? row.mp3Title : QString());
-        if (!isMp3)
+        if (!isMp3) {
             EXPECT_EQ(tags.record(), TagInfo{});
+        }
         clsMP3Info preferred;
         preferred.setPreferId3v2(true);
         preferred.setFilename(path);
@@ -355,20 +356,24 @@ TEST(HostileFiles, EveryReaderEndsInAClearStateAndLeavesTheFileAlone)
         MP3Info info;
         info.setFilename(path);
         const bool complete = info.refresh();
-        if (row.infoComplete >= 0)
+        if (row.infoComplete >= 0) {
             EXPECT_EQ(complete, row.infoComplete == 1);
+        }
         EXPECT_EQ(info.FileSize(), isMp3 && before.size >= 4096 ? before.size : 0);
 
         OpenResult opened = openDecoder(path, [&] { return soundfont; });
-        if (row.decoderOpens == Opens::Yes)
+        if (row.decoderOpens == Opens::Yes) {
             ASSERT_TRUE(opened.decoder) << opened.message.toStdString();
-        if (row.decoderOpens == Opens::No)
+        }
+        if (row.decoderOpens == Opens::No) {
             ASSERT_FALSE(opened.decoder);
+        }
         if (opened.decoder) {
             Decoder &d = *opened.decoder;
             EXPECT_GT(d.length(), 0);
-            if (row.expectedLength >= 0)
+            if (row.expectedLength >= 0) {
                 EXPECT_EQ(d.length(), row.expectedLength);
+            }
             const int64_t read = exercise(d);
             EXPECT_LE(read, d.length());
             if (d.length() <= int64_t(d.format().sampleRate) * 10 && row.decoderOpens == Opens::Yes) {

@@ -67,7 +67,8 @@ TEST(HostilePlaylistFiles, LoadingEndsInAClearState)
         EXPECT_EQ(model.rowCount(), row.rows);
         EXPECT_EQ(full.count(), row.listFull);
         EXPECT_EQ(selected, row.rows > 0 ? 1 : 0);
-        if (row.rows > 0)
+        if (row.rows > 0) {
             EXPECT_EQ(model.path(model.rowCount()), row.last);
+        }
     }
 }

@@ -216,8 +216,9 @@ TEST(HugeFiles, RegistryStoreOverItsLimitIsNotReadAndKept)
         EXPECT_EQ(report->rows, row.asked);
         // The big file is kept whole, under another name.
         EXPECT_EQ(QFileInfo(store + QStringLiteral(".damaged")).size(), row.movedAside ? row.size : 0);
-        if (!row.movedAside)
+        if (!row.movedAside) {
             EXPECT_EQ(QFileInfo(store).size(), row.size);
+        }
         EXPECT_GE(report->peakGrowthKiB, 0) << "peak memory could not be measured";
         EXPECT_LT(report->peakGrowthKiB, kPeakLimitKiB);
         std::printf("[ measured ] %s: %lld ms, peak +%lld KiB\n", row.row, qint64(report->elapsedMs),

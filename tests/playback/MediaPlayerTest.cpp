@@ -269,10 +269,12 @@ TEST_P(EngineBadFileTest, LeavesNoFileOpened)
 {
     const BadFile c = GetParam();
     QString path = c.fileName ? dir.filePath(c.fileName) : QString();
-    if (c.create)
+    if (c.create) {
         ASSERT_TRUE(writeFile(path, c.create()));
-    if (QString(c.fileName) == "folder.mp3")
+    }
+    if (QString(c.fileName) == "folder.mp3") {
         ASSERT_TRUE(QDir(dir.path()).mkdir("folder.mp3"));
+    }
 
     // A good file first, so a failed open must also drop it.
     engine->setFileName(wav("good.wav", 1.0));

@@ -1,7 +1,10 @@
-// Real sound: the engine plays generated files through SDL into a private
-// PulseAudio server's null sink; parec records the sink's monitor, and sox or
-// a scan of the recorded samples measures it. Skips (with the reason) when no
-// server can be started here.
+// Real sound: the engine plays generated files through SDL into a null sink;
+// parec records the sink's monitor, and sox or a scan of the recorded samples
+// measures it. The server is a private PulseAudio where that program is
+// installed; otherwise the session's own PulseAudio-compatible server (such
+// as PipeWire's), which gets a null sink of ours for the test's length and is
+// never stopped: the tests that stop and start their server skip there. With
+// neither, every test skips with the reason.
 
 #include "Fixtures.h"
 #include "MediaPlayer.h"
@@ -31,7 +34,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr char kSink[] = "velmora_test_sink";
 constexpr int kSinkRate = 44100;
 
 // A process that is terminated (and, if need be, killed) when it goes out of scope.
@@ -75,6 +77,9 @@ std::vector<std::pair<size_t, size_t>> soundSpans(const std::vector<float>& ster
 
 class PulseSoundTest : public ::testing::Test {
 protected:
+    // Tests that stop and start their server need a private one.
+    virtual bool stopsTheServer() const { return false; }
+
     static void SetUpTestSuite()
     {
         // The engine's timer (lost device, retry, idle close) needs an application and its events.
@@ -88,21 +93,57 @@ protected:
 
     void SetUp() override
     {
-        for (const char* tool : {"pulseaudio", "parec", "pacat", "pactl", "sox"})
+        for (const char* tool : {"parec", "pacat", "pactl", "sox"})
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 GTEST_SKIP() << "real-sound check skipped: " << tool << " is not installed";
         ASSERT_TRUE(runtime.isValid());
-        socket = runtime.filePath("native");
         env = QProcessEnvironment::systemEnvironment();
         for (const char* var : {"PULSE_RUNTIME_PATH", "PULSE_STATE_PATH", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "HOME"})
             env.insert(var, runtime.path());
-        env.insert("PULSE_SERVER", "unix:" + socket);
-        const QString failure = startServer();
-        if (!failure.isEmpty())
-            GTEST_SKIP() << "real-sound check skipped: " << failure.toStdString();
-        // The engine reaches the server through SDL's PulseAudio driver.
+        if (!QStandardPaths::findExecutable("pulseaudio").isEmpty()) {
+            socket = runtime.filePath("native");
+            env.insert("PULSE_SERVER", "unix:" + socket);
+            const QString failure = startServer();
+            if (!failure.isEmpty())
+                GTEST_SKIP() << "real-sound check skipped: " << failure.toStdString();
+        } else {
+            const QString failure = useSessionServer();
+            if (!failure.isEmpty())
+                GTEST_SKIP() << "real-sound check skipped: " << failure.toStdString();
+        }
+        // The engine reaches the server, and our sink on it, through SDL's PulseAudio driver.
         qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
+        qputenv("PULSE_SINK", sink.toLocal8Bit());
         qputenv("SDL_AUDIODRIVER", "pulseaudio");
+    }
+
+    void TearDown() override
+    {
+        QByteArray out;
+        if (!sessionModule.isEmpty())
+            pactl({"unload-module", sessionModule}, &out);
+    }
+
+    // The session's server (in the real runtime folder; the tests' home and
+    // runtime folder are scratch ones) with a null sink of ours; empty on success.
+    QString useSessionServer()
+    {
+        const QString runtimeDir = qEnvironmentVariable("VELMORA_TEST_USER_RUNTIME_DIR");
+        socket = runtimeDir + "/pulse/native";
+        if (runtimeDir.isEmpty() || !QFileInfo::exists(socket))
+            return QStringLiteral("pulseaudio is not installed and there is no sound server in this session");
+        env.insert("PULSE_SERVER", "unix:" + socket);
+        if (stopsTheServer())
+            return QStringLiteral("this test stops and starts its sound server: it needs the pulseaudio program for a "
+                                  "private one, and the session's server is not stopped for it");
+        sink = QStringLiteral("velmora_test_sink_%1").arg(getpid());
+        QByteArray out;
+        if (!pactl({"load-module", "module-null-sink", "sink_name=" + sink, QStringLiteral("rate=%1").arg(kSinkRate),
+                    "channels=2"},
+                   &out))
+            return QStringLiteral("the session's sound server at %1 takes no null sink").arg(socket);
+        sessionModule = QString::fromUtf8(out.trimmed());
+        return {};
     }
 
     // Starts the private server (again, on the same socket); empty on success.
@@ -114,7 +155,7 @@ protected:
         server.process.start("pulseaudio",
             {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
              "--log-target=stderr", "--log-level=error",
-             "-L", QStringLiteral("module-null-sink sink_name=%1 rate=%2 channels=2").arg(kSink).arg(kSinkRate),
+             "-L", QStringLiteral("module-null-sink sink_name=%1 rate=%2 channels=2").arg(sink).arg(kSinkRate),
              "-L", QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket)});
         if (!server.process.waitForStarted(5000))
             return QStringLiteral("cannot start pulseaudio");
@@ -165,7 +206,7 @@ protected:
     {
         keepAlive.process.setProcessEnvironment(env);
         keepAlive.process.setStandardInputFile("/dev/zero");
-        QStringList args{"--playback", QStringLiteral("--device=%1").arg(kSink), "--raw", "--format=s16le",
+        QStringList args{"--playback", QStringLiteral("--device=%1").arg(sink), "--raw", "--format=s16le",
                          QStringLiteral("--rate=%1").arg(kSinkRate), "--channels=2"};
         if (latencyMs > 0)
             args << QStringLiteral("--latency-msec=%1").arg(latencyMs);
@@ -183,7 +224,7 @@ protected:
     void startRecorder(Child& recorder, const QString& path)
     {
         recorder.process.setProcessEnvironment(env);
-        recorder.process.start("parec", {QStringLiteral("--device=%1.monitor").arg(kSink),
+        recorder.process.start("parec", {QStringLiteral("--device=%1.monitor").arg(sink),
                                          QStringLiteral("--rate=%1").arg(kSinkRate), "--channels=2",
                                          "--format=s16le", "--file-format=wav", path});
         ASSERT_TRUE(recorder.process.waitForStarted(5000));
@@ -238,6 +279,8 @@ protected:
 
     QTemporaryDir runtime;
     QString socket;
+    QString sink = QStringLiteral("velmora_test_sink");
+    QString sessionModule; // the null sink's module on the session's server, unloaded at the end
     QProcessEnvironment env;
     Child server;
 };
@@ -255,7 +298,7 @@ TEST_F(PulseSoundTest, EnginePlaysTheToneIntoTheSink)
     const QString recording = runtime.filePath("recorded.wav");
     Child recorder;
     recorder.process.setProcessEnvironment(env);
-    recorder.process.start("parec", {QStringLiteral("--device=%1.monitor").arg(kSink), "--rate=44100", "--channels=2",
+    recorder.process.start("parec", {QStringLiteral("--device=%1.monitor").arg(sink), "--rate=44100", "--channels=2",
                                      "--format=s16le", "--file-format=wav", recording});
     ASSERT_TRUE(recorder.process.waitForStarted(5000));
     QThread::msleep(300);
@@ -405,7 +448,10 @@ int64_t firstSound(const std::vector<float>& stereo, size_t fromFrame = 0, float
 // socket, or there is none yet when the player starts and one comes up later:
 // the engine plays on silently, says so once, and sound comes by itself, with
 // no Play, Stop or restart of the player.
-class PulseServerTest : public PulseSoundTest, public ::testing::WithParamInterface<bool> {};
+class PulseServerTest : public PulseSoundTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool stopsTheServer() const override { return true; }
+};
 
 TEST_P(PulseServerTest, SoundComesOnceTheServerIsUp)
 {

@@ -1,6 +1,7 @@
 #include "FolderScan.h"
 #include "PlaylistModel.h"
 #include "TestFiles.h"
+#include "Unprivileged.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -113,14 +114,14 @@ TEST_F(PlaylistFolderScan, LinkLoopsAndSecondLinksAreVisitedOnce)
 
 TEST_F(PlaylistFolderScan, UnlistableFolderIsSkipped)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not stop root";
     touch("r/closed/hidden-from-us.mp3");
     touch("r/open.mp3");
-    ASSERT_TRUE(QFile::setPermissions(at("r/closed"), QFileDevice::WriteOwner));
-    model.AddFolder(at("r"));
-    QFile::setPermissions(at("r/closed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(added(), QStringList{"r/open.mp3"});
+    runUnprivileged(tmp.path(), [&] {
+        ASSERT_TRUE(QFile::setPermissions(at("r/closed"), QFileDevice::WriteOwner));
+        model.AddFolder(at("r"));
+        QFile::setPermissions(at("r/closed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EXPECT_EQ(added(), QStringList{"r/open.mp3"});
+    });
 }
 
 TEST_F(PlaylistFolderScan, TagsAreReadAndRowsMatchOneByOneAdding)

@@ -1,6 +1,7 @@
 #include "NativeName.h"
 #include "PlaylistModel.h"
 #include "TestFiles.h"
+#include "Unprivileged.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -103,15 +104,15 @@ TEST_F(PlaylistFileTest, WhatCannotBeReadChangesNothing)
 
 TEST_F(PlaylistFileTest, UnreadableFileIsReportedWithTheSystemsReason)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not stop root";
     writeBytes(file("locked.mpl"), "/m/a.wav\r\n");
     ASSERT_TRUE(QFile::setPermissions(file("locked.mpl"), QFileDevice::WriteOwner));
-    const PlaylistFileStatus status = model.LoadPlaylist(file("locked.mpl"));
-    EXPECT_EQ(status.code, PlaylistFileStatus::Code::ReadFailed);
-    EXPECT_TRUE(status.message.contains("ermission")) << status.message.toStdString();
-    EXPECT_EQ(model.rowCount(), 0);
-    EXPECT_TRUE(selected.empty());
+    runUnprivileged(dir.path(), [&] {
+        const PlaylistFileStatus status = model.LoadPlaylist(file("locked.mpl"));
+        EXPECT_EQ(status.code, PlaylistFileStatus::Code::ReadFailed);
+        EXPECT_TRUE(status.message.contains("ermission")) << status.message.toStdString();
+        EXPECT_EQ(model.rowCount(), 0);
+        EXPECT_TRUE(selected.empty());
+    });
 }
 
 // A playlist made on Windows names "café.wav" in Windows-1252 bytes; the file

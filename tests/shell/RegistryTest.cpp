@@ -1,4 +1,5 @@
 #include "Registry.h"
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,12 +141,12 @@ TEST_F(RegistryFile, ReadStatusCodes)
 
 TEST_F(RegistryFile, WriteFailureIsSilentAndTheAnswerStillReturned)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write anywhere";
     QDir().mkpath(dir.filePath("store"));
     ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("store")).constData(), 0500), 0);
-    EXPECT_EQ(RegistryQuery("Path", QStringLiteral("?"), answer("/x")), QStringLiteral("/x"));
-    EXPECT_EQ(RegistryQuery("Path", QStringLiteral("?"), answer("/y")), QStringLiteral("/y")); // asked again
+    runUnprivileged(dir.path(), [&] {
+        EXPECT_EQ(RegistryQuery("Path", QStringLiteral("?"), answer("/x")), QStringLiteral("/x"));
+        EXPECT_EQ(RegistryQuery("Path", QStringLiteral("?"), answer("/y")), QStringLiteral("/y")); // asked again
+    });
     ::chmod(QFile::encodeName(dir.filePath("store")).constData(), 0700);
 }
 

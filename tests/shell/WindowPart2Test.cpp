@@ -416,8 +416,9 @@ protected:
         QImage img(4, 4, QImage::Format_RGB32);
         img.fill(Qt::red);
         for (const char *f : files)
-            if (!skip.contains(QLatin1String(f)))
+            if (!skip.contains(QLatin1String(f))) {
                 ASSERT_TRUE(img.save(install + u'/' + QLatin1String(f), "BMP"));
+            }
     }
 };
 

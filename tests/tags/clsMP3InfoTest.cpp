@@ -2,6 +2,7 @@
 #include "GenreTable.h"
 #include "Windows1252.h"
 #include "clsMP3Info.h"
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -118,13 +119,13 @@ TEST_F(TagReader, EachFileReplacesTheWholeRecord)
 
 TEST_F(TagReader, UnreadableFileCountsAsUntagged)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads files whatever their permissions";
     const QString p = write("Locked - 02 - Out.mp3", QByteArray(200, 'x') + id3v1("Hidden", "Tag"));
     ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0), 0);
-    info.setFilename(p);
-    EXPECT_EQ(info.Title(), QStringLiteral("Out"));
-    EXPECT_EQ(info.Artist(), QStringLiteral("Locked"));
+    runUnprivileged(dir.path(), [&] {
+        info.setFilename(p);
+        EXPECT_EQ(info.Title(), QStringLiteral("Out"));
+        EXPECT_EQ(info.Artist(), QStringLiteral("Locked"));
+    });
 }
 
 TEST_F(TagReader, FifoIsNotReadAndDoesNotBlock)
