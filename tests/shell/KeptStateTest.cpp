@@ -140,8 +140,9 @@ TEST_P(InstallFolderRun, FilesGoOnlyToTheChosenOrTheOwnFolder)
     }
     for (int i = 0; i < rootFiles.size(); ++i)
         EXPECT_EQ(QFileInfo::exists(rootFiles[i]), rootBefore[i]) << rootFiles[i].toStdString();
-    if (std::string(c.name) == "FolderRemovedBetweenRuns")
+    if (std::string(c.name) == "FolderRemovedBetweenRuns") {
         EXPECT_FALSE(QFileInfo::exists(install)); // not made again
+    }
 
     // The answer is kept: the next start asks nothing and lands in the same place.
     const int askedBefore = asked.size();

@@ -167,8 +167,9 @@ TEST_F(OptionsWindow, OptionsDialogIsUsableByKeyboardAndScreenReader)
             const QChar key = match.captured(1).at(0).toLower();
             EXPECT_FALSE(accelerators.contains(key)) << "accelerator used twice: " << text.toStdString();
             accelerators.insert(key);
-            if (auto *l = qobject_cast<QLabel *>(child))
+            if (auto *l = qobject_cast<QLabel *>(child)) {
                 EXPECT_NE(l->buddy(), nullptr) << text.toStdString();
+            }
         }
         if (qobject_cast<QCheckBox *>(child) || qobject_cast<QLineEdit *>(child) || qobject_cast<QPushButton *>(child)) {
             EXPECT_TRUE(child->focusPolicy() & Qt::TabFocus) << child->metaObject()->className();
