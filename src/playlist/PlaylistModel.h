@@ -176,4 +176,5 @@ private:
     std::unique_ptr<clsMP3Info> m_reader; // created on first use
     int m_operationDepth = 0;
     bool m_refusedForSpace = false;
+    bool m_bulk = false; // the outermost operation ends by giving back free memory
 };
