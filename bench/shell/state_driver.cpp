@@ -8,6 +8,12 @@
 //   VELMORA_DRIVE_OUT       file that receives one line per state
 //   VELMORA_DRIVE_PLAYLIST  playlist file loaded through the Open dialog
 //   VELMORA_DRIVE_SONG      MP3 added through the Open dialog and played
+//   VELMORA_DRIVE_SMAPS     optional: a folder that receives /proc/self/smaps
+//                           (smaps-NAME) and malloc_info (malloc-NAME) of each
+//                           state, for a breakdown by mapping and by arena
+//   VELMORA_DRIVE_STOP      optional: a state after which the process ends at
+//                           once (_exit), so that a heap profiler's list of
+//                           blocks never freed is the heap of that state
 //
 // Each line: "state NAME rss_kib anon_kib heap_kib heap_free_kib [note]",
 // where heap_* come from mallinfo2: the bytes malloc holds from the system
@@ -24,8 +30,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
 #include <functional>
 #include <malloc.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +70,20 @@ void report(const QString &state, const QString &note = {})
                   .arg(qulonglong(m.fordblks / 1024))
                   .arg(note)
                   .toUtf8());
+    out.close();
+    if (const QString folder = env("VELMORA_DRIVE_SMAPS"); !folder.isEmpty()) {
+        QFile smaps(QStringLiteral("/proc/self/smaps"));
+        QFile copy(folder + QStringLiteral("/smaps-") + state);
+        if (smaps.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly))
+            copy.write(smaps.readAll());
+        // malloc's own account: free chunks by size, arena by arena.
+        if (FILE *info = std::fopen(QFile::encodeName(folder + QStringLiteral("/malloc-") + state).constData(), "w")) {
+            malloc_info(0, info);
+            std::fclose(info);
+        }
+    }
+    if (state == env("VELMORA_DRIVE_STOP"))
+        _exit(0);
 }
 
 void fail(const QString &why)
