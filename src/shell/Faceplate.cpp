@@ -1,5 +1,6 @@
 #include "Faceplate.h"
 
+#include <QIconEngine>
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
@@ -190,34 +191,65 @@ void Faceplate::paintFaceplate(QPainter &p)
     p.restore();
 }
 
-QIcon velmoraIcon()
+namespace {
+
+// The program's icon at `size` pixels square.
+void paintIcon(QPainter &p, int size)
 {
-    QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
-        QPixmap pm(size, size);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    QLinearGradient g(0, 0, 0, 32);
+    g.setColorAt(0, QColor(0x4a, 0x50, 0x5b));
+    g.setColorAt(1, QColor(0x1c, 0x1e, 0x23));
+    p.setPen(QPen(QColor(0x0e, 0x0f, 0x12), 1));
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(1.5, 1.5, 29, 29), 6, 6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawRoundedRect(QRectF(5, 6, 22, 13), 2.5, 2.5);
+    p.setPen(QPen(QColor(0xff, 0xc0, 0xff), 1.4, Qt::SolidLine, Qt::RoundCap));
+    const qreal heights[] = {4, 8, 6, 9, 5};
+    for (int i = 0; i < 5; ++i)
+        p.drawLine(QPointF(9 + i * 3.5, 12.5 - heights[i] / 2), QPointF(9 + i * 3.5, 12.5 + heights[i] / 2));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x7c, 0xe0, 0x8a));
+    playGlyph(p, QPointF(16, 25), 6);
+}
+
+// Draws the icon at a size only when someone asks for it: an X11 window
+// manager asks for every size as the window is shown, while Wayland and the
+// offscreen platform never ask, so they pay nothing at start-up.
+class DrawnIconEngine : public QIconEngine
+{
+public:
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
+    {
+        painter->save();
+        painter->translate(rect.topLeft());
+        paintIcon(*painter, qMin(rect.width(), rect.height()));
+        painter->restore();
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pm(size);
         pm.fill(Qt::transparent);
         QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size / 32.0, size / 32.0);
-        QLinearGradient g(0, 0, 0, 32);
-        g.setColorAt(0, QColor(0x4a, 0x50, 0x5b));
-        g.setColorAt(1, QColor(0x1c, 0x1e, 0x23));
-        p.setPen(QPen(QColor(0x0e, 0x0f, 0x12), 1));
-        p.setBrush(g);
-        p.drawRoundedRect(QRectF(1.5, 1.5, 29, 29), 6, 6);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
-        p.drawRoundedRect(QRectF(5, 6, 22, 13), 2.5, 2.5);
-        p.setPen(QPen(QColor(0xff, 0xc0, 0xff), 1.4, Qt::SolidLine, Qt::RoundCap));
-        for (int i = 0; i < 5; ++i) {
-            const qreal h = QList<qreal>{4, 8, 6, 9, 5}[i];
-            p.drawLine(QPointF(9 + i * 3.5, 12.5 - h / 2), QPointF(9 + i * 3.5, 12.5 + h / 2));
-        }
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x7c, 0xe0, 0x8a));
-        playGlyph(p, QPointF(16, 25), 6);
-        p.end();
-        icon.addPixmap(pm);
+        paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        return pm;
     }
-    return icon;
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (const int size : {16, 24, 32, 48, 64, 128, 256})
+            sizes.append(QSize(size, size));
+        return sizes;
+    }
+    QIconEngine *clone() const override { return new DrawnIconEngine; }
+};
+
+} // namespace
+
+QIcon velmoraIcon()
+{
+    return QIcon(new DrawnIconEngine);
 }

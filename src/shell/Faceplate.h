@@ -35,5 +35,5 @@ private:
     QPixmap m_picture;
 };
 
-// The program's icon, drawn at the usual sizes.
+// The program's icon at the usual sizes (16 to 256 pixels), each drawn when asked for.
 QIcon velmoraIcon();
