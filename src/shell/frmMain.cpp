@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "ClickArea.h"
+#include "DialogAftermath.h"
 #include "Faceplate.h"
 #include "HCSSlider.h"
 #include "IMediaEngine.h"
@@ -12,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QHeaderView>
@@ -153,6 +155,7 @@ frmMain::frmMain(std::unique_ptr<IMediaEngine> engine, Dialogs dialogs, QWidget 
     setFixedHeight(px(Player::kFullHeight));
     setFont(sansSerif(8.25, false));
     m_playlist->confirmRemove = m_dialogs.question;
+    QCoreApplication::instance()->installEventFilter(new DialogAftermath(this));
 
     buildControls();
     buildMenus();
