@@ -1,6 +1,7 @@
 // Playlist benchmarks. The fixtures (MusicLibrary: a 32,767-file MP3 tree
 // with ID3v1 tags and a playlist file naming every file) are made once per
 // run; every timed run after the first finds them in the page cache.
+#include "FreeMemory.h"
 #include "MusicLibrary.h"
 #include "PlaylistModel.h"
 #include "SongTexts.h"
@@ -151,6 +152,23 @@ void BM_LoadPlaylist32767(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LoadPlaylist32767)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with the temporaries' memory given back after each load, as the
+// player does once the rows are shown: the next load starts on fresh pages.
+void BM_LoadPlaylist32767ThenGiveBack(benchmark::State &state)
+{
+    library();
+    for (auto _ : state) {
+        PlaylistModel model;
+        fullModel(model);
+        giveBackFreeMemory();
+        state.PauseTiming();
+        model.clear();
+        giveBackFreeMemory();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadPlaylist32767ThenGiveBack)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SortByFilename32767(benchmark::State &state)
 {

@@ -184,7 +184,7 @@ int main(int argc, char **argv)
                 qPrintable(qEnvironmentVariable("SDL_AUDIODRIVER", QStringLiteral("dummy"))), runs);
     std::printf("%-9s %18s %9s %13s %14s  %s\n", "state", "RSS MB", "anon MB", "malloc MB", "malloc free MB",
                 "note");
-    double idle = 0;
+    double idle = 0, beforeList = 0;
     for (const char *name : kStates) {
         std::vector<double> rss, anon, heap, heapFree;
         QString note;
@@ -204,10 +204,17 @@ int main(int argc, char **argv)
         }
         if (QLatin1String(name) == QLatin1String("idle"))
             idle = median(rss);
+        if (QLatin1String(name) == QLatin1String("dialog"))
+            beforeList = median(rss);
         if (QLatin1String(name) == QLatin1String("loaded"))
             note = QStringLiteral("%1 rows; the model's own storage %2 MB").arg(note).arg(modelMB, 0, 'f', 1);
-        if (QLatin1String(name) == QLatin1String("cleared") || QLatin1String(name) == QLatin1String("dialog"))
+        if (QLatin1String(name) == QLatin1String("dialog"))
             note = QStringLiteral("%1 MB above idle").arg(median(rss) - idle, 0, 'f', 1);
+        // The list came through the dialog, so the state before it is "dialog".
+        if (QLatin1String(name) == QLatin1String("cleared"))
+            note = QStringLiteral("%1 MB above idle, %2 MB above dialog")
+                       .arg(median(rss) - idle, 0, 'f', 1)
+                       .arg(median(rss) - beforeList, 0, 'f', 1);
         const auto [lo, hi] = std::minmax_element(rss.begin(), rss.end());
         std::printf("%-9s %6.1f (%4.1f-%4.1f) %9.1f %13.1f %14.1f  %s\n", name, median(rss), *lo, *hi, median(anon),
                     median(heap), median(heapFree), qPrintable(note));

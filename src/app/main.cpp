@@ -1,3 +1,4 @@
+#include "MallocArenas.h"
 #include "ProcessEnd.h"
 #include "SessionBus.h"
 #include "ShutdownSignals.h"
@@ -7,6 +8,7 @@
 
 int main(int argc, char **argv)
 {
+    useOneMallocArena(); // before any thread starts
     useExistingSessionBusOnly(); // before Qt can autolaunch a bus that would outlive us
 
     QApplication app(argc, argv);

@@ -72,7 +72,7 @@ OpenResult openDecoder(const QString& path, const std::function<QString()>& soun
         result.decoder = Mp3Decoder::open(path, &why);
         break;
     case Kind::Sndfile:
-        if (const AudioLibraryEntryPoints* library = audioLibrary(&why))
+        if (const FormatsLibraryEntryPoints* library = formatsLibrary(&why))
             result.decoder.reset(library->openSndfile(path, &why));
         break;
     case Kind::Midi: {
@@ -82,7 +82,7 @@ OpenResult openDecoder(const QString& path, const std::function<QString()>& soun
             result.message = QStringLiteral("no General MIDI soundfont found; cannot play %1").arg(path);
             return result;
         }
-        if (const AudioLibraryEntryPoints* library = audioLibrary(&why))
+        if (const FormatsLibraryEntryPoints* library = formatsLibrary(&why))
             result.decoder.reset(library->openMidi(path, sf, &why));
         break;
     }

@@ -15,7 +15,7 @@ public:
     bool open(int sampleRate, AudioSource* source) override
     {
         if (!m_real) {
-            if (const AudioLibraryEntryPoints* library = audioLibrary())
+            if (const SdlLibraryEntryPoints* library = sdlLibrary())
                 m_real.reset(library->makeOutput());
         }
         return m_real && m_real->open(sampleRate, source);

@@ -1,5 +1,8 @@
 #include "FreeMemory.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <cstdlib> // tells whether this is glibc
 
 #if defined(__GLIBC__)
@@ -11,4 +14,17 @@ void giveBackFreeMemory()
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+}
+
+void giveBackFreeMemorySoon()
+{
+    static bool pending = false;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (pending || !app)
+        return;
+    pending = true;
+    QTimer::singleShot(0, app, [] {
+        pending = false;
+        giveBackFreeMemory();
+    });
 }

@@ -18,8 +18,9 @@ constexpr int kBulkRows = 256;
 } // namespace
 
 // Counts nested operations so that a refusal for lack of space is reported
-// once, and the memory of a bulk operation's temporaries is given back once,
-// when the outermost operation ends.
+// once, and the memory of a bulk operation's temporaries is given back once
+// (as soon as control is back in the event loop), when the outermost
+// operation ends.
 class PlaylistModel::Operation
 {
 public:
@@ -30,7 +31,7 @@ public:
             return;
         if (m_model.m_bulk) {
             m_model.m_bulk = false;
-            giveBackFreeMemory();
+            giveBackFreeMemorySoon();
         }
         if (m_model.m_refusedForSpace) {
             m_model.m_refusedForSpace = false;
@@ -538,7 +539,7 @@ void PlaylistModel::compactIfWasteful()
             e.path = packed.add(m_text.get(e.path));
     }
     m_text = std::move(packed);
-    giveBackFreeMemory(); // the old buffer
+    giveBackFreeMemorySoon(); // the old buffer
 }
 
 std::size_t PlaylistModel::storageBytes() const

@@ -4,18 +4,15 @@
 
 #include <QDialog>
 #include <QEvent>
-#include <QTimer>
 
 bool DialogAftermath::eventFilter(QObject *watched, QEvent *e)
 {
-    if (e->type() == QEvent::Hide && !m_pending && qobject_cast<QDialog *>(watched)) {
-        m_pending = true;
-        // Later, from the event loop: by then exec() has returned, the dialog
-        // is destroyed and the command that asked for it has finished.
-        QTimer::singleShot(0, this, [this] {
-            m_pending = false;
-            giveBackFreeMemory();
-        });
+    // Given back from the event loop once the command that asked for the
+    // dialog has finished; for a dialog made for one use (all of ours), once
+    // it is destroyed too, which comes after its exec() has returned.
+    if (e->type() == QEvent::Hide && qobject_cast<QDialog *>(watched)) {
+        giveBackFreeMemorySoon();
+        connect(watched, &QObject::destroyed, this, &giveBackFreeMemorySoon);
     }
     return false;
 }

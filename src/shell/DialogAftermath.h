@@ -14,7 +14,4 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
-
-private:
-    bool m_pending = false;
 };
