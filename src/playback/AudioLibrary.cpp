@@ -15,25 +15,34 @@ struct Loaded {
     QString why;
 };
 
-// Loads `file` beside the program (VELMORA_SOUND_LIBRARY_DIR relative to its
-// folder), else by name, and calls its `entry` function. `version` points at
-// the table's first field, which must equal `expected`.
-Loaded load(const char* file, const char* entry, int expected)
+// Opens `file` beside the program (VELMORA_SOUND_LIBRARY_DIR relative to its
+// folder), else by name; null with `why` set when neither opens.
+void* openLibrary(const char* file, QString& beside, QString& why)
 {
-    Loaded result;
     const QString programFolder = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
-    const QString beside = programFolder + QStringLiteral("/" VELMORA_SOUND_LIBRARY_DIR "/") + QLatin1String(file);
+    beside = programFolder + QStringLiteral("/" VELMORA_SOUND_LIBRARY_DIR "/") + QLatin1String(file);
     void* handle = dlopen(QFile::encodeName(beside).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        result.why = QString::fromLocal8Bit(dlerror());
+        why = QString::fromLocal8Bit(dlerror());
         handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            return result;
     }
-    using Entry = const void* (*)();
+    return handle;
+}
+
+// Loads `file` and calls its `entry` function, which returns the Table; a
+// table of another version is refused.
+template <class Table>
+Loaded load(const char* file, const char* entry)
+{
+    Loaded result;
+    QString beside;
+    void* handle = openLibrary(file, beside, result.why);
+    if (!handle)
+        return result;
+    using Entry = const Table* (*)();
     const auto function = reinterpret_cast<Entry>(dlsym(handle, entry));
-    const void* points = function ? function() : nullptr;
-    if (!points || *static_cast<const int*>(points) != expected) {
+    const Table* points = function ? function() : nullptr;
+    if (!points || points->version != Table::kVersion) {
         result.why = QStringLiteral("%1 is from another version of the player").arg(beside);
         return result;
     }
@@ -61,14 +70,14 @@ Loaded told(Loaded l, const char* what)
 const SdlLibraryEntryPoints* sdlLibrary(QString* why)
 {
     static const Loaded l =
-        told(load(VELMORA_SDL_LIBRARY, "velmora_sdl_entry_points", SdlLibraryEntryPoints::kVersion), "no sound device");
+        told(load<SdlLibraryEntryPoints>(VELMORA_SDL_LIBRARY, "velmora_sdl_entry_points"), "no sound device");
     return static_cast<const SdlLibraryEntryPoints*>(loaded(l, why));
 }
 
 const FormatsLibraryEntryPoints* formatsLibrary(QString* why)
 {
     static const Loaded l = told(
-        load(VELMORA_FORMATS_LIBRARY, "velmora_formats_entry_points", FormatsLibraryEntryPoints::kVersion),
+        load<FormatsLibraryEntryPoints>(VELMORA_FORMATS_LIBRARY, "velmora_formats_entry_points"),
         "no WAV or MIDI");
     return static_cast<const FormatsLibraryEntryPoints*>(loaded(l, why));
 }
