@@ -6,6 +6,7 @@
 // OUTDIR/icons/hicolor/scalable/apps/velmora-player.svg and OUTDIR/screenshot.png.
 
 #include "Faceplate.h"
+#include "FaceplateArt.h"
 #include "MediaPlayer.h"
 #include "NullAudioOutput.h"
 #include "PlaylistModel.h"
@@ -32,8 +33,7 @@ bool writeIcons(const QDir &out)
         QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter p(&image);
-        p.scale(size / 32.0, size / 32.0);
-        paintVelmoraIcon(p);
+        art::paintIcon(p, size);
         p.end();
         if (!out.mkpath(dir) || !image.save(out.filePath(dir + u'/' + QLatin1String(kName) + QStringLiteral(".png"))))
             return false;
@@ -49,7 +49,7 @@ bool writeIcons(const QDir &out)
     QPainter p;
     if (!p.begin(&svg))
         return false;
-    paintVelmoraIcon(p);
+    art::paintIcon(p, 32);
     return p.end();
 }
 

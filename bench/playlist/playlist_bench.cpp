@@ -1,17 +1,15 @@
-// Playlist benchmarks. The fixtures (a 32,767-file MP3 tree with ID3v2 and
-// ID3v1 tags and a playlist file naming every file) are made once per run in
-// a temporary folder; every timed run after the first finds them in the page
-// cache. Folder add and playlist load run with "Prefer ID3v2 tags" off (the
-// ID3v1 tags are read) and on.
+// Playlist benchmarks. The fixtures (MusicLibrary: a 32,767-file MP3 tree
+// with ID3v2 and ID3v1 tags and a playlist file naming every file) are made
+// once per run; every timed run after the first finds them in the page cache.
+// Folder add and playlist load run with "Prefer ID3v2 tags" off (the ID3v1
+// tags are read) and on.
+#include "FreeMemory.h"
+#include "MusicLibrary.h"
 #include "PlaylistModel.h"
 #include "SongTexts.h"
 #include "TextOrder.h"
 
 #include <clsMP3Info.h>
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -22,90 +20,12 @@
 
 namespace {
 
-constexpr int kFull = PlaylistModel::kMaxEntries;
-constexpr int kFolderFiles = 10000; // the AddFolder tree: 100 folders of 100 files
+constexpr int kFull = MusicLibrary::kFull;
+static_assert(kFull == PlaylistModel::kMaxEntries);
+constexpr int kFolderFiles = MusicLibrary::kFolderFiles; // the AddFolder tree
 
-const char *const kWords[] = {"love", "night", "Dance", "heart", "Blue", "river", "fire", "Home", "rain", "Gold",
-                              "dream", "Road", "light", "summer", "Stone", "wild", "echo", "Angel", "city", "time",
-                              "été", "Straße", "ocean", "ghost", "Queen", "silver", "moon", "Electric", "storm", "Paper"};
-
-QByteArray randomWords(std::mt19937 &rng, int minWords, int maxWords)
-{
-    std::uniform_int_distribution<int> count(minWords, maxWords), word(0, int(std::size(kWords)) - 1);
-    QByteArray text;
-    for (int i = count(rng); i > 0; --i) {
-        if (!text.isEmpty())
-            text += ' ';
-        text += kWords[word(rng)];
-    }
-    return text;
-}
-
-// An ID3v2.4 tag with UTF-8 title, artist and album, then padding.
-QByteArray id3v2Tag(const QByteArray &title, const QByteArray &artist, const QByteArray &album)
-{
-    auto syncsafe = [](qsizetype v) {
-        QByteArray b;
-        for (int shift : {21, 14, 7, 0})
-            b += char((v >> shift) & 0x7F);
-        return b;
-    };
-    QByteArray frames;
-    for (const auto &[id, text] : {std::pair{"TIT2", title}, {"TPE1", artist}, {"TALB", album}})
-        frames += id + syncsafe(text.size() + 1) + QByteArray(2, '\0') + char(3) + text;
-    frames += QByteArray(256, '\0');
-    return "ID3\x04" + QByteArray(2, '\0') + syncsafe(frames.size()) + frames;
-}
-
-struct Library
-{
-    QTemporaryDir dir;
-    QString folderTree;  // kFolderFiles files
-    QString playlist;    // kFull lines, one per file of the whole library
-    QStringList paths;   // every file, in playlist order
-    QStringList titles, artists; // texts for the in-place sorts (realistic, many duplicates)
-
-    Library()
-    {
-        std::mt19937 rng(42);
-        std::vector<QByteArray> artistNames;
-        for (int i = 0; i < 2000; ++i)
-            artistNames.push_back(randomWords(rng, 1, 3));
-        QByteArray listing;
-        const QByteArray frames(1024, '\x55');
-        for (int i = 0; i < kFull; ++i) {
-            const QString part = i < kFolderFiles ? "part0" : "part1";
-            const QString folder = QStringLiteral("%1/library/%2/Artist %3/Album %4")
-                                       .arg(dir.path(), part).arg(i / 500).arg(i / 100);
-            const QString path = QStringLiteral("%1/%2 - Track %3.mp3").arg(folder).arg(i % 100, 2, 10, QChar(u'0')).arg(i);
-            if (i % 100 == 0)
-                QDir().mkpath(folder);
-            const QByteArray title = randomWords(rng, 1, 4);
-            const QByteArray &artist = artistNames[std::size_t(rng() % artistNames.size())];
-            QByteArray tag = "TAG" + title.leftJustified(30, ' ', true) + artist.leftJustified(30, ' ', true)
-                + QByteArray(30, ' ') + "1999" + QByteArray(30, ' ') + char(17);
-            const QByteArray head = id3v2Tag(title, artist, "Album " + QByteArray::number(i / 100));
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(head + frames + tag) != head.size() + frames.size() + 128)
-                qFatal("cannot write the benchmark library");
-            paths.append(path);
-            titles.append(QString::fromUtf8(title));
-            artists.append(QString::fromUtf8(artist));
-            listing += QFile::encodeName(path) + "\r\n";
-        }
-        folderTree = dir.path() + "/library/part0";
-        playlist = dir.filePath("all.mpl");
-        QFile list(playlist);
-        if (!list.open(QIODevice::WriteOnly) || list.write(listing) != listing.size())
-            qFatal("cannot write the benchmark playlist");
-    }
-};
-
-Library &library()
-{
-    static Library lib;
-    return lib;
-}
+using Library = MusicLibrary;
+Library &library() { return musicLibrary(); }
 
 // A full model whose in-place sort keys are realistic texts.
 void resetTexts(PlaylistModel &model, std::mt19937 &rng)
@@ -244,6 +164,23 @@ void BM_LoadPlaylist32767(benchmark::State &state) { loadPlaylist32767(state, fa
 BENCHMARK(BM_LoadPlaylist32767)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_LoadPlaylist32767_PreferId3v2(benchmark::State &state) { loadPlaylist32767(state, true); }
 BENCHMARK(BM_LoadPlaylist32767_PreferId3v2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with the temporaries' memory given back after each load, as the
+// player does once the rows are shown: the next load starts on fresh pages.
+void BM_LoadPlaylist32767ThenGiveBack(benchmark::State &state)
+{
+    library();
+    for (auto _ : state) {
+        PlaylistModel model;
+        fullModel(model);
+        giveBackFreeMemory();
+        state.PauseTiming();
+        model.clear();
+        giveBackFreeMemory();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadPlaylist32767ThenGiveBack)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SortByFilename32767(benchmark::State &state)
 {

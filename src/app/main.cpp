@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 #include "Handover.h"
+#include "MallocArenas.h"
 #include "MprisService.h"
 #include "ProcessEnd.h"
 #include "SessionBus.h"
@@ -25,6 +26,7 @@ void printTo(std::FILE *stream, const QString &text) { std::fputs(text.toLocal8B
 
 int main(int argc, char **argv)
 {
+    useOneMallocArena(); // before any thread starts
     QList<QByteArray> arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QByteArray(argv[i]);

@@ -50,8 +50,9 @@ public:
     virtual const char* name() const = 0;
 };
 
-// SDL2 audio (PulseAudio, PipeWire, ALSA... whatever SDL finds). It fails to
-// open when there is no usable device; the engine then plays on a silent clock.
+// SDL2 audio (PulseAudio, PipeWire, ALSA... whatever SDL finds), from the
+// audio library, which its first open() loads. It fails to open when there is
+// no usable device (or no library); the engine then plays on a silent clock.
 std::unique_ptr<AudioOutput> makeDefaultOutput();
 
 } // namespace velmora::playback

@@ -1,8 +1,7 @@
 #include "Decoder.h"
 
-#include "MidiDecoder.h"
+#include "AudioLibrary.h"
 #include "Mp3Decoder.h"
-#include "SndfileDecoder.h"
 
 #include "NativeFile.h"
 #include "NativeName.h"
@@ -85,7 +84,8 @@ OpenResult openDecoder(const QString& path, const std::function<QString()>& soun
         result.decoder = Mp3Decoder::open(path, &why);
         break;
     case Kind::Sndfile:
-        result.decoder = SndfileDecoder::open(path, &why);
+        if (const FormatsLibraryEntryPoints* library = formatsLibrary(&why))
+            result.decoder.reset(library->openSndfile(path, &why));
         break;
     case Kind::Midi: {
         const QString sf = soundfont ? soundfont() : QString();
@@ -94,7 +94,8 @@ OpenResult openDecoder(const QString& path, const std::function<QString()>& soun
             result.message = QStringLiteral("no General MIDI soundfont found; cannot play %1").arg(shownFileName(path));
             return result;
         }
-        result.decoder = MidiDecoder::open(path, sf, &why);
+        if (const FormatsLibraryEntryPoints* library = formatsLibrary(&why))
+            result.decoder.reset(library->openMidi(path, sf, &why));
         break;
     }
     }

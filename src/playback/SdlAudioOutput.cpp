@@ -20,11 +20,6 @@ int bufferFramesFor(int rate)
 
 } // namespace
 
-std::unique_ptr<AudioOutput> makeDefaultOutput()
-{
-    return std::make_unique<SdlAudioOutput>();
-}
-
 SdlAudioOutput::SdlAudioOutput() = default;
 
 SdlAudioOutput::~SdlAudioOutput()

@@ -38,6 +38,12 @@ public:
     void reserve(std::size_t bytes) { m_bytes.reserve(bytes); }
     void clear();
     void shrinkToFit() { m_bytes.shrink_to_fit(); }
+    // Shrinks the buffer to its size when more than an eighth of it is spare.
+    void shrinkIfSlack()
+    {
+        if (m_bytes.capacity() - m_bytes.size() > m_bytes.size() / 8)
+            m_bytes.shrink_to_fit();
+    }
 
 private:
     static constexpr quint32 kRawUtf16 = 0x80000000u;

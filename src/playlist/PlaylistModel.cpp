@@ -1,5 +1,6 @@
 #include "PlaylistModel.h"
 
+#include "FreeMemory.h"
 #include "ShownText.h"
 #include "SongTexts.h"
 #include "TextOrder.h"
@@ -10,15 +11,29 @@
 
 #include <algorithm>
 
+namespace {
+// An operation on at least this many rows leaves enough freed temporaries
+// behind to be worth handing back to the system.
+constexpr int kBulkRows = 256;
+} // namespace
+
 // Counts nested operations so that a refusal for lack of space is reported
-// once, when the outermost operation ends.
+// once, and the memory of a bulk operation's temporaries is given back once
+// (as soon as control is back in the event loop), when the outermost
+// operation ends.
 class PlaylistModel::Operation
 {
 public:
     explicit Operation(PlaylistModel &model) : m_model(model) { ++m_model.m_operationDepth; }
     ~Operation()
     {
-        if (--m_model.m_operationDepth == 0 && m_model.m_refusedForSpace) {
+        if (--m_model.m_operationDepth != 0)
+            return;
+        if (m_model.m_bulk) {
+            m_model.m_bulk = false;
+            giveBackFreeMemorySoon();
+        }
+        if (m_model.m_refusedForSpace) {
             m_model.m_refusedForSpace = false;
             Q_EMIT m_model.listFull();
         }
@@ -235,14 +250,33 @@ int PlaylistModel::addFiles(const QStringList &paths)
     if (accepted.isEmpty())
         return 0;
 
-    const std::vector<SongTexts> texts = readSongTextsBatch(accepted, types, m_preferId3v2);
     const int first = rowCount();
     const int count = int(accepted.size());
+    m_bulk = m_bulk || count >= kBulkRows;
+    std::vector<Entry> added;
+    added.reserve(std::size_t(count));
+    {
+        const std::vector<SongTexts> texts = readSongTextsBatch(accepted, types, m_preferId3v2);
+        // A batch that at least doubles the texts gets one block of its size
+        // (exact for ASCII) instead of a doubling buffer with up to half of
+        // it unused; smaller batches grow the buffer as single adds do.
+        std::size_t expected = 0;
+        for (int i = 0; i < count; ++i)
+            expected += std::size_t(texts[i].title.size() + texts[i].artist.size() + accepted[i].size());
+        const bool large = expected >= m_text.bytesUsed();
+        if (large)
+            m_text.reserve(m_text.bytesUsed() + expected);
+        for (int i = 0; i < count; ++i)
+            added.push_back(makeEntry(texts[i], accepted[i]));
+        if (large)
+            m_text.shrinkIfSlack();
+    }
+    // The rows are announced once the tag texts are packed and gone, so the
+    // view lays them out without the temporaries still around.
     beginInsertRows(QModelIndex(), first, first + count - 1);
-    m_entries.reserve(m_entries.size() + count);
+    m_entries.reserve(m_entries.size() + added.size());
+    m_entries.insert(m_entries.end(), added.begin(), added.end());
     m_bold.resize(m_bold.size() + count, 0);
-    for (int i = 0; i < count; ++i)
-        m_entries.push_back(makeEntry(texts[i], accepted[i]));
     endInsertRows();
     return count;
 }
@@ -291,20 +325,23 @@ PlaylistFileStatus PlaylistModel::SavePlaylist(const QString &filePath) const
 
 PlaylistFileStatus PlaylistModel::LoadPlaylist(const QString &filePath)
 {
-    // Only lines the playlist would take are kept, and reading stops at one
-    // more than there is room for: that one tells addFiles the list is full.
-    const qsizetype wanted = qsizetype(kMaxEntries - rowCount()) + 1;
-    QStringList paths;
-    PlaylistFileStatus status = readPlaylistFile(filePath, [&](QString &&line) {
-        if (songType(line) != SongType::Refused)
-            paths.append(std::move(line));
-        return paths.size() < wanted;
-    });
-    // A file too large is still read up to the limit; its start is added.
-    if (!status.ok() && status.code != PlaylistFileStatus::Code::TooLarge)
-        return status;
     Operation operation(*this);
-    addFiles(paths);
+    PlaylistFileStatus status;
+    {
+        // Only lines the playlist would take are kept, and reading stops at one
+        // more than there is room for: that one tells addFiles the list is full.
+        const qsizetype wanted = qsizetype(kMaxEntries - rowCount()) + 1;
+        QStringList paths;
+        status = readPlaylistFile(filePath, [&](QString &&line) {
+            if (songType(line) != SongType::Refused)
+                paths.append(std::move(line));
+            return paths.size() < wanted;
+        });
+        // A file too large is still read up to the limit; its start is added.
+        if (!status.ok() && status.code != PlaylistFileStatus::Code::TooLarge)
+            return status;
+        addFiles(paths);
+    }
     // Entry 1 becomes current whenever the list is not empty, also when the
     // file added nothing.
     if (rowCount() >= 1 && selectSongHook)
@@ -323,9 +360,11 @@ void PlaylistModel::permuteEntries(const std::vector<int> &from)
 
 void PlaylistModel::sortInPlace(bool byArtist)
 {
+    Operation operation(*this);
     const int n = rowCount();
     if (n < 2)
         return;
+    m_bulk = m_bulk || n >= kBulkRows; // the texts and their collation keys
     std::vector<QString> titles(n);
     for (int i = 0; i < n; ++i)
         titles[i] = m_text.get(m_entries[i].title);
@@ -357,14 +396,17 @@ void PlaylistModel::sortByTitle()
 
 void PlaylistModel::sortByFilename()
 {
+    Operation operation(*this);
     const int n = rowCount();
     if (n == 0)
         return;
-    std::vector<QString> all(n);
-    for (int i = 0; i < n; ++i)
-        all[i] = m_text.get(m_entries[i].path);
-    const std::vector<int> rank = collationRanks(all);
-    permuteEntries(selectionSortOrder(std::vector<std::int64_t>(rank.begin(), rank.end())));
+    {
+        std::vector<QString> all(n);
+        for (int i = 0; i < n; ++i)
+            all[i] = m_text.get(m_entries[i].path);
+        const std::vector<int> rank = collationRanks(all);
+        permuteEntries(selectionSortOrder(std::vector<std::int64_t>(rank.begin(), rank.end())));
+    }
     rebuildRows();
 }
 
@@ -375,6 +417,7 @@ void PlaylistModel::shuffle()
 
 void PlaylistModel::shuffle(RandomSource &source)
 {
+    Operation operation(*this);
     const int n = rowCount();
     if (n == 0)
         return;
@@ -388,6 +431,7 @@ void PlaylistModel::shuffle(RandomSource &source)
 
 void PlaylistModel::reverse()
 {
+    Operation operation(*this);
     if (rowCount() == 0)
         return;
     std::reverse(m_entries.begin(), m_entries.end());
@@ -396,6 +440,8 @@ void PlaylistModel::reverse()
 
 void PlaylistModel::rebuildRows()
 {
+    Operation operation(*this);
+    m_bulk = m_bulk || rowCount() >= kBulkRows;
     // As if every row were removed and AddSong called again for each path:
     // a row still waiting for its path has none to be rebuilt from.
     QStringList all;
@@ -499,6 +545,8 @@ bool PlaylistModel::RemoveSong(int position)
 
 void PlaylistModel::clear()
 {
+    Operation operation(*this);
+    m_bulk = m_bulk || rowCount() >= kBulkRows;
     beginResetModel();
     std::vector<Entry>().swap(m_entries);
     std::vector<quint8>().swap(m_bold);
@@ -512,8 +560,7 @@ void PlaylistModel::AddFolder(const QString &folder)
 {
     Operation operation(*this);
     // One more than there is room for, so that a refusal can be told.
-    const QStringList found = scanFolder(folder, qsizetype(kMaxEntries - rowCount()) + 1);
-    addFiles(found);
+    addFiles(scanFolder(folder, qsizetype(kMaxEntries - rowCount()) + 1));
 }
 
 void PlaylistModel::compactIfWasteful()
@@ -530,6 +577,7 @@ void PlaylistModel::compactIfWasteful()
             e.path = packed.add(m_text.get(e.path));
     }
     m_text = std::move(packed);
+    giveBackFreeMemorySoon(); // the old buffer
 }
 
 std::size_t PlaylistModel::storageBytes() const

@@ -188,4 +188,5 @@ private:
     int m_operationDepth = 0;
     bool m_refusedForSpace = false;
     bool m_preferId3v2 = false;
+    bool m_bulk = false; // the outermost operation ends by giving back free memory
 };

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "FaceplateArt.h"
+
 #include <QIcon>
 #include <QPixmap>
 #include <QWidget>
 
 // The window's client area: its background colour, and on top of it the
-// faceplate picture (511 x 156) with a black display behind the two
-// information lines and a drawn button under every click area. The art is
-// drawn with vectors, so it is crisp at any device pixel ratio.
+// faceplate picture (511 x 156, see FaceplateArt.h): at a pixel ratio of 1
+// the one the build rendered, at any other drawn from its vectors.
 //
 // The faceplate gets the mouse only where no control lies; those events are
 // the window background's (dragging, the background's pop-up menu).
@@ -15,29 +16,22 @@ class Faceplate : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int kWidth = 511;
-    static constexpr int kHeight = 156;
+    static constexpr int kWidth = art::kFaceplateWidth;
+    static constexpr int kHeight = art::kFaceplateHeight;
 
     explicit Faceplate(QWidget *parent = nullptr);
 
     void setBackColor(const QColor &c);
-
-    // Paints the faceplate picture at (0, 0).
-    static void paintFaceplate(QPainter &p);
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
     QColor m_back = Qt::black;
-    // The picture is drawn once per pixel ratio; repaints (the status line
-    // changes twice a second) only copy the part that changed.
+    // At other pixel ratios the picture is drawn once per ratio; repaints (the
+    // status line changes twice a second) only copy the part that changed.
     QPixmap m_picture;
 };
 
-// The program's icon: the faceplate's metal, its black display and the green
-// play button, drawn in a 32 x 32 box (scale the painter for other sizes).
-void paintVelmoraIcon(QPainter &p);
-
-// The program's icon, drawn at the usual sizes.
+// The program's icon at the usual sizes (16 to 256 pixels), each drawn when asked for.
 QIcon velmoraIcon();

@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "ClickArea.h"
+#include "DialogAftermath.h"
 #include "ElidedLabel.h"
 #include "Faceplate.h"
 #include "FolderQuestion.h"
@@ -17,6 +18,7 @@
 
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QHeaderView>
@@ -172,6 +174,7 @@ frmMain::frmMain(std::unique_ptr<IMediaEngine> engine, Dialogs dialogs, QWidget 
     setFixedHeight(px(Player::kFullHeight));
     setFont(sansSerif(8.25, false));
     m_playlist->confirmRemove = m_dialogs.question;
+    QCoreApplication::instance()->installEventFilter(new DialogAftermath(this));
 
     buildControls();
     buildMenus();
