@@ -62,6 +62,9 @@ TEST_F(InstallTree, HoldsEveryFileOfTheDesktopInstall)
     QStringList expected = {
         QStringLiteral("bin/velmora-info"),
         QStringLiteral("bin/velmora-player"),
+        // the sound libraries the player loads at its first play and first WAV or MIDI file
+        QStringLiteral("lib/velmora-player/libvelmora-formats.so"),
+        QStringLiteral("lib/velmora-player/libvelmora-sdl.so"),
         QStringLiteral("share/applications/velmora-player.desktop"),
         QStringLiteral("share/icons/hicolor/scalable/apps/velmora-player.svg"),
         QStringLiteral("share/man/man1/velmora-info.1.gz"),
@@ -72,7 +75,7 @@ TEST_F(InstallTree, HoldsEveryFileOfTheDesktopInstall)
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
         expected << QStringLiteral("share/icons/hicolor/%1x%1/apps/velmora-player.png").arg(size);
     expected.sort();
-    EXPECT_EQ(files, expected);
+    EXPECT_EQ(files.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
     for (const QString &program : {QStringLiteral("bin/velmora-player"), QStringLiteral("bin/velmora-info")})
         EXPECT_TRUE(QFileInfo(at(program)).isExecutable()) << program.toStdString();
 }
