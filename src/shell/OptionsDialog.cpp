@@ -17,13 +17,13 @@ namespace {
 
 // The check boxes, in the order shown. A new option is one more row here
 // and one more member of Options.
-struct BoxSpec
+struct BoxRow
 {
     const char *caption;
     const char *accessibleName;
     bool Options::*member;
 };
-constexpr BoxSpec kBoxes[] = {
+constexpr BoxRow kBoxes[] = {
     {"&Confirm delete", "Confirm delete", &Options::confirmDelete},
     {"Save &playlist at exit", "Save playlist at exit", &Options::savePlaylist},
     {"Save &settings at exit", "Save settings at exit", &Options::saveSettings},
@@ -55,12 +55,12 @@ OptionsDialog::OptionsDialog(const Options &start, QWidget *parent, FolderPicker
     }
 
     auto *boxes = new QVBoxLayout;
-    for (const BoxSpec &spec : kBoxes) {
-        auto *box = new QCheckBox(QString::fromUtf8(spec.caption), this);
-        box->setAccessibleName(QString::fromUtf8(spec.accessibleName));
-        box->setChecked(start.*spec.member);
+    for (const BoxRow &row : kBoxes) {
+        auto *box = new QCheckBox(QString::fromUtf8(row.caption), this);
+        box->setAccessibleName(QString::fromUtf8(row.accessibleName));
+        box->setChecked(start.*row.member);
         boxes->addWidget(box);
-        m_boxes.append({spec.member, box});
+        m_boxes.append({row.member, box});
         connect(box, &QCheckBox::toggled, this, &OptionsDialog::updateState);
     }
 
