@@ -8,12 +8,14 @@
 #include "HCSSlider.h"
 #include "IMediaEngine.h"
 #include "KeyboardControl.h"
+#include "Layout.h"
 #include "MediaPlayer.h"
 #include "NativeName.h"
 #include "Player.h"
 #include "PlaylistColumns.h"
 #include "PlaylistModel.h"
 #include "ShownText.h"
+#include "Twips.h"
 #include "VbColor.h"
 
 #include <QCloseEvent>
@@ -29,8 +31,6 @@
 #include <QTreeView>
 
 namespace {
-
-constexpr int px(int twips) { return twips / frmMain::kTwipsPerPixel; }
 
 QFont sansSerif(double points, bool bold)
 {
@@ -170,8 +170,8 @@ frmMain::frmMain(std::unique_ptr<IMediaEngine> engine, Dialogs dialogs, QWidget 
 
     setWindowTitle(QStringLiteral("Velmora Player"));
     setWindowIcon(velmoraIcon());
-    setFixedWidth(kClientWidth);
-    setFixedHeight(px(Player::kFullHeight));
+    setFixedWidth(Faceplate::kWidth);
+    setFixedHeight(twipsToPixels(Player::kFullHeight));
     setFont(sansSerif(8.25, false));
     m_playlist->confirmRemove = m_dialogs.question;
     QCoreApplication::instance()->installEventFilter(new DialogAftermath(this));
@@ -190,29 +190,27 @@ void frmMain::buildControls()
 {
     m_client = new Faceplate(this);
     m_client->installEventFilter(this);
-    m_client->setGeometry(0, 1, kClientWidth, height() - 2);
-    auto place = [](QWidget *w, int left, int top, int width, int height) {
-        w->setGeometry(px(left), px(top), px(width), px(height));
-    };
+    m_client->setGeometry(0, 1, Faceplate::kWidth, height() - 2);
+    auto place = [](QWidget *w, const TwipRect &r) { w->setGeometry(pixelRect(r)); };
 
     HCSSlider1 = new HCSSlider(m_client);
-    place(HCSSlider1, 0, 2400, 7455, 255);
+    place(HCSSlider1, {0, 2400, 7455, 255});
 
     Label3 = new CaptionLabel(QStringLiteral("Velmora Player"), m_client);
-    place(Label3, 3240, 60, 2415, 255);
+    place(Label3, {3240, 60, 2415, 255});
     QPalette titlePalette = Label3->palette();
     titlePalette.setColor(QPalette::WindowText, QColor(255, 192, 255));
     Label3->setPalette(titlePalette);
 
     Label4 = new ClickArea(QStringLiteral("Close"), m_client);
-    place(Label4, 720, 360, 255, 255);
+    place(Label4, layout::kClose);
 
     auto textButton = [&](const QString &caption, const QString &name, int left, int width) {
         auto *l = new ClickArea(name, m_client);
         l->setText(caption);
         l->setFont(sansSerif(8.25, true));
         whiteText(l);
-        place(l, left, 4800, width, 255);
+        place(l, {left, 4800, width, 255});
         return l;
     };
     Label5 = textButton(QStringLiteral("Open"), QStringLiteral("Open"), 2640, 495);
@@ -227,39 +225,39 @@ void frmMain::buildControls()
         slider->setPageStep(5);
         slider->setValue(0);
         slider->setAccessibleName(name);
-        place(slider, left, 4800, width, 135);
+        place(slider, {left, 4800, width, 135});
         return slider;
     };
     Slider3 = levelSlider(QStringLiteral("Volume"), -3000, 0, 1200, 975);
     Slider1 = levelSlider(QStringLiteral("Balance"), -3000, 3000, 6360, 735);
 
     Label8 = new CaptionLabel(QStringLiteral("Volume"), m_client);
-    place(Label8, 240, 4680, 615, 255);
+    place(Label8, {240, 4680, 615, 255});
     whiteText(Label8);
     Label9 = new CaptionLabel(QStringLiteral("Balance"), m_client);
-    place(Label9, 5640, 4680, 615, 255);
+    place(Label9, {5640, 4680, 615, 255});
     whiteText(Label9);
 
     Label10 = new ClickArea(QStringLiteral("Compact view"), m_client);
     Label10->setFont(sansSerif(9.75, true)); // black, but it has no caption to show
-    place(Label10, 6360, 1320, 735, 375);
+    place(Label10, layout::kView);
 
     Label1 = new ElidedLabel(m_client);
-    place(Label1, 1800, 720, 3735, 375);
+    place(Label1, {1800, 720, 3735, 375});
     whiteText(Label1);
     Label2 = new ElidedLabel(m_client);
     Label2->setFitTail(true); // the times always show whole
-    place(Label2, 2400, 1200, 2655, 255);
+    place(Label2, {2400, 1200, 2655, 255});
     whiteText(Label2);
 
     Label11 = new ClickArea(QStringLiteral("Previous"), m_client);
-    place(Label11, 5040, 1800, 255, 255);
+    place(Label11, layout::kPrevious);
     Label12 = new ClickArea(QStringLiteral("Play"), m_client);
-    place(Label12, 1680, 1800, 375, 255);
+    place(Label12, layout::kPlay);
     Label13 = new ClickArea(QStringLiteral("Pause"), m_client);
-    place(Label13, 2280, 1800, 375, 255);
+    place(Label13, layout::kPause);
     Label14 = new ClickArea(QStringLiteral("Stop"), m_client);
-    place(Label14, 2760, 1800, 375, 255);
+    place(Label14, layout::kStop);
 
     lstPlayList1 = new QTreeView(m_client);
     lstPlayList1->setModel(m_playlist.get());
@@ -276,16 +274,16 @@ void frmMain::buildControls()
     lstPlayList1->viewport()->setAcceptDrops(true);
     lstPlayList1->installEventFilter(this);
     lstPlayList1->viewport()->installEventFilter(this);
-    place(lstPlayList1, 120, 2880, 7455, 1815);
+    place(lstPlayList1, {120, 2880, 7455, 1815});
     m_columns = new PlaylistColumns(lstPlayList1, m_playlist.get());
 
     Label16 = new ElidedLabel(QStringLiteral("For compact Player push big button with on right hand side"), m_client);
-    place(Label16, 3000, 2640, 4215, 255);
+    place(Label16, {3000, 2640, 4215, 255});
     Label16->setToolTip(Label16->text()); // where the line is shortened
     whiteText(Label16);
 
     imgNext = new ClickArea(QStringLiteral("Next"), m_client);
-    place(imgNext, 5520, 1800, 375, 255);
+    place(imgNext, layout::kNext);
 
     // Tab order follows the layout's.
     QWidget *order[] = {HCSSlider1, Label3, Label4, Label5, Label6, Label7, Slider3, Slider1, Label8, Label9,
@@ -413,8 +411,8 @@ void frmMain::setPositionRange(double end, int start)
 }
 void frmMain::setPositionValue(double seconds) { HCSSlider1->setValue(seconds); }
 int frmMain::positionPercent() const { return HCSSlider1->Percent(); }
-int frmMain::windowHeightTwips() const { return height() * kTwipsPerPixel; }
-void frmMain::setWindowHeightTwips(int twips) { setFixedHeight(twips / kTwipsPerPixel); }
+int frmMain::windowHeightTwips() const { return pixelsToTwips(height()); }
+void frmMain::setWindowHeightTwips(int twips) { setFixedHeight(twipsToPixels(twips)); }
 void frmMain::setWindowTitle(const QString &title) { QWidget::setWindowTitle(title); }
 void frmMain::closeWindow() { close(); }
 
@@ -456,7 +454,7 @@ void frmMain::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     // The frame line at the bottom stays visible in either view.
-    m_client->setGeometry(0, 1, kClientWidth, height() - 2);
+    m_client->setGeometry(0, 1, Faceplate::kWidth, height() - 2);
 }
 
 void frmMain::paintEvent(QPaintEvent *)

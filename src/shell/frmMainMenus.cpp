@@ -7,6 +7,7 @@
 #include "NativeName.h"
 #include "Player.h"
 #include "PlaylistModel.h"
+#include "Twips.h"
 #include "clsMP3Info.h"
 
 #include <QApplication>
@@ -128,16 +129,16 @@ void frmMain::Form_MouseDown(int button, int, float x, float y)
         if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && windowHandle())
             windowHandle()->startSystemMove();
     } else if (button == 2) {
-        mnuForm->popup(m_client->mapToGlobal(QPoint(int(x / kTwipsPerPixel), int(y / kTwipsPerPixel))));
+        mnuForm->popup(m_client->mapToGlobal(QPoint(int(twipsToPixels(x)), int(twipsToPixels(y)))));
     }
 }
 
 void frmMain::Form_MouseMove(int, int, float x, float y)
 {
     if (bDragging) {
-        const float left = x - float(iGrabX) + float(this->x() * kTwipsPerPixel);
-        const float top = y - float(iGrabY) + float(this->y() * kTwipsPerPixel);
-        move(qRound(left / kTwipsPerPixel), qRound(top / kTwipsPerPixel));
+        const float left = x - float(iGrabX) + float(pixelsToTwips(this->x()));
+        const float top = y - float(iGrabY) + float(pixelsToTwips(this->y()));
+        move(qRound(twipsToPixels(left)), qRound(twipsToPixels(top)));
     } else {
         iGrabX = qint16(std::nearbyint(x)); // halves to the even neighbour
         iGrabY = qint16(std::nearbyint(y));
@@ -235,8 +236,8 @@ bool frmMain::eventFilter(QObject *watched, QEvent *e)
             // dragging, the background holds the mouse wherever it goes.
             if (!bDragging && m_client->childAt(m->position().toPoint()))
                 return true;
-            const float x = float(m->position().x() * kTwipsPerPixel);
-            const float y = float(m->position().y() * kTwipsPerPixel);
+            const float x = float(pixelsToTwips(m->position().x()));
+            const float y = float(pixelsToTwips(m->position().y()));
             const int shift = shiftCode(m->modifiers());
             if (e->type() == QEvent::MouseButtonPress)
                 Form_MouseDown(buttonCode(m->button()), shift, x, y);
