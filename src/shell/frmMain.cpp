@@ -1,10 +1,10 @@
 #include "frmMain.h"
 
 #include "ClickArea.h"
+#include "DefaultDialogs.h"
 #include "DialogAftermath.h"
 #include "ElidedLabel.h"
 #include "Faceplate.h"
-#include "FolderQuestion.h"
 #include "HCSSlider.h"
 #include "IMediaEngine.h"
 #include "KeyboardControl.h"
@@ -19,12 +19,8 @@
 #include "VbColor.h"
 
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QCoreApplication>
-#include <QFileDialog>
-#include <QFontDialog>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QPainter>
 #include <QSlider>
 #include <QTimer>
@@ -57,13 +53,6 @@ void whiteText(QLabel *l)
     l->setPalette(p);
 }
 
-// Message texts use CR LF between lines, as they always did; a Qt message box
-// wants plain line feeds.
-QString forDisplay(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
-
-const QString kOpenFilters = QStringLiteral(
-    "MP3 Audio (*.mp3);;Wave Files (*.wav);;MIDI Files (*.mid);;PlayList (*.mpl);;All Files (*.*)");
-
 } // namespace
 
 frmMain::frmMain(std::unique_ptr<IMediaEngine> engine, Dialogs dialogs, QWidget *parent)
@@ -74,99 +63,7 @@ frmMain::frmMain(std::unique_ptr<IMediaEngine> engine, Dialogs dialogs, QWidget 
       m_playlistForeColor(vbcolor::kWindowText),
       m_playlistBackColor(vbcolor::kWindowBackground)
 {
-    if (!m_dialogs.inputBox) {
-        m_dialogs.inputBox = [](const QString &prompt, const QString &title) { return askForFolder(prompt, title); };
-    }
-    if (!m_dialogs.error) {
-        m_dialogs.error = [this](const QString &text, const QString &caption) {
-            QMessageBox box(QMessageBox::Critical, caption, forDisplay(text), QMessageBox::Ok,
-                            isVisible() ? this : nullptr);
-            box.exec();
-        };
-    }
-    if (!m_dialogs.question) {
-        m_dialogs.question = [this](const QString &text, const QString &title) {
-            QMessageBox box(QMessageBox::Question, title, forDisplay(text), QMessageBox::Yes | QMessageBox::No, this);
-            return box.exec() == QMessageBox::Yes;
-        };
-    }
-    if (!m_dialogs.inform) {
-        m_dialogs.inform = [this](const QString &text) {
-            QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Velmora Player"), forDisplay(text), QMessageBox::Ok,
-                            this);
-            box.exec();
-        };
-    }
-    if (!m_dialogs.chooseFont) {
-        m_dialogs.chooseFont = [this](CommonDialogState &state) {
-            QFont initial(state.fontName);
-            if (state.fontSize > 0)
-                initial.setPointSizeF(state.fontSize);
-            initial.setBold(state.fontBold);
-            initial.setItalic(state.fontItalic);
-            bool ok = false;
-            const QFont chosen = QFontDialog::getFont(&ok, initial, this, QStringLiteral("Font"));
-            if (!ok)
-                return false;
-            state.fontName = chosen.family();
-            state.fontSize = chosen.pointSizeF();
-            state.fontBold = chosen.bold();
-            state.fontItalic = chosen.italic();
-            return true;
-        };
-    }
-    if (!m_dialogs.chooseColor) {
-        m_dialogs.chooseColor = [this](CommonDialogState &state) {
-            const QColor chosen = QColorDialog::getColor(vbcolor::toQColor(state.color), this, QStringLiteral("Color"));
-            if (!chosen.isValid())
-                return false;
-            state.color = vbcolor::fromQColor(chosen);
-            return true;
-        };
-    }
-    if (!m_dialogs.options) {
-        m_dialogs.options = [this](Options &options) {
-            OptionsDialog dialog(options, this);
-            if (dialog.exec() != QDialog::Accepted)
-                return false;
-            options = dialog.options();
-            return true;
-        };
-    }
-    if (!m_dialogs.notice) {
-        m_dialogs.notice = [this](const QString &text) {
-            auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Velmora Player"), text,
-                                        QMessageBox::Ok, this);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->setModal(false);
-            // Shown once the event loop runs, so it comes up beside the window, not before it.
-            QTimer::singleShot(0, box, &QWidget::show);
-        };
-    }
-    if (!m_dialogs.openFileName) {
-        m_dialogs.openFileName = [this] {
-            QFileDialog dialog(this, QStringLiteral("Open"), m_openFolder);
-            dialog.setFileMode(QFileDialog::ExistingFile);
-            dialog.setNameFilters(kOpenFilters.split(QStringLiteral(";;")));
-            dialog.setDefaultSuffix(QStringLiteral("mpl"));
-            // "*.mp3" also finds Song.MP3.
-            dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-            return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-                ? resolveDialogPaths({dialog.selectedFiles().first()}).first()
-                : QString();
-        };
-    }
-    if (!m_dialogs.saveFileName) {
-        m_dialogs.saveFileName = [this] {
-            QFileDialog dialog(this, QStringLiteral("Save"));
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setNameFilters({QStringLiteral("Playlist (*.mpl)")});
-            dialog.setDefaultSuffix(QStringLiteral("mpl"));
-            return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-                ? resolveDialogPaths({dialog.selectedFiles().first()}).first()
-                : QString();
-        };
-    }
+    fillDefaultDialogs(m_dialogs, *this);
 
     setWindowTitle(QStringLiteral("Velmora Player"));
     setWindowIcon(velmoraIcon());
