@@ -91,10 +91,10 @@ void frmMain::buildControls()
     auto place = [](QWidget *w, const TwipRect &r) { w->setGeometry(pixelRect(r)); };
 
     HCSSlider1 = new HCSSlider(m_client);
-    place(HCSSlider1, {0, 2400, 7455, 255});
+    place(HCSSlider1, layout::kPosition);
 
     Label3 = new CaptionLabel(QStringLiteral("Velmora Player"), m_client);
-    place(Label3, {3240, 60, 2415, 255});
+    place(Label3, layout::kTitle);
     QPalette titlePalette = Label3->palette();
     titlePalette.setColor(QPalette::WindowText, QColor(255, 192, 255));
     Label3->setPalette(titlePalette);
@@ -102,37 +102,37 @@ void frmMain::buildControls()
     Label4 = new ClickArea(QStringLiteral("Close"), m_client);
     place(Label4, layout::kClose);
 
-    auto textButton = [&](const QString &caption, const QString &name, int left, int width) {
+    auto textButton = [&](const QString &caption, const QString &name, const TwipRect &r) {
         auto *l = new ClickArea(name, m_client);
         l->setText(caption);
         l->setFont(sansSerif(8.25, true));
         whiteText(l);
-        place(l, {left, 4800, width, 255});
+        place(l, r);
         return l;
     };
-    Label5 = textButton(QStringLiteral("Open"), QStringLiteral("Open"), 2640, 495);
-    Label6 = textButton(QStringLiteral("Clear"), QStringLiteral("Clear"), 3600, 615);
-    Label7 = textButton(QStringLiteral("Save"), QStringLiteral("Save"), 4440, 615);
+    Label5 = textButton(QStringLiteral("Open"), QStringLiteral("Open"), layout::kOpen);
+    Label6 = textButton(QStringLiteral("Clear"), QStringLiteral("Clear"), layout::kClear);
+    Label7 = textButton(QStringLiteral("Save"), QStringLiteral("Save"), layout::kSave);
 
     // Volume and balance: steps of 1, pages of 5, starting at 0.
-    auto levelSlider = [&](const QString &name, int min, int max, int left, int width) {
+    auto levelSlider = [&](const QString &name, int min, int max, const TwipRect &r) {
         auto *slider = new QSlider(Qt::Horizontal, m_client);
         slider->setRange(min, max);
         slider->setSingleStep(1);
         slider->setPageStep(5);
         slider->setValue(0);
         slider->setAccessibleName(name);
-        place(slider, {left, 4800, width, 135});
+        place(slider, r);
         return slider;
     };
-    Slider3 = levelSlider(QStringLiteral("Volume"), -3000, 0, 1200, 975);
-    Slider1 = levelSlider(QStringLiteral("Balance"), -3000, 3000, 6360, 735);
+    Slider3 = levelSlider(QStringLiteral("Volume"), -3000, 0, layout::kVolume);
+    Slider1 = levelSlider(QStringLiteral("Balance"), -3000, 3000, layout::kBalance);
 
     Label8 = new CaptionLabel(QStringLiteral("Volume"), m_client);
-    place(Label8, {240, 4680, 615, 255});
+    place(Label8, layout::kVolumeCaption);
     whiteText(Label8);
     Label9 = new CaptionLabel(QStringLiteral("Balance"), m_client);
-    place(Label9, {5640, 4680, 615, 255});
+    place(Label9, layout::kBalanceCaption);
     whiteText(Label9);
 
     Label10 = new ClickArea(QStringLiteral("Compact view"), m_client);
@@ -140,11 +140,11 @@ void frmMain::buildControls()
     place(Label10, layout::kView);
 
     Label1 = new ElidedLabel(m_client);
-    place(Label1, {1800, 720, 3735, 375});
+    place(Label1, layout::kSongLine);
     whiteText(Label1);
     Label2 = new ElidedLabel(m_client);
     Label2->setFitTail(true); // the times always show whole
-    place(Label2, {2400, 1200, 2655, 255});
+    place(Label2, layout::kTimeLine);
     whiteText(Label2);
 
     Label11 = new ClickArea(QStringLiteral("Previous"), m_client);
@@ -171,11 +171,11 @@ void frmMain::buildControls()
     lstPlayList1->viewport()->setAcceptDrops(true);
     lstPlayList1->installEventFilter(this);
     lstPlayList1->viewport()->installEventFilter(this);
-    place(lstPlayList1, {120, 2880, 7455, 1815});
+    place(lstPlayList1, layout::kPlaylist);
     m_columns = new PlaylistColumns(lstPlayList1, m_playlist.get());
 
     Label16 = new ElidedLabel(QStringLiteral("For compact Player push big button with on right hand side"), m_client);
-    place(Label16, {3000, 2640, 4215, 255});
+    place(Label16, layout::kHint);
     Label16->setToolTip(Label16->text()); // where the line is shortened
     whiteText(Label16);
 
