@@ -5,6 +5,7 @@
 #include "ProcessEnd.h"
 #include "SessionBus.h"
 #include "ShutdownSignals.h"
+#include "Twips.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -77,7 +78,7 @@ int main(int argc, char **argv)
     // The layout places the client area 2235 twips from the left and 2085 from
     // the top; a place kept from the last run comes first.
     window.move(window.keptPosition().value_or(
-        QPoint(2235 / frmMain::kTwipsPerPixel, 2085 / frmMain::kTwipsPerPixel - 1)));
+        QPoint(twipsToPixels(2235), twipsToPixels(2085) - 1)));
     window.show();
 
     // On the session bus from here; paths handed over meanwhile are added after our own.

@@ -15,6 +15,33 @@ namespace {
 // An operation on at least this many rows leaves enough freed temporaries
 // behind to be worth handing back to the system.
 constexpr int kBulkRows = 256;
+
+// Every way in to the list passes here: the paths of a type it plays, in
+// their order, with their types, at most `room` of them. `full` is set when a
+// playable path found no room; the ones after it are not looked at.
+struct Admitted
+{
+    QStringList paths;
+    std::vector<SongType> types;
+    bool full = false;
+};
+
+Admitted admit(QStringList paths, int room)
+{
+    Admitted admitted;
+    for (QString &path : paths) {
+        const SongType type = songType(path);
+        if (type == SongType::Refused)
+            continue;
+        if (admitted.paths.size() >= room) {
+            admitted.full = true;
+            break;
+        }
+        admitted.paths.append(std::move(path));
+        admitted.types.push_back(type);
+    }
+    return admitted;
+}
 } // namespace
 
 // Counts nested operations so that a refusal for lack of space is reported
@@ -186,14 +213,11 @@ void PlaylistModel::givePath(Entry &e, const QString &path)
 bool PlaylistModel::AddSong(const QString &path)
 {
     Operation operation(*this);
-    const SongType type = songType(path);
-    if (type == SongType::Refused)
+    const Admitted admitted = admit({path}, kMaxEntries - rowCount());
+    m_refusedForSpace = m_refusedForSpace || admitted.full;
+    if (admitted.paths.isEmpty())
         return false;
-    if (isFull()) {
-        m_refusedForSpace = true;
-        return false;
-    }
-    const SongTexts texts = readSongTexts(path, type, reader());
+    const SongTexts texts = readSongTexts(path, admitted.types.front(), reader());
     const int row = rowCount();
     beginInsertRows(QModelIndex(), row, row);
     m_entries.push_back(makeEntry(texts));
@@ -233,20 +257,10 @@ bool PlaylistModel::addFile(const QString &path)
 int PlaylistModel::addFiles(const QStringList &paths)
 {
     Operation operation(*this);
-    QStringList accepted;
-    std::vector<SongType> types;
-    const int room = kMaxEntries - rowCount();
-    for (const QString &path : paths) {
-        const SongType type = songType(path);
-        if (type == SongType::Refused)
-            continue;
-        if (accepted.size() >= room) {
-            m_refusedForSpace = true;
-            break;
-        }
-        accepted.append(path);
-        types.push_back(type);
-    }
+    const Admitted admitted = admit(paths, kMaxEntries - rowCount());
+    m_refusedForSpace = m_refusedForSpace || admitted.full;
+    const QStringList &accepted = admitted.paths;
+    const std::vector<SongType> &types = admitted.types;
     if (accepted.isEmpty())
         return 0;
 
@@ -444,20 +458,15 @@ void PlaylistModel::rebuildRows()
     m_bulk = m_bulk || rowCount() >= kBulkRows;
     // As if every row were removed and AddSong called again for each path:
     // a row still waiting for its path has none to be rebuilt from.
-    QStringList all;
-    std::vector<SongType> types;
-    all.reserve(rowCount());
+    QStringList withPath;
+    withPath.reserve(rowCount());
     for (const Entry &e : m_entries) {
-        if (!e.hasPath)
-            continue;
-        QString p = m_text.get(e.path);
-        const SongType type = songType(p);
-        if (type == SongType::Refused)
-            continue;
-        all.append(std::move(p));
-        types.push_back(type);
+        if (e.hasPath)
+            withPath.append(m_text.get(e.path));
     }
-    const std::vector<SongTexts> texts = readSongTextsBatch(all, types, m_preferId3v2);
+    const Admitted admitted = admit(std::move(withPath), kMaxEntries);
+    const QStringList &all = admitted.paths;
+    const std::vector<SongTexts> texts = readSongTextsBatch(all, admitted.types, m_preferId3v2);
 
     beginResetModel();
     const std::size_t previousBytes = m_text.bytesUsed() - m_text.bytesUnused();

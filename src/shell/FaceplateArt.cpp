@@ -6,14 +6,14 @@
 
 namespace {
 
-// Where the buttons lie, in client pixels; the click areas sit exactly on them.
-const QRectF kClose(48, 24, 17, 17);
-const QRectF kView(424, 88, 49, 25);
-const QRectF kPlay(112, 120, 25, 17);
-const QRectF kPause(152, 120, 25, 17);
-const QRectF kStop(184, 120, 25, 17);
-const QRectF kPrevious(336, 120, 17, 17);
-const QRectF kNext(368, 120, 25, 17);
+// The buttons lie exactly under their click areas.
+const QRectF kClose(pixelRect(layout::kClose));
+const QRectF kView(pixelRect(layout::kView));
+const QRectF kPlay(pixelRect(layout::kPlay));
+const QRectF kPause(pixelRect(layout::kPause));
+const QRectF kStop(pixelRect(layout::kStop));
+const QRectF kPrevious(pixelRect(layout::kPrevious));
+const QRectF kNext(pixelRect(layout::kNext));
 const QRectF kDisplay(106, 42, 278, 64);
 const QRectF kTitlePlate(206, 3, 181, 19);
 

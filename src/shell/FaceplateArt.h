@@ -4,12 +4,14 @@
 // at any pixel ratio; QtGui only, so the build can render it ahead of time
 // (see FaceplatePicture.h).
 
+#include "Layout.h"
+
 #include <QPainter>
 
 namespace art {
 
-constexpr int kFaceplateWidth = 511;
-constexpr int kFaceplateHeight = 156;
+constexpr int kFaceplateWidth = twipsToPixels(layout::kClientWidth);
+constexpr int kFaceplateHeight = twipsToPixels(layout::kFaceplateHeight);
 
 // Paints the faceplate picture at (0, 0): the metal plate, a black display
 // behind the two information lines and a drawn button under every click area.

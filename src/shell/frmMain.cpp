@@ -1,36 +1,32 @@
 #include "frmMain.h"
 
 #include "ClickArea.h"
+#include "DefaultDialogs.h"
 #include "DialogAftermath.h"
 #include "ElidedLabel.h"
 #include "Faceplate.h"
-#include "FolderQuestion.h"
 #include "HCSSlider.h"
 #include "IMediaEngine.h"
 #include "KeyboardControl.h"
+#include "Layout.h"
 #include "MediaPlayer.h"
 #include "NativeName.h"
 #include "Player.h"
 #include "PlaylistColumns.h"
 #include "PlaylistModel.h"
 #include "ShownText.h"
+#include "Twips.h"
 #include "VbColor.h"
 
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QCoreApplication>
-#include <QFileDialog>
-#include <QFontDialog>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QPainter>
 #include <QSlider>
 #include <QTimer>
 #include <QTreeView>
 
 namespace {
-
-constexpr int px(int twips) { return twips / frmMain::kTwipsPerPixel; }
 
 QFont sansSerif(double points, bool bold)
 {
@@ -57,13 +53,6 @@ void whiteText(QLabel *l)
     l->setPalette(p);
 }
 
-// Message texts use CR LF between lines, as they always did; a Qt message box
-// wants plain line feeds.
-QString forDisplay(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
-
-const QString kOpenFilters = QStringLiteral(
-    "MP3 Audio (*.mp3);;Wave Files (*.wav);;MIDI Files (*.mid);;PlayList (*.mpl);;All Files (*.*)");
-
 } // namespace
 
 frmMain::frmMain(std::unique_ptr<IMediaEngine> engine, Dialogs dialogs, QWidget *parent)
@@ -74,104 +63,12 @@ frmMain::frmMain(std::unique_ptr<IMediaEngine> engine, Dialogs dialogs, QWidget 
       m_playlistForeColor(vbcolor::kWindowText),
       m_playlistBackColor(vbcolor::kWindowBackground)
 {
-    if (!m_dialogs.inputBox) {
-        m_dialogs.inputBox = [](const QString &prompt, const QString &title) { return askForFolder(prompt, title); };
-    }
-    if (!m_dialogs.error) {
-        m_dialogs.error = [this](const QString &text, const QString &caption) {
-            QMessageBox box(QMessageBox::Critical, caption, forDisplay(text), QMessageBox::Ok,
-                            isVisible() ? this : nullptr);
-            box.exec();
-        };
-    }
-    if (!m_dialogs.question) {
-        m_dialogs.question = [this](const QString &text, const QString &title) {
-            QMessageBox box(QMessageBox::Question, title, forDisplay(text), QMessageBox::Yes | QMessageBox::No, this);
-            return box.exec() == QMessageBox::Yes;
-        };
-    }
-    if (!m_dialogs.inform) {
-        m_dialogs.inform = [this](const QString &text) {
-            QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Velmora Player"), forDisplay(text), QMessageBox::Ok,
-                            this);
-            box.exec();
-        };
-    }
-    if (!m_dialogs.chooseFont) {
-        m_dialogs.chooseFont = [this](CommonDialogState &state) {
-            QFont initial(state.fontName);
-            if (state.fontSize > 0)
-                initial.setPointSizeF(state.fontSize);
-            initial.setBold(state.fontBold);
-            initial.setItalic(state.fontItalic);
-            bool ok = false;
-            const QFont chosen = QFontDialog::getFont(&ok, initial, this, QStringLiteral("Font"));
-            if (!ok)
-                return false;
-            state.fontName = chosen.family();
-            state.fontSize = chosen.pointSizeF();
-            state.fontBold = chosen.bold();
-            state.fontItalic = chosen.italic();
-            return true;
-        };
-    }
-    if (!m_dialogs.chooseColor) {
-        m_dialogs.chooseColor = [this](CommonDialogState &state) {
-            const QColor chosen = QColorDialog::getColor(vbcolor::toQColor(state.color), this, QStringLiteral("Color"));
-            if (!chosen.isValid())
-                return false;
-            state.color = vbcolor::fromQColor(chosen);
-            return true;
-        };
-    }
-    if (!m_dialogs.options) {
-        m_dialogs.options = [this](Options &options) {
-            OptionsDialog dialog(options, this);
-            if (dialog.exec() != QDialog::Accepted)
-                return false;
-            options = dialog.options();
-            return true;
-        };
-    }
-    if (!m_dialogs.notice) {
-        m_dialogs.notice = [this](const QString &text) {
-            auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Velmora Player"), text,
-                                        QMessageBox::Ok, this);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->setModal(false);
-            // Shown once the event loop runs, so it comes up beside the window, not before it.
-            QTimer::singleShot(0, box, &QWidget::show);
-        };
-    }
-    if (!m_dialogs.openFileName) {
-        m_dialogs.openFileName = [this] {
-            QFileDialog dialog(this, QStringLiteral("Open"), m_openFolder);
-            dialog.setFileMode(QFileDialog::ExistingFile);
-            dialog.setNameFilters(kOpenFilters.split(QStringLiteral(";;")));
-            dialog.setDefaultSuffix(QStringLiteral("mpl"));
-            // "*.mp3" also finds Song.MP3.
-            dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-            return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-                ? resolveDialogPaths({dialog.selectedFiles().first()}).first()
-                : QString();
-        };
-    }
-    if (!m_dialogs.saveFileName) {
-        m_dialogs.saveFileName = [this] {
-            QFileDialog dialog(this, QStringLiteral("Save"));
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setNameFilters({QStringLiteral("Playlist (*.mpl)")});
-            dialog.setDefaultSuffix(QStringLiteral("mpl"));
-            return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-                ? resolveDialogPaths({dialog.selectedFiles().first()}).first()
-                : QString();
-        };
-    }
+    fillDefaultDialogs(m_dialogs, *this);
 
     setWindowTitle(QStringLiteral("Velmora Player"));
     setWindowIcon(velmoraIcon());
-    setFixedWidth(kClientWidth);
-    setFixedHeight(px(Player::kFullHeight));
+    setFixedWidth(Faceplate::kWidth);
+    setFixedHeight(twipsToPixels(Player::kFullHeight));
     setFont(sansSerif(8.25, false));
     m_playlist->confirmRemove = m_dialogs.question;
     QCoreApplication::instance()->installEventFilter(new DialogAftermath(this));
@@ -190,76 +87,74 @@ void frmMain::buildControls()
 {
     m_client = new Faceplate(this);
     m_client->installEventFilter(this);
-    m_client->setGeometry(0, 1, kClientWidth, height() - 2);
-    auto place = [](QWidget *w, int left, int top, int width, int height) {
-        w->setGeometry(px(left), px(top), px(width), px(height));
-    };
+    m_client->setGeometry(0, 1, Faceplate::kWidth, height() - 2);
+    auto place = [](QWidget *w, const TwipRect &r) { w->setGeometry(pixelRect(r)); };
 
     HCSSlider1 = new HCSSlider(m_client);
-    place(HCSSlider1, 0, 2400, 7455, 255);
+    place(HCSSlider1, layout::kPosition);
 
     Label3 = new CaptionLabel(QStringLiteral("Velmora Player"), m_client);
-    place(Label3, 3240, 60, 2415, 255);
+    place(Label3, layout::kTitle);
     QPalette titlePalette = Label3->palette();
     titlePalette.setColor(QPalette::WindowText, QColor(255, 192, 255));
     Label3->setPalette(titlePalette);
 
     Label4 = new ClickArea(QStringLiteral("Close"), m_client);
-    place(Label4, 720, 360, 255, 255);
+    place(Label4, layout::kClose);
 
-    auto textButton = [&](const QString &caption, const QString &name, int left, int width) {
+    auto textButton = [&](const QString &caption, const QString &name, const TwipRect &r) {
         auto *l = new ClickArea(name, m_client);
         l->setText(caption);
         l->setFont(sansSerif(8.25, true));
         whiteText(l);
-        place(l, left, 4800, width, 255);
+        place(l, r);
         return l;
     };
-    Label5 = textButton(QStringLiteral("Open"), QStringLiteral("Open"), 2640, 495);
-    Label6 = textButton(QStringLiteral("Clear"), QStringLiteral("Clear"), 3600, 615);
-    Label7 = textButton(QStringLiteral("Save"), QStringLiteral("Save"), 4440, 615);
+    Label5 = textButton(QStringLiteral("Open"), QStringLiteral("Open"), layout::kOpen);
+    Label6 = textButton(QStringLiteral("Clear"), QStringLiteral("Clear"), layout::kClear);
+    Label7 = textButton(QStringLiteral("Save"), QStringLiteral("Save"), layout::kSave);
 
     // Volume and balance: steps of 1, pages of 5, starting at 0.
-    auto levelSlider = [&](const QString &name, int min, int max, int left, int width) {
+    auto levelSlider = [&](const QString &name, int min, int max, const TwipRect &r) {
         auto *slider = new QSlider(Qt::Horizontal, m_client);
         slider->setRange(min, max);
         slider->setSingleStep(1);
         slider->setPageStep(5);
         slider->setValue(0);
         slider->setAccessibleName(name);
-        place(slider, left, 4800, width, 135);
+        place(slider, r);
         return slider;
     };
-    Slider3 = levelSlider(QStringLiteral("Volume"), -3000, 0, 1200, 975);
-    Slider1 = levelSlider(QStringLiteral("Balance"), -3000, 3000, 6360, 735);
+    Slider3 = levelSlider(QStringLiteral("Volume"), -3000, 0, layout::kVolume);
+    Slider1 = levelSlider(QStringLiteral("Balance"), -3000, 3000, layout::kBalance);
 
     Label8 = new CaptionLabel(QStringLiteral("Volume"), m_client);
-    place(Label8, 240, 4680, 615, 255);
+    place(Label8, layout::kVolumeCaption);
     whiteText(Label8);
     Label9 = new CaptionLabel(QStringLiteral("Balance"), m_client);
-    place(Label9, 5640, 4680, 615, 255);
+    place(Label9, layout::kBalanceCaption);
     whiteText(Label9);
 
     Label10 = new ClickArea(QStringLiteral("Compact view"), m_client);
     Label10->setFont(sansSerif(9.75, true)); // black, but it has no caption to show
-    place(Label10, 6360, 1320, 735, 375);
+    place(Label10, layout::kView);
 
     Label1 = new ElidedLabel(m_client);
-    place(Label1, 1800, 720, 3735, 375);
+    place(Label1, layout::kSongLine);
     whiteText(Label1);
     Label2 = new ElidedLabel(m_client);
     Label2->setFitTail(true); // the times always show whole
-    place(Label2, 2400, 1200, 2655, 255);
+    place(Label2, layout::kTimeLine);
     whiteText(Label2);
 
     Label11 = new ClickArea(QStringLiteral("Previous"), m_client);
-    place(Label11, 5040, 1800, 255, 255);
+    place(Label11, layout::kPrevious);
     Label12 = new ClickArea(QStringLiteral("Play"), m_client);
-    place(Label12, 1680, 1800, 375, 255);
+    place(Label12, layout::kPlay);
     Label13 = new ClickArea(QStringLiteral("Pause"), m_client);
-    place(Label13, 2280, 1800, 375, 255);
+    place(Label13, layout::kPause);
     Label14 = new ClickArea(QStringLiteral("Stop"), m_client);
-    place(Label14, 2760, 1800, 375, 255);
+    place(Label14, layout::kStop);
 
     lstPlayList1 = new QTreeView(m_client);
     lstPlayList1->setModel(m_playlist.get());
@@ -276,16 +171,16 @@ void frmMain::buildControls()
     lstPlayList1->viewport()->setAcceptDrops(true);
     lstPlayList1->installEventFilter(this);
     lstPlayList1->viewport()->installEventFilter(this);
-    place(lstPlayList1, 120, 2880, 7455, 1815);
+    place(lstPlayList1, layout::kPlaylist);
     m_columns = new PlaylistColumns(lstPlayList1, m_playlist.get());
 
     Label16 = new ElidedLabel(QStringLiteral("For compact Player push big button with on right hand side"), m_client);
-    place(Label16, 3000, 2640, 4215, 255);
+    place(Label16, layout::kHint);
     Label16->setToolTip(Label16->text()); // where the line is shortened
     whiteText(Label16);
 
     imgNext = new ClickArea(QStringLiteral("Next"), m_client);
-    place(imgNext, 5520, 1800, 375, 255);
+    place(imgNext, layout::kNext);
 
     // Tab order follows the layout's.
     QWidget *order[] = {HCSSlider1, Label3, Label4, Label5, Label6, Label7, Slider3, Slider1, Label8, Label9,
@@ -413,8 +308,8 @@ void frmMain::setPositionRange(double end, int start)
 }
 void frmMain::setPositionValue(double seconds) { HCSSlider1->setValue(seconds); }
 int frmMain::positionPercent() const { return HCSSlider1->Percent(); }
-int frmMain::windowHeightTwips() const { return height() * kTwipsPerPixel; }
-void frmMain::setWindowHeightTwips(int twips) { setFixedHeight(twips / kTwipsPerPixel); }
+int frmMain::windowHeightTwips() const { return pixelsToTwips(height()); }
+void frmMain::setWindowHeightTwips(int twips) { setFixedHeight(twipsToPixels(twips)); }
 void frmMain::setWindowTitle(const QString &title) { QWidget::setWindowTitle(title); }
 void frmMain::closeWindow() { close(); }
 
@@ -456,7 +351,7 @@ void frmMain::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     // The frame line at the bottom stays visible in either view.
-    m_client->setGeometry(0, 1, kClientWidth, height() - 2);
+    m_client->setGeometry(0, 1, Faceplate::kWidth, height() - 2);
 }
 
 void frmMain::paintEvent(QPaintEvent *)

@@ -230,12 +230,8 @@ public:
     void setWindowTitle(const QString &title) override;
     void closeWindow() override;
 
-    static constexpr int kTwipsPerPixel = 15;
     // Seeks while the position thumb is dragged are at least this far apart.
     static constexpr int kSeekIntervalMs = 80;
-    static constexpr int kClientWidth = 511;   // 7665 twips
-    static constexpr int kClientHeight = 344;  // 5160 twips
-    static constexpr int kSkinHeight = 156;    // 2340 twips
 
 protected:
     void closeEvent(QCloseEvent *e) override; // shut-down

@@ -20,11 +20,3 @@ inline QString trimSpaces(const QString &s)
         --e;
     return (b == 0 && e == s.size()) ? s : s.mid(b, e - b);
 }
-
-// True when the last three characters (the whole text if shorter), compared
-// without regard to letter case, equal `ext` (three lower-case ASCII letters).
-inline bool endsWithType(const QString &path, const char *ext)
-{
-    const QString tail = path.right(3).toLower();
-    return tail == QLatin1String(ext);
-}

@@ -22,7 +22,7 @@ public:
     virtual void setPositionValue(double seconds) = 0;
     virtual int positionPercent() const = 0;
 
-    // Outer height of the window in twips (15 per logical pixel).
+    // Outer height of the window in twips.
     virtual int windowHeightTwips() const = 0;
     virtual void setWindowHeightTwips(int twips) = 0;
     virtual void setWindowTitle(const QString &title) = 0;

@@ -1,0 +1,42 @@
+// The window background's mouse: the left button drags the window, the
+// right one opens the window's menu. Positions are in twips.
+#include "frmMain.h"
+
+#include "Faceplate.h"
+#include "Twips.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QWindow>
+
+#include <cmath>
+
+void frmMain::Form_MouseDown(int button, int, float x, float y)
+{
+    if (button == 1) {
+        bDragging = true;
+        // A Wayland compositor places windows itself; it moves this one on request.
+        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && windowHandle())
+            windowHandle()->startSystemMove();
+    } else if (button == 2) {
+        mnuForm->popup(m_client->mapToGlobal(QPoint(int(twipsToPixels(x)), int(twipsToPixels(y)))));
+    }
+}
+
+void frmMain::Form_MouseMove(int, int, float x, float y)
+{
+    if (bDragging) {
+        const float left = x - float(iGrabX) + float(pixelsToTwips(this->x()));
+        const float top = y - float(iGrabY) + float(pixelsToTwips(this->y()));
+        move(qRound(twipsToPixels(left)), qRound(twipsToPixels(top)));
+    } else {
+        iGrabX = qint16(std::nearbyint(x)); // halves to the even neighbour
+        iGrabY = qint16(std::nearbyint(y));
+    }
+}
+
+void frmMain::Form_MouseUp(int button, int, float, float)
+{
+    if (button == 1)
+        bDragging = false;
+}
