@@ -248,6 +248,9 @@ private:
     void Form_Unload();
     void reportPlaylistFile(const struct PlaylistFileStatus &status);
     void openFile(const QString &name); // what Open does with the chosen file
+    // Adds paths in order: a folder with its subfolders, a file as Open adds
+    // it (filesAsOpen: a playlist file is loaded) or as the list adds a song.
+    void addPathBatch(const QStringList &paths, bool filesAsOpen);
     void applyColors();
 
     // Start-up's and shut-down's handling of what is kept between runs.

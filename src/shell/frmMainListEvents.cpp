@@ -1,7 +1,6 @@
 // The playlist view's own events: the right button, the Delete key, drops.
 #include "frmMain.h"
 
-#include "NativeFile.h"
 #include "PlaylistModel.h"
 
 #include <QMenu>
@@ -40,17 +39,5 @@ void frmMain::lstPlayList1_MouseDown(int button, int, float x, float y)
 
 void frmMain::lstPlayList1_OLEDragDrop(const QStringList &paths)
 {
-    m_inDrop = true;
-    m_dropRefused = false;
-    for (const QString &path : paths) {
-        // The file system says what a path is; a dot in a folder's name proves nothing.
-        const EntryKind kind = entryKind(path);
-        if (kind == EntryKind::Folder)
-            m_playlist->AddFolder(path);
-        else if (kind == EntryKind::File)
-            m_playlist->addFile(path);
-    }
-    m_inDrop = false;
-    if (m_dropRefused)
-        showListFull();
+    addPathBatch(paths, false); // a dropped playlist file is refused like any other non-song
 }

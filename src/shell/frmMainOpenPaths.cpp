@@ -5,17 +5,22 @@
 #include "NativeFile.h"
 #include "PlaylistModel.h"
 
-void frmMain::openPaths(const QStringList &paths)
+void frmMain::openPaths(const QStringList &paths) { addPathBatch(paths, true); }
+
+void frmMain::addPathBatch(const QStringList &paths, bool filesAsOpen)
 {
-    // One "list full" message for the whole batch, as for a drop.
+    // One "list full" message for the whole batch.
     m_inDrop = true;
     m_dropRefused = false;
     for (const QString &path : paths) {
+        // The file system says what a path is; a dot in a folder's name proves nothing.
         const EntryKind kind = entryKind(path);
         if (kind == EntryKind::Folder)
             m_playlist->AddFolder(path);
-        else if (kind == EntryKind::File)
+        else if (kind == EntryKind::File && filesAsOpen)
             openFile(path);
+        else if (kind == EntryKind::File)
+            m_playlist->addFile(path);
     }
     m_inDrop = false;
     if (m_dropRefused)
