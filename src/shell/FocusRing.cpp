@@ -7,6 +7,27 @@ namespace {
 constexpr int kMargin = 2; // pixels between the control and its frame
 }
 
+FocusFrame focusFrameOnFocusIn(Qt::FocusReason reason)
+{
+    switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        return FocusFrame::Show;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        return FocusFrame::Keep; // back from another window or a menu: as it was
+    default:
+        return FocusFrame::Hide; // a click, or the program
+    }
+}
+
+FocusFrame focusFrameOnFocusOut(Qt::FocusReason reason)
+{
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ? FocusFrame::Keep
+                                                                                   : FocusFrame::Hide;
+}
+
 FocusRing::FocusRing(const QList<QWidget *> &targets) : QWidget(targets.value(0)->parentWidget()), m_targets(targets)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -32,28 +53,15 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *e)
     auto *target = static_cast<QWidget *>(watched);
     switch (e->type()) {
     case QEvent::FocusIn:
-        switch (static_cast<QFocusEvent *>(e)->reason()) {
-        case Qt::TabFocusReason:
-        case Qt::BacktabFocusReason:
-        case Qt::ShortcutFocusReason:
-            showAround(target);
-            break;
-        case Qt::ActiveWindowFocusReason:
-        case Qt::PopupFocusReason:
-            break; // back from another window or a menu: as it was
-        default:
-            hide(); // a click, or the program
+        switch (focusFrameOnFocusIn(static_cast<QFocusEvent *>(e)->reason())) {
+        case FocusFrame::Show: showAround(target); break;
+        case FocusFrame::Keep: break;
+        case FocusFrame::Hide: hide(); break;
         }
         break;
     case QEvent::FocusOut:
-        switch (static_cast<QFocusEvent *>(e)->reason()) {
-        case Qt::ActiveWindowFocusReason:
-        case Qt::PopupFocusReason:
-            break;
-        default:
-            if (target == m_target)
-                hide();
-        }
+        if (focusFrameOnFocusOut(static_cast<QFocusEvent *>(e)->reason()) == FocusFrame::Hide && target == m_target)
+            hide();
         break;
     case QEvent::Move:
     case QEvent::Resize:

@@ -8,6 +8,14 @@
 #include <QPointer>
 #include <QWidget>
 
+// What a focus change does to a keyboard focus frame: a frame shows when Tab,
+// Shift+Tab or a shortcut brought the focus, stays as it was when the focus
+// only left for another window or a menu and came back, and goes otherwise
+// (a click, or the program). The one rule for every frame in the window.
+enum class FocusFrame { Show, Keep, Hide };
+FocusFrame focusFrameOnFocusIn(Qt::FocusReason reason);
+FocusFrame focusFrameOnFocusOut(Qt::FocusReason reason); // never Show
+
 class FocusRing : public QWidget
 {
     Q_OBJECT

@@ -1,5 +1,9 @@
 #include "HCSSlider.h"
 
+#include "FocusRing.h"
+
+#include <QFocusEvent>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -104,10 +108,24 @@ void HCSSlider::paintEvent(QPaintEvent*)
         p.setPen(palette().color(QPalette::Shadow));
         p.drawRect(thumb.adjusted(0, 0, -1, -1));
     }
-    if (hasFocus()) {
+    if (m_showFocus && hasFocus()) {
         p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
+}
+
+void HCSSlider::focusInEvent(QFocusEvent* event)
+{
+    if (const FocusFrame change = focusFrameOnFocusIn(event->reason()); change != FocusFrame::Keep)
+        m_showFocus = change == FocusFrame::Show;
+    QWidget::focusInEvent(event);
+}
+
+void HCSSlider::focusOutEvent(QFocusEvent* event)
+{
+    if (focusFrameOnFocusOut(event->reason()) == FocusFrame::Hide)
+        m_showFocus = false;
+    QWidget::focusOutEvent(event);
 }
 
 void HCSSlider::mousePressEvent(QMouseEvent* event)

@@ -42,6 +42,8 @@ protected:
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
 
 private:
     QSize thumbSize() const;
@@ -55,4 +57,7 @@ private:
     bool m_held = false;
     double m_grabOffset = 0; // where in the thumb the user grabbed it
     QPixmap m_thumb;
+    // The focus frame is for keyboard users: shown when Tab brought the
+    // focus here, not when the window simply gave its first control focus.
+    bool m_showFocus = false;
 };

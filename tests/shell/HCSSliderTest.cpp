@@ -172,3 +172,43 @@ TEST_F(SliderTest, DrawsTheThumbFromTheBitmap)
 }
 
 } // namespace
+
+namespace {
+
+// The dotted focus frame is for keyboard users: Tab brings it, the focus a
+// window gives its first control on showing or a click does not.
+TEST_F(SliderTest, DrawsItsFocusFrameOnlyForFocusFromTheKeyboard)
+{
+    QPalette palette = slider->palette();
+    palette.setColor(QPalette::Highlight, QColor(0, 255, 0));
+    slider->setPalette(palette);
+    auto framed = [&] {
+        const QImage shot = slider->grab().toImage();
+        // The frame's top edge, away from the thumb at the left end.
+        for (int x = shot.width() / 2; x < shot.width() / 2 + 8; ++x)
+            if (shot.pixelColor(x, 0) == QColor(0, 255, 0))
+                return true;
+        return false;
+    };
+    const struct
+    {
+        Qt::FocusReason reason;
+        bool framed;
+    } cases[] = {
+        {Qt::ActiveWindowFocusReason, false},
+        {Qt::TabFocusReason, true},
+        {Qt::MouseFocusReason, false},
+        {Qt::BacktabFocusReason, true},
+        {Qt::OtherFocusReason, false},
+    };
+    slider->activateWindow();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.reason));
+        slider->clearFocus();
+        slider->setFocus(c.reason);
+        ASSERT_TRUE(slider->hasFocus());
+        EXPECT_EQ(framed(), c.framed);
+    }
+}
+
+} // namespace
