@@ -21,6 +21,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -145,8 +146,51 @@ QFileDialog *openDialog()
     return dialog && dialog->isVisible() ? dialog : nullptr;
 }
 
-// Clicks "Open" and, once the dialog has been on screen for a moment (its
-// folder listed, as a user would see it), picks `file`, or cancels when empty.
+// Once the dialog has been on screen for a moment (its folder listed, as a
+// user would see it), picks `file`, or cancels when `file` is empty.
+void answerDialog(const QString &file)
+{
+    after(500, [=] {
+        QPointer<QFileDialog> dialog = openDialog();
+        if (!dialog) {
+            fail(QStringLiteral("the Open dialog went away"));
+            return;
+        }
+        if (file.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        // Typed into the file name box, as a user would.
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            fail(QStringLiteral("the Open dialog has no file name box"));
+            return;
+        }
+        name->setText(file);
+        static_cast<QDialog *>(dialog.data())->accept(); // QFileDialog::accept, as its Open button calls it
+    });
+}
+
+// True while the player has a picker process (its file dialog) running.
+bool pickerRunning()
+{
+    QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks.filePath(task) + QStringLiteral("/children"));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &pid : children.readAll().split(' ')) {
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
+            if (!pid.trimmed().isEmpty() && comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "velmora-pick")
+                return true;
+        }
+    }
+    return false;
+}
+
+// Clicks "Open" and answers its dialog with `file` (empty: Cancel); `next`
+// runs once the command is done. The dialog is the player's own, or in the
+// picker process, whose copy of this driver answers it (VELMORA_DRIVE_PICK).
 void useOpenDialog(const QString &file, std::function<void()> next)
 {
     QWidget *open = control(QStringLiteral("Open"));
@@ -154,30 +198,24 @@ void useOpenDialog(const QString &file, std::function<void()> next)
         fail(QStringLiteral("no Open button"));
         return;
     }
+    qputenv("VELMORA_DRIVE_PICK", file.toUtf8());
     click(open);
-    when(QStringLiteral("the Open dialog"), [] { return openDialog() != nullptr; }, [=] {
-        after(500, [=] {
-            QPointer<QFileDialog> dialog = openDialog();
-            if (!dialog) {
-                fail(QStringLiteral("the Open dialog went away"));
-                return;
-            }
-            if (file.isEmpty()) {
-                dialog->reject();
-            } else {
-                // Typed into the file name box, as a user would.
-                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                if (!name) {
-                    fail(QStringLiteral("the Open dialog has no file name box"));
-                    return;
-                }
-                name->setText(file);
-                static_cast<QDialog *>(dialog.data())->accept(); // QFileDialog::accept, as its Open button calls it
-            }
+    when(QStringLiteral("the Open dialog"), [] { return openDialog() != nullptr || pickerRunning(); }, [=] {
+        if (openDialog()) {
+            answerDialog(file);
             // The command goes on once the dialog's exec() returns.
             when(QStringLiteral("the Open dialog to close"), [] { return openDialog() == nullptr; }, next);
-        });
+        } else {
+            when(QStringLiteral("the picker to end"), [] { return !pickerRunning(); }, [=] { after(100, next); });
+        }
     });
+}
+
+// In the picker: answers its dialog as the player's copy of the driver asked.
+void answerPicker()
+{
+    when(QStringLiteral("the picker's dialog"), [] { return openDialog() != nullptr; },
+         [] { answerDialog(env("VELMORA_DRIVE_PICK")); });
 }
 
 int rowsShown()
@@ -256,6 +294,10 @@ void start()
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return; // not a widget program
+    if (QCoreApplication::applicationFilePath().endsWith(QLatin1String("/velmora-pick"))) {
+        answerPicker();
+        return;
+    }
     when(QStringLiteral("the window"), [] { return playerWindow() != nullptr; }, [] {
         after(kSettleMs, [] {
             report(QStringLiteral("idle"));

@@ -1,12 +1,11 @@
 #include "DefaultDialogs.h"
 
 #include "FolderQuestion.h"
-#include "NativeName.h"
 #include "OptionsDialog.h"
+#include "PickerProcess.h"
 #include "VbColor.h"
 
 #include <QColorDialog>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QTimer>
@@ -95,26 +94,16 @@ void fillDefaultDialogs(frmMain::Dialogs &dialogs, frmMain &window)
     }
     if (!dialogs.openFileName) {
         dialogs.openFileName = [&window] {
-            QFileDialog dialog(&window, QStringLiteral("Open"), window.openFolder());
-            dialog.setFileMode(QFileDialog::ExistingFile);
-            dialog.setNameFilters(kOpenFilters.split(QStringLiteral(";;")));
-            dialog.setDefaultSuffix(QStringLiteral("mpl"));
-            // "*.mp3" also finds Song.MP3.
-            dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-            return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-                ? resolveDialogPaths({dialog.selectedFiles().first()}).first()
-                : QString();
+            return chooseFile({FileRequest::Mode::Open, QStringLiteral("Open"), window.openFolder(),
+                               kOpenFilters.split(QStringLiteral(";;")), QStringLiteral("mpl")},
+                              &window);
         };
     }
     if (!dialogs.saveFileName) {
         dialogs.saveFileName = [&window] {
-            QFileDialog dialog(&window, QStringLiteral("Save"));
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setNameFilters({QStringLiteral("Playlist (*.mpl)")});
-            dialog.setDefaultSuffix(QStringLiteral("mpl"));
-            return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-                ? resolveDialogPaths({dialog.selectedFiles().first()}).first()
-                : QString();
+            return chooseFile({FileRequest::Mode::Save, QStringLiteral("Save"), QString(),
+                               {QStringLiteral("Playlist (*.mpl)")}, QStringLiteral("mpl")},
+                              &window);
         };
     }
 }

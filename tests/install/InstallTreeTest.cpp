@@ -65,6 +65,8 @@ TEST_F(InstallTree, HoldsEveryFileOfTheDesktopInstall)
         // the sound libraries the player loads at its first play and first WAV or MIDI file
         QStringLiteral("lib/velmora-player/libvelmora-formats.so"),
         QStringLiteral("lib/velmora-player/libvelmora-sdl.so"),
+        // the Open and Save dialogs' own process
+        QStringLiteral("lib/velmora-player/velmora-pick"),
         QStringLiteral("share/applications/velmora-player.desktop"),
         QStringLiteral("share/icons/hicolor/scalable/apps/velmora-player.svg"),
         QStringLiteral("share/man/man1/velmora-info.1.gz"),

@@ -1,0 +1,33 @@
+#pragma once
+
+// The Open and Save file dialogs: what is asked of them, and the one place
+// that sets a dialog up for it, whether it runs in the player or in the
+// picker process (see PickerProcess.h).
+
+#include <QString>
+#include <QStringList>
+
+class QFileDialog;
+class QWidget;
+
+struct FileRequest
+{
+    enum class Mode { Open, Save };
+    Mode mode = Mode::Open;
+    QString title;
+    QString folder;        // where the dialog starts; empty for the current folder
+    QStringList filters;   // "MP3 Audio (*.mp3)", ...; the first is selected
+    QString defaultSuffix; // added to a typed name that has none; may be empty
+
+    bool operator==(const FileRequest &) const = default;
+};
+
+// Gives `dialog` the request's mode, title, folder, filters and suffix. An
+// Open dialog wants an existing file and matches its filters in any letter
+// case ("*.mp3" also finds Song.MP3).
+void setUpFileDialog(QFileDialog &dialog, const FileRequest &request);
+
+// Shows the dialog in this process, modal over `parent`. The chosen path,
+// with a name the dialog could only show lossily mended back to its bytes
+// (resolveDialogPaths), or empty on Cancel.
+QString chooseFileHere(const FileRequest &request, QWidget *parent);
