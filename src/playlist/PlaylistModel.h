@@ -1,21 +1,17 @@
 #pragma once
 
-#include "CompactText.h"
-#include "FolderScan.h"
 #include "PlaylistFile.h"
+#include "PlaylistRows.h"
 #include "RandomIndex.h"
 
 #include <QAbstractTableModel>
 #include <QString>
 #include <QStringList>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 class clsMP3Info;
-struct SongTexts;
 
 // The playlist: an ordered list of entries, each a row (its number, song
 // title and artist) paired with the full path of its file. Positions are
@@ -33,7 +29,14 @@ struct SongTexts;
 // path with appendFilename when AddSong returned true. addFile does both.
 //
 // Whenever an operation has to refuse a file because the list is full, the
-// model emits listFull() once for that operation.
+// model emits listFull() once for that operation, or once for a whole Batch
+// of them.
+//
+// The rows themselves are kept by PlaylistRows; this class announces every
+// change to its views. Its work is spread over PlaylistModel.cpp (the item
+// model, single adds and edits), PlaylistModelOrder.cpp (sorts, shuffle,
+// reverse), PlaylistModelReads.cpp (folder scans and the tag reads of bulk
+// adds and rebuilds) and PlaylistModelFiles.cpp (playlist files).
 //
 // UI thread only. Bulk operations read tags on worker threads internally but
 // return only when done.
@@ -42,7 +45,7 @@ class PlaylistModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    static constexpr int kMaxEntries = 32767;
+    static constexpr int kMaxEntries = PlaylistRows::kMaxRows;
     enum Column { NumberColumn = 0, TitleColumn = 1, ArtistColumn = 2, ColumnCount = 3 };
 
     explicit PlaylistModel(QObject *parent = nullptr);
@@ -55,7 +58,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // Entries, 1-based. Out-of-range positions give the empty text.
-    int rowCount() const { return int(m_entries.size()); }
+    int rowCount() const { return m_rows.size(); }
     QString number(int k) const;
     QString title(int k) const;
     QString artist(int k) const;
@@ -91,13 +94,11 @@ public:
     PlaylistFileStatus SavePlaylist(const QString &filePath) const;
     // Appends the files listed in a playlist file (lines that are no MP3,
     // MIDI or WAV path are skipped) and then, if the playlist is not empty,
-    // calls selectSongHook(1). A file that cannot be read changes nothing,
-    // calls no hook and is reported. A file longer than a playlist can be
-    // (kMaxPlaylistFileBytes) is read up to that limit, its start is added
-    // as above and TooLarge is returned for the user to see.
+    // emits playlistFileLoaded(1) once. A file that cannot be read changes
+    // nothing, emits nothing and is reported. A file longer than a playlist
+    // can be (kMaxPlaylistFileBytes) is read up to that limit, its start is
+    // added as above and TooLarge is returned for the user to see.
     PlaylistFileStatus LoadPlaylist(const QString &filePath);
-    // Makes an entry current (the player's SelectSong). May be empty.
-    std::function<void(int)> selectSongHook;
 
     // Sort ascending, comparing case-insensitively in the locale's order.
     // The two in-place sorts move the shown texts and the paths without
@@ -115,14 +116,12 @@ public:
     void reverse();
 
     // Removes entry `position` (the file on disk is untouched) after asking
-    // confirmRemove(text, title) when bConfirmDelete is on; a No answer, or
-    // no callback to ask, keeps the entry. Returns true when it was removed.
-    // An out-of-range position is ignored.
+    // confirmRemove(the entry's path) when bConfirmDelete is on; a No answer
+    // (false), or no callback to ask, keeps the entry. Returns true when it
+    // was removed. An out-of-range position is ignored.
     bool RemoveSong(int position);
     bool bConfirmDelete = false;
-    std::function<bool(const QString &text, const QString &title)> confirmRemove;
-    static QString removeQuestion(const QString &path);
-    static QString removeQuestionTitle();
+    std::function<bool(const QString &path)> confirmRemove;
 
     // Removes every entry, without asking.
     void clear();
@@ -143,49 +142,59 @@ public:
     void rereadMp3Texts();
 
     // Bytes of text storage and of entry records; for memory figures.
-    std::size_t storageBytes() const;
+    std::size_t storageBytes() const { return m_rows.storageBytes(); }
 
-Q_SIGNALS:
-    // The list was full and at least one file was refused (once per operation).
-    void listFull();
-
-private:
-    struct Entry
+    // Operations nest: what ends one (listFull(), and handing a bulk
+    // operation's freed memory back to the system) waits until the outermost
+    // one ends. Every operation of the model is one; a caller holds a Batch
+    // around several (a drop of many paths) to have a full list reported once
+    // for all of them. A Batch must not outlive its model.
+    class Batch
     {
-        CompactText::Ref title, artist, path;
-        bool hasPath = false;
+    public:
+        explicit Batch(PlaylistModel &model);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        PlaylistModel &m_model;
     };
 
-    // Operations nest (LoadPlaylist calls AddSong's logic); listFull() is
-    // emitted when the outermost one ends.
-    class Operation;
-    friend class Operation;
+Q_SIGNALS:
+    // The list was full and at least one file was refused (once per
+    // outermost operation or Batch).
+    void listFull();
+    // A playlist file was loaded (also one that added nothing, or only the
+    // start of one too large) into a list that is not empty: the player makes
+    // entry `entryToSelect` (always 1) current. Not emitted for a file that
+    // could not be read.
+    void playlistFileLoaded(int entryToSelect);
+
+private:
+    using Field = PlaylistRows::Field;
+    // An operation on at least this many rows leaves enough freed temporaries
+    // behind to be worth handing back to the system.
+    static constexpr int kBulkRows = 256;
 
     bool valid(int k) const { return k >= 1 && k <= rowCount(); }
-    QString shownCell(CompactText::Ref ref) const; // a title or artist as the view shows it
+    QString shownCell(int k, Field field) const; // a title or artist as the view shows it
     void setText(int k, int column, const QString &text); // title or artist of entry k
-    Entry makeEntry(const SongTexts &texts);
-    Entry makeEntry(const SongTexts &texts, const QString &path);
-    // The path of a row AddSong made, given by appendFilename or addFile.
-    void givePath(Entry &e, const QString &path);
+    // The outermost operation ends by giving back free memory when this one
+    // works on kBulkRows rows or more.
+    void noteRows(int rows) { m_bulk = m_bulk || rows >= kBulkRows; }
     // AddSong + appendFilename for many paths in order, with tags read in
     // parallel. Returns how many were added.
     int addFiles(const QStringList &paths);
-    // Reorders entries so that new position p holds old entry from[p].
-    void permuteEntries(const std::vector<int> &from);
     void sortInPlace(bool byArtist);
     // Re-reads every row's texts from its file, in path order; bold is dropped.
     void rebuildRows();
-    void compactIfWasteful();
     clsMP3Info &reader();
 
-    std::vector<Entry> m_entries;
-    std::vector<quint8> m_bold; // per row position: bit c = column c is bold
-    CompactText m_text;
-    int m_waitingForPath = 0;
+    PlaylistRows m_rows;
     int m_oldNumbersFrom = -1; // first row still showing its number from before a removal
     std::unique_ptr<clsMP3Info> m_reader; // created on first use
-    int m_operationDepth = 0;
+    int m_batchDepth = 0;
     bool m_refusedForSpace = false;
     bool m_preferId3v2 = false;
     bool m_bulk = false; // the outermost operation ends by giving back free memory

@@ -14,6 +14,7 @@
 #include "Player.h"
 #include "PlaylistColumns.h"
 #include "PlaylistModel.h"
+#include "RemoveQuestion.h"
 #include "ShownText.h"
 #include "Twips.h"
 #include "VbColor.h"
@@ -70,7 +71,7 @@ frmMain::frmMain(std::unique_ptr<IMediaEngine> engine, Dialogs dialogs, QWidget 
     setFixedWidth(Faceplate::kWidth);
     setFixedHeight(twipsToPixels(Player::kFullHeight));
     setFont(sansSerif(8.25, false));
-    m_playlist->confirmRemove = m_dialogs.question;
+    m_playlist->confirmRemove = askBeforeRemoving(m_dialogs.question);
     QCoreApplication::instance()->installEventFilter(new DialogAftermath(this));
 
     buildControls();
@@ -230,13 +231,9 @@ void frmMain::wireControls()
         m_seekTimer->start();
     });
     connect(Timer1, &QTimer::timeout, this, [this] { m_player->Timer1_Timer(); });
-    m_playlist->selectSongHook = [this](int k) { m_player->SelectSong(k); };
-    connect(m_playlist.get(), &PlaylistModel::listFull, this, [this] {
-        if (m_inDrop)
-            m_dropRefused = true; // one message for the whole drop
-        else
-            showListFull();
-    });
+    connect(m_playlist.get(), &PlaylistModel::playlistFileLoaded, this, &frmMain::selectLoadedEntry);
+    // A batch of paths holds a PlaylistModel::Batch: one message for all of it.
+    connect(m_playlist.get(), &PlaylistModel::listFull, this, &frmMain::showListFull);
 }
 
 void frmMain::Form_Load()
@@ -339,6 +336,8 @@ void frmMain::applyColors()
     lstPlayList1->setPalette(list);
     m_client->setBackColor(vbcolor::toQColor(m_formBackColor));
 }
+
+void frmMain::selectLoadedEntry(int k) { m_player->SelectSong(k); }
 
 void frmMain::showListFull()
 {

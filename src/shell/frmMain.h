@@ -243,6 +243,7 @@ private:
     void buildMenus();
     void hidePlaylist();
     void showListFull();
+    void selectLoadedEntry(int k); // after a playlist file was loaded
     void buildControls();
     void wireControls();
     void Form_Unload();
@@ -267,8 +268,6 @@ private:
     Faceplate *m_client = nullptr;
     CommonDialogState CommonDialog1;
     bool m_hidePlaylistChecked = false;
-    bool m_inDrop = false;
-    bool m_dropRefused = false;
     qint32 m_labelsForeColor = qint32(0x00FFFFFF); // white
 
     QString sInstallPath;

@@ -8,6 +8,7 @@
 #include "Player.h"
 #include "PlaylistColumns.h"
 #include "PlaylistModel.h"
+#include "TextUtil.h"
 #include "VbColor.h"
 
 #include <QDir>
@@ -65,9 +66,9 @@ void frmMain::restoreKeptState()
     if (!bSavePlaylist)
         return;
     // Loaded without making entry 1 current first: the kept entry is opened, once.
-    auto selectSong = std::exchange(m_playlist->selectSongHook, nullptr);
+    disconnect(m_playlist.get(), &PlaylistModel::playlistFileLoaded, this, &frmMain::selectLoadedEntry);
     const PlaylistFileStatus status = m_playlist->LoadPlaylist(sInstallPath + QStringLiteral("playlist.mpl"));
-    m_playlist->selectSongHook = std::move(selectSong);
+    connect(m_playlist.get(), &PlaylistModel::playlistFileLoaded, this, &frmMain::selectLoadedEntry);
     if (!status.ok() && status.code != PlaylistFileStatus::Code::NotFound)
         m_dialogs.notice(status.message);
     if (m_playlist->rowCount() > 0) {

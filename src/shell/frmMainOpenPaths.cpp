@@ -9,9 +9,8 @@ void frmMain::openPaths(const QStringList &paths) { addPathBatch(paths, true); }
 
 void frmMain::addPathBatch(const QStringList &paths, bool filesAsOpen)
 {
-    // One "list full" message for the whole batch.
-    m_inDrop = true;
-    m_dropRefused = false;
+    // One "list full" message for the whole batch, when it ends.
+    const PlaylistModel::Batch batch(*m_playlist);
     for (const QString &path : paths) {
         // The file system says what a path is; a dot in a folder's name proves nothing.
         const EntryKind kind = entryKind(path);
@@ -22,7 +21,4 @@ void frmMain::addPathBatch(const QStringList &paths, bool filesAsOpen)
         else if (kind == EntryKind::File)
             m_playlist->addFile(path);
     }
-    m_inDrop = false;
-    if (m_dropRefused)
-        showListFull();
 }

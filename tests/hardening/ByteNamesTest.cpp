@@ -6,6 +6,7 @@
 #include "Fixtures.h"
 
 #include <Decoder.h>
+#include <FolderScan.h>
 #include <ManualClockOutput.h>
 #include <MediaPlayer.h>
 #include <NativeName.h>

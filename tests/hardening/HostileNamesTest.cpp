@@ -7,6 +7,7 @@
 
 #include <Decoder.h>
 #include <FilenameParser.h>
+#include <FolderScan.h>
 #include <MP3Info.h>
 #include <PlaylistModel.h>
 #include <clsMP3Info.h>
@@ -244,7 +245,7 @@ TEST(HostilePlaylistFiles, PlaylistPathThatIsNoFileIsRefusedWithoutWaiting)
         SCOPED_TRACE(path.toStdString());
         PlaylistModel model;
         int selected = 0;
-        model.selectSongHook = [&](int) { ++selected; };
+        QObject::connect(&model, &PlaylistModel::playlistFileLoaded, [&](int) { ++selected; });
         const PlaylistFileStatus status = model.LoadPlaylist(path);
         EXPECT_EQ(status.code, PlaylistFileStatus::Code::NotFound);
         EXPECT_EQ(model.rowCount(), 0);

@@ -59,10 +59,10 @@ TEST(HostilePlaylistFiles, LoadingEndsInAClearState)
         PlaylistModel model;
         QSignalSpy full(&model, &PlaylistModel::listFull);
         int selected = 0;
-        model.selectSongHook = [&](int k) {
+        QObject::connect(&model, &PlaylistModel::playlistFileLoaded, [&](int k) {
             EXPECT_EQ(k, 1);
             ++selected;
-        };
+        });
         ASSERT_TRUE(model.LoadPlaylist(path).ok());
         EXPECT_EQ(model.rowCount(), row.rows);
         EXPECT_EQ(full.count(), row.listFull);

@@ -264,8 +264,8 @@ TEST_F(PlayerLogic, LoadingAListWhilePlayingMovesOnAtTheNextTick)
 {
     add(3);
     player.PlaySong(3);
-    playlist.selectSongHook = [this](int k) { player.SelectSong(k); };
-    playlist.selectSongHook(1); // what loading a playlist file ends with
+    QObject::connect(&playlist, &PlaylistModel::playlistFileLoaded, [this](int k) { player.SelectSong(k); });
+    Q_EMIT playlist.playlistFileLoaded(1); // what loading a playlist file ends with
     EXPECT_EQ(engine.state, IMediaEngine::StateStopped);
     player.Timer1_Timer();
     EXPECT_EQ(player.iCurrentSong, 2);

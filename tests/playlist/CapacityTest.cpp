@@ -19,7 +19,7 @@ protected:
         for (int i = 1; i <= PlaylistModel::kMaxEntries + 3; ++i)
             lines += "/m/" + QByteArray::number(i) + ".wav\r\n";
         writeBytes(dir.filePath("big.mpl"), lines);
-        model.selectSongHook = [this](int k) { selected.push_back(k); };
+        QObject::connect(&model, &PlaylistModel::playlistFileLoaded, [this](int k) { selected.push_back(k); });
     }
     QTemporaryDir dir;
     PlaylistModel model;
@@ -59,6 +59,29 @@ TEST_F(PlaylistCapacity, RefusesBeyond32767AndReportsOncePerOperation)
     model.reverse();
     EXPECT_EQ(model.path(1), "/m/last.wav");
     EXPECT_EQ(model.number(32767), "32767");
+}
+
+TEST_F(PlaylistCapacity, ABatchReportsOnceWhenTheOutermostEnds)
+{
+    ASSERT_TRUE(model.LoadPlaylist(dir.filePath("big.mpl")).ok());
+    ASSERT_EQ(full.count(), 1);
+    writeBytes(dir.filePath("tree/a.wav"), "x");
+    {
+        const PlaylistModel::Batch batch(model);
+        EXPECT_FALSE(model.addFile("/m/extra.wav"));
+        {
+            const PlaylistModel::Batch inner(model);
+            model.AddFolder(dir.filePath("tree"));
+            EXPECT_FALSE(model.AddSong("/m/extra.mp3"));
+        }
+        EXPECT_EQ(full.count(), 1) << "nothing told while the batch lasts";
+    }
+    EXPECT_EQ(full.count(), 2) << "one report for the whole batch";
+    {
+        const PlaylistModel::Batch batch(model);
+        EXPECT_FALSE(model.addFile("/m/notes.txt"));
+    }
+    EXPECT_EQ(full.count(), 2) << "a batch that refused nothing for space tells nothing";
 }
 
 TEST_F(PlaylistCapacity, FolderScanStopsAtTheCap)

@@ -25,7 +25,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        model.selectSongHook = [this](int position) { selected.push_back(position); };
+        QObject::connect(&model, &PlaylistModel::playlistFileLoaded,
+                         [this](int position) { selected.push_back(position); });
     }
     QString file(const QString &name) const { return dir.filePath(name); }
 
@@ -71,7 +72,7 @@ TEST_F(PlaylistFileTest, LoadOfAFileThatAddsNothingStillSelectsEntryOne)
     EXPECT_EQ(selected, std::vector<int>{1});
     PlaylistModel empty;
     int calls = 0;
-    empty.selectSongHook = [&](int) { ++calls; };
+    QObject::connect(&empty, &PlaylistModel::playlistFileLoaded, [&](int) { ++calls; });
     ASSERT_TRUE(empty.LoadPlaylist(file("empty.mpl")).ok());
     EXPECT_EQ(calls, 0) << "an empty list has no entry 1";
 }

@@ -140,8 +140,8 @@ protected:
     void SetUp() override
     {
         fill(model, {"/m/a.wav", "/m/b.wav", "/m/c.wav"});
-        model.confirmRemove = [this](const QString &text, const QString &title) {
-            questions.append(title + "#" + text);
+        model.confirmRemove = [this](const QString &path) {
+            questions.append(path);
             return answer;
         };
     }
@@ -151,19 +151,20 @@ protected:
     bool answer = false;
 };
 
-TEST_F(PlaylistRemove, AsksFirstWhenConfirmationIsOn)
+// The question's text is the window's (tests/shell/RemoveQuestionTest.cpp);
+// the model asks with the entry's path and obeys the answer.
+TEST_F(PlaylistRemove, AsksWithThePathFirstWhenConfirmationIsOn)
 {
     model.bConfirmDelete = true;
     answer = false;
     EXPECT_FALSE(model.RemoveSong(2));
-    ASSERT_EQ(questions.size(), 1);
-    EXPECT_EQ(questions[0], "Are you sure?#Are you sure you want to remove this song from your playlist?\r\n"
-                            "The song will still be on your computer at:\r\n/m/b.wav");
+    EXPECT_EQ(questions, QStringList{"/m/b.wav"});
     EXPECT_EQ(model.paths(), (QStringList{"/m/a.wav", "/m/b.wav", "/m/c.wav"}));
 
     answer = true;
-    EXPECT_TRUE(model.RemoveSong(2));
-    EXPECT_EQ(allRows(model), (QStringList{"1|/m/a|Unknown|/m/a.wav", "2|/m/c|Unknown|/m/c.wav"}));
+    EXPECT_TRUE(model.RemoveSong(3));
+    EXPECT_EQ(questions, (QStringList{"/m/b.wav", "/m/c.wav"}));
+    EXPECT_EQ(model.paths(), (QStringList{"/m/a.wav", "/m/b.wav"}));
 }
 
 TEST_F(PlaylistRemove, RemovesAtOnceWhenConfirmationIsOff)
