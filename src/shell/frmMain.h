@@ -196,13 +196,15 @@ public:
     void LoadImages();
     QList<QPair<QString, QPixmap>> ImageList1; // key and picture, in catalogue order
 
-    // Colours as the settings file keeps them (see VbColor.h).
+    // Colours as the settings file keeps them (see VbColor.h). These numbers
+    // are the colours' one source: each setter shows its colour at once.
     qint32 playlistForeColor() const { return m_playlistForeColor; }
     qint32 playlistBackColor() const { return m_playlistBackColor; }
     qint32 formBackColor() const { return m_formBackColor; }
     void setPlaylistForeColor(qint32 c);
     void setPlaylistBackColor(qint32 c);
     void setFormBackColor(qint32 c);
+    void setLabelsForeColor(qint32 c); // the two information lines' text
 
     // What "skin.ini" would hold now.
     SkinSettings currentSettings() const;

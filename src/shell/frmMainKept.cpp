@@ -8,7 +8,6 @@
 #include "Player.h"
 #include "PlaylistColumns.h"
 #include "PlaylistModel.h"
-#include "VbColor.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -127,14 +126,8 @@ void frmMain::applyUserState(const UserState &state)
             label->setFont(f);
         }
     }
-    if (state.displayColor) {
-        m_labelsForeColor = *state.displayColor;
-        for (QLabel *label : {static_cast<QLabel *>(Label1), static_cast<QLabel *>(Label2)}) {
-            QPalette p = label->palette();
-            p.setColor(QPalette::WindowText, vbcolor::toQColor(m_labelsForeColor));
-            label->setPalette(p);
-        }
-    }
+    if (state.displayColor)
+        setLabelsForeColor(*state.displayColor);
     if (state.displayChosenColor)
         lOtherFontColor = *state.displayChosenColor;
     if (state.titleWidth)
