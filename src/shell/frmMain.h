@@ -145,6 +145,7 @@ public:
             *mnuHidePlaylist = nullptr, *mnuArtist = nullptr, *mnuTitle = nullptr, *mnuFilename = nullptr,
             *mnuRandom = nullptr, *mnuReverse = nullptr, *mnuFileInfo = nullptr, *mnuFont = nullptr,
             *mnuFontColor = nullptr, *mnuBackColor = nullptr;
+    // mnuHidePlaylist2 is mnuHidePlaylist: both menus hold the one item.
     QAction *mnuHidePlaylist2 = nullptr, *mnuCompact = nullptr, *mnuFont2 = nullptr, *mnuFontColor2 = nullptr,
             *mnuBackColor2 = nullptr, *mnuOptions = nullptr, *mnuExit = nullptr, *mnuFullView = nullptr;
 
