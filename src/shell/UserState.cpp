@@ -91,6 +91,14 @@ struct Entry
     void (*write)(QSettings &ini, const QString &key, const UserState &s);
 };
 
+// Writes the value under `key` when the state has one.
+template <auto field>
+void putValue(QSettings &ini, const QString &key, const UserState &s)
+{
+    if (s.*field)
+        ini.setValue(key, *(s.*field));
+}
+
 // A whole number in min .. max.
 template <auto field, qint64 min, qint64 max>
 constexpr Entry whole(const char *key)
@@ -100,10 +108,7 @@ constexpr Entry whole(const char *key)
                 if (const auto n = number(ini, k, min, max))
                     s.*field = int(*n);
             },
-            [](QSettings &ini, const QString &k, const UserState &s) {
-                if (s.*field)
-                    ini.setValue(k, *(s.*field));
-            }};
+            &putValue<field>};
 }
 
 template <auto field>
@@ -152,10 +157,7 @@ constexpr Entry textAt(const char *key)
                 if (!text.isEmpty())
                     s.*field = text;
             },
-            [](QSettings &ini, const QString &k, const UserState &s) {
-                if (s.*field)
-                    ini.setValue(k, *(s.*field));
-            }};
+            &putValue<field>};
 }
 
 // Written true or false; read as true only when it says "true".
@@ -167,10 +169,7 @@ constexpr Entry yesNoAt(const char *key)
                 if (const QVariant v = ini.value(k); v.isValid())
                     s.*field = v.toString() == QLatin1String("true");
             },
-            [](QSettings &ini, const QString &k, const UserState &s) {
-                if (s.*field)
-                    ini.setValue(k, *(s.*field));
-            }};
+            &putValue<field>};
 }
 
 constexpr Entry kEntries[] = {
