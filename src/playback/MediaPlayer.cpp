@@ -1,3 +1,7 @@
+// The engine's transport and state: the file, Play, Pause, Stop, the position
+// and the end of a track, volume and balance. The output's keeping is in
+// MediaPlayerOutput.cpp, what the audio thread pulls in MediaPlayerRender.cpp;
+// MediaPlayer.h has the threads and the lock.
 #include "MediaPlayer.h"
 
 #include "NullAudioOutput.h"
@@ -8,13 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 using namespace velmora::playback;
-
-namespace {
-constexpr int kMaxFadeFrames = 192000 * MediaPlayer::kFadeMs / 1000;
-} // namespace
 
 MediaPlayer::MediaPlayer(QObject* parent) : MediaPlayer(makeDefaultOutput(), nullptr, parent) {}
 
@@ -230,88 +229,6 @@ void MediaPlayer::updateGains()
     m_gainRight.store(float(gain * right));
 }
 
-// ---- the output ---------------------------------------------------------------
-
-void MediaPlayer::maintainOutput()
-{
-    settle();
-    const Clock::time_point now = m_now();
-    if (m_state.load() == StatePlaying) {
-        if (m_outputs.deviceLost()) {
-            // The sound server went away: on from what was heard, through the
-            // device if it is back already, else on the silent clock.
-            const double at = heardFrame();
-            m_outputs.open(this, m_outRate);
-            m_lastDeviceTry = now;
-            resumeOn(at);
-        } else if (m_outputs.silent() && now - m_lastDeviceTry >= kRetryDevice) {
-            m_lastDeviceTry = now;
-            const double at = heardFrame();
-            if (m_outputs.tryDevice(this))
-                resumeOn(at);
-        }
-    } else if (m_outputs.isOpen() && now - m_idleSince >= kIdleClose) {
-        m_outputs.close();
-        m_outputRunning = false;
-        std::lock_guard lock(m_decoderMutex);
-        m_fadeOutLeft.store(0);
-    }
-    if (!m_outputs.isOpen() && m_state.load() != StatePlaying)
-        m_outputTimer.stop();
-}
-
-void MediaPlayer::startOutput()
-{
-    if (m_outputs.isOpen() && !m_outputs.silent() && !m_outputs.deviceLost())
-        return;
-    const double at = heardFrame();
-    m_outputs.open(this, m_outRate);
-    m_outputRunning = false;
-    m_lastDeviceTry = m_now();
-    switchedOutput(at);
-}
-
-void MediaPlayer::resumeOn(double heardAt)
-{
-    m_outputRunning = false;
-    switchedOutput(heardAt);
-    {
-        std::lock_guard lock(m_decoderMutex);
-        if (m_handed.load() > 0)
-            startFadeIn();
-    }
-    output().setPaused(false);
-    m_outputRunning = true;
-}
-
-void MediaPlayer::switchedOutput(double heardAt)
-{
-    const int rate = output().sampleRate();
-    const bool newRate = rate != m_outRate;
-    m_outRate = rate;
-    std::lock_guard lock(m_decoderMutex);
-    m_fadeOutLeft.store(0); // went with the old output, if it had not played it yet
-    if (newRate) {
-        m_converter.reset();
-        if (m_decoder && m_format.sampleRate != m_outRate) {
-            m_converter = RateConverter::create(*m_decoder, m_outRate);
-            if (!m_converter)
-                std::fprintf(stderr, "velmora: cannot convert %d Hz to %d Hz\n", m_format.sampleRate, m_outRate);
-        }
-    }
-    const int64_t frame = std::llround(heardAt);
-    // What the old output still held was never heard: play it again from there.
-    if (newRate || frame != m_handed.load())
-        rewindLocked(frame, false);
-}
-
-void MediaPlayer::idleFrom()
-{
-    m_idleSince = m_now();
-    if (QCoreApplication::instance() && m_outputs.isOpen() && !m_outputTimer.isActive())
-        m_outputTimer.start();
-}
-
 // ---- position and end of track ---------------------------------------------------
 
 double MediaPlayer::unheardFrames() const
@@ -370,98 +287,4 @@ void MediaPlayer::rewindLocked(int64_t frame, bool keepFadeOut)
     if (!keepFadeOut)
         m_fadeOutLeft.store(0);
     output().discardQueued();
-}
-
-// ---- rendering --------------------------------------------------------------------
-
-void MediaPlayer::startFadeIn()
-{
-    m_fadeInLength = std::min(fadeFrames(m_outRate), kMaxFadeFrames);
-    m_fadeInDone = 0;
-}
-
-void MediaPlayer::fadeOut()
-{
-    if (m_state.load() != StatePlaying || !m_outputRunning || m_outRate <= 0 || m_fadeOutLeft.load() > 0)
-        return;
-    const int length = std::min(fadeFrames(m_outRate), kMaxFadeFrames);
-    const int n = renderFile(m_fadeOut.data(), length);
-    for (int i = 0; i < n; ++i) {
-        const float g = float(length - 1 - i) / float(length);
-        m_fadeOut[2 * size_t(i)] *= g;
-        m_fadeOut[2 * size_t(i) + 1] *= g;
-    }
-    m_fadeOutRead = 0;
-    m_fadeOutLeft.store(n);
-}
-
-int MediaPlayer::renderFile(float* out, int frames)
-{
-    if (!m_decoder || m_ended.load(std::memory_order_relaxed))
-        return 0;
-    const float gl = m_gainLeft.load(std::memory_order_relaxed);
-    const float gr = m_gainRight.load(std::memory_order_relaxed);
-    const int channels = m_converter ? m_converter->channels() : m_format.channels;
-    int done = 0;
-    bool reachedEnd = false;
-    while (done < frames) {
-        const long want = std::min<long>(frames - done, kScratchFrames);
-        const long n = m_converter ? m_converter->read(m_scratch.data(), want) : m_decoder->read(m_scratch.data(), want);
-        if (n > 0) {
-            float* dst = out + size_t(done) * 2;
-            const float* src = m_scratch.data();
-            if (channels == 1) {
-                for (long i = 0; i < n; ++i) {
-                    dst[2 * i] = src[i] * gl;
-                    dst[2 * i + 1] = src[i] * gr;
-                }
-            } else {
-                for (long i = 0; i < n; ++i) {
-                    dst[2 * i] = src[i * channels] * gl;
-                    dst[2 * i + 1] = src[i * channels + 1] * gr;
-                }
-            }
-            done += int(n);
-        }
-        // The converter gives fewer frames than asked only once all is out.
-        if (n <= 0 || (m_converter && n < want)) {
-            reachedEnd = true;
-            break;
-        }
-    }
-    for (int i = 0; i < done && m_fadeInLength > 0; ++i) {
-        const float g = float(++m_fadeInDone) / float(m_fadeInLength);
-        out[2 * size_t(i)] *= g;
-        out[2 * size_t(i) + 1] *= g;
-        if (m_fadeInDone >= m_fadeInLength)
-            m_fadeInLength = 0;
-    }
-    if (m_converter)
-        m_handed.store(std::llround(m_converter->nextInputFrame()));
-    else
-        m_handed.fetch_add(done);
-    if (reachedEnd)
-        m_ended.store(true); // after the count, so the UI never sees the end without the last frames
-    return done;
-}
-
-// Audio thread.
-void MediaPlayer::renderAudio(float* out, int frames) noexcept
-{
-    int done = 0;
-    std::unique_lock lock(m_decoderMutex, std::try_to_lock);
-    if (lock.owns_lock()) { // else the UI thread is swapping or seeking: a moment of silence
-        const int fadeLeft = m_fadeOutLeft.load(std::memory_order_relaxed);
-        if (fadeLeft > 0) {
-            done = std::min(fadeLeft, frames);
-            std::memcpy(out, m_fadeOut.data() + size_t(m_fadeOutRead) * 2, size_t(done) * 2 * sizeof(float));
-            m_fadeOutRead += done;
-            m_fadeOutLeft.store(fadeLeft - done);
-        }
-        if (m_state.load(std::memory_order_acquire) == StatePlaying)
-            done += renderFile(out + size_t(done) * 2, frames - done);
-    }
-    if (done < frames)
-        std::memset(out + size_t(done) * 2, 0, size_t(frames - done) * 2 * sizeof(float));
-    m_silentRun.store((done > 0 ? 0 : m_silentRun.load(std::memory_order_relaxed)) + (frames - done));
 }

@@ -110,6 +110,8 @@ public:
 
 private:
     static constexpr long kScratchFrames = 4096;
+    // The longest fade: kFadeMs at the highest output rate (192 kHz).
+    static constexpr int kMaxFadeFrames = 192000 * kFadeMs / 1000;
 
     // Every private function runs on the UI thread unless it says otherwise.
     void renderAudio(float* out, int frames) noexcept override; // audio thread

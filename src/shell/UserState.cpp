@@ -30,6 +30,10 @@ constexpr double kMinPoints = 1;
 constexpr double kMaxPoints = 200;
 constexpr int kMaxColumnWidth = 10000;
 
+// The keys inside a font's group and the window's group, for the reader and the writer.
+constexpr char kFontName[] = "/FontName", kFontSize[] = "/FontSize", kBold[] = "/Bold", kItalic[] = "/Italic";
+constexpr char kLeft[] = "/Left", kTop[] = "/Top";
+
 std::optional<qint64> number(const QSettings &ini, const QString &key, qint64 min, qint64 max)
 {
     bool ok = false;
@@ -37,13 +41,6 @@ std::optional<qint64> number(const QSettings &ini, const QString &key, qint64 mi
     if (!ok || n < min || n > max)
         return std::nullopt;
     return n;
-}
-
-std::optional<qint32> colour(const QSettings &ini, const QString &key)
-{
-    if (const auto n = number(ini, key, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()))
-        return qint32(*n);
-    return std::nullopt;
 }
 
 std::optional<bool> flag(const QSettings &ini, const QString &key)
@@ -60,15 +57,15 @@ std::optional<FontLook> font(const QSettings &ini, const QString &group, bool wi
 {
     FontLook f;
     bool ok = false;
-    f.pointSize = ini.value(group + QStringLiteral("/FontSize")).toString().toDouble(&ok);
-    const auto bold = flag(ini, group + QStringLiteral("/Bold"));
-    const auto italic = flag(ini, group + QStringLiteral("/Italic"));
+    f.pointSize = ini.value(group + QLatin1String(kFontSize)).toString().toDouble(&ok);
+    const auto bold = flag(ini, group + QLatin1String(kBold));
+    const auto italic = flag(ini, group + QLatin1String(kItalic));
     if (!ok || f.pointSize < kMinPoints || f.pointSize > kMaxPoints || !bold || !italic)
         return std::nullopt;
     f.bold = *bold;
     f.italic = *italic;
     if (withFamily) {
-        f.family = ini.value(group + QStringLiteral("/FontName")).toString();
+        f.family = ini.value(group + QLatin1String(kFontName)).toString();
         if (f.family.trimmed().isEmpty())
             return std::nullopt;
     }
@@ -78,11 +75,116 @@ std::optional<FontLook> font(const QSettings &ini, const QString &group, bool wi
 void putFont(QSettings &ini, const QString &group, const FontLook &f, bool withFamily)
 {
     if (withFamily)
-        ini.setValue(group + QStringLiteral("/FontName"), f.family);
-    ini.setValue(group + QStringLiteral("/FontSize"), QString::number(f.pointSize));
-    ini.setValue(group + QStringLiteral("/Bold"), f.bold ? QStringLiteral("true") : QStringLiteral("false"));
-    ini.setValue(group + QStringLiteral("/Italic"), f.italic ? QStringLiteral("true") : QStringLiteral("false"));
+        ini.setValue(group + QLatin1String(kFontName), f.family);
+    ini.setValue(group + QLatin1String(kFontSize), QString::number(f.pointSize));
+    ini.setValue(group + QLatin1String(kBold), f.bold ? QStringLiteral("true") : QStringLiteral("false"));
+    ini.setValue(group + QLatin1String(kItalic), f.italic ? QStringLiteral("true") : QStringLiteral("false"));
 }
+
+// One value of the file: its key (a group for a font or the window's place)
+// and how it is read into a state and written from one. The reader and the
+// writer both walk kEntries, so a key is spelled once.
+struct Entry
+{
+    const char *key;
+    void (*read)(const QSettings &ini, const QString &key, UserState &s);
+    void (*write)(QSettings &ini, const QString &key, const UserState &s);
+};
+
+// Writes the value under `key` when the state has one.
+template <auto field>
+void putValue(QSettings &ini, const QString &key, const UserState &s)
+{
+    if (s.*field)
+        ini.setValue(key, *(s.*field));
+}
+
+// A whole number in min .. max.
+template <auto field, qint64 min, qint64 max>
+constexpr Entry whole(const char *key)
+{
+    return {key,
+            [](const QSettings &ini, const QString &k, UserState &s) {
+                if (const auto n = number(ini, k, min, max))
+                    s.*field = int(*n);
+            },
+            &putValue<field>};
+}
+
+template <auto field>
+constexpr Entry colourAt(const char *key)
+{
+    return whole<field, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()>(key);
+}
+
+// FontSize, Bold and Italic in the group, and FontName too when withFamily.
+template <auto field, bool withFamily>
+constexpr Entry fontIn(const char *group)
+{
+    return {group, [](const QSettings &ini, const QString &g, UserState &s) { s.*field = font(ini, g, withFamily); },
+            [](QSettings &ini, const QString &g, const UserState &s) {
+                if (s.*field)
+                    putFont(ini, g, *(s.*field), withFamily);
+            }};
+}
+
+// Left and Top in the group; a place needs both.
+template <auto field>
+constexpr Entry placeIn(const char *group)
+{
+    return {group,
+            [](const QSettings &ini, const QString &g, UserState &s) {
+                const auto left = number(ini, g + QLatin1String(kLeft), -100000, 100000);
+                const auto top = number(ini, g + QLatin1String(kTop), -100000, 100000);
+                if (left && top)
+                    s.*field = QPoint(int(*left), int(*top));
+            },
+            [](QSettings &ini, const QString &g, const UserState &s) {
+                if (s.*field) {
+                    ini.setValue(g + QLatin1String(kLeft), (s.*field)->x());
+                    ini.setValue(g + QLatin1String(kTop), (s.*field)->y());
+                }
+            }};
+}
+
+// Any text but an empty one.
+template <auto field>
+constexpr Entry textAt(const char *key)
+{
+    return {key,
+            [](const QSettings &ini, const QString &k, UserState &s) {
+                const QString text = ini.value(k).toString();
+                if (!text.isEmpty())
+                    s.*field = text;
+            },
+            &putValue<field>};
+}
+
+// Written true or false; read as true only when it says "true".
+template <auto field>
+constexpr Entry yesNoAt(const char *key)
+{
+    return {key,
+            [](const QSettings &ini, const QString &k, UserState &s) {
+                if (const QVariant v = ini.value(k); v.isValid())
+                    s.*field = v.toString() == QLatin1String("true");
+            },
+            &putValue<field>};
+}
+
+constexpr Entry kEntries[] = {
+    whole<&UserState::volume, -3000, 0>("Sound/Volume"),
+    fontIn<&UserState::playlistFont, false>("Playlist"),
+    colourAt<&UserState::playlistChosenColor>("Playlist/ChosenColor"),
+    whole<&UserState::titleWidth, 1, kMaxColumnWidth>("Playlist/TitleWidth"),
+    whole<&UserState::currentEntry, 1, 32767>("Playlist/CurrentEntry"),
+    fontIn<&UserState::displayFont, true>("Display"),
+    colourAt<&UserState::displayColor>("Display/Color"),
+    colourAt<&UserState::displayChosenColor>("Display/ChosenColor"),
+    placeIn<&UserState::windowPos>("Window"),
+    textAt<&UserState::openFolder>("Open/Folder"),
+    yesNoAt<&UserState::preferId3v2>("Tags/PreferId3v2"),
+};
 
 } // namespace
 
@@ -95,26 +197,8 @@ UserState readUserState(const QString &path)
     if (ini.status() != QSettings::NoError)
         return {};
     UserState s;
-    if (const auto v = number(ini, QStringLiteral("Sound/Volume"), -3000, 0))
-        s.volume = int(*v);
-    s.playlistFont = font(ini, QStringLiteral("Playlist"), false);
-    s.playlistChosenColor = colour(ini, QStringLiteral("Playlist/ChosenColor"));
-    if (const auto w = number(ini, QStringLiteral("Playlist/TitleWidth"), 1, kMaxColumnWidth))
-        s.titleWidth = int(*w);
-    if (const auto k = number(ini, QStringLiteral("Playlist/CurrentEntry"), 1, 32767))
-        s.currentEntry = int(*k);
-    s.displayFont = font(ini, QStringLiteral("Display"), true);
-    s.displayColor = colour(ini, QStringLiteral("Display/Color"));
-    s.displayChosenColor = colour(ini, QStringLiteral("Display/ChosenColor"));
-    const auto left = number(ini, QStringLiteral("Window/Left"), -100000, 100000);
-    const auto top = number(ini, QStringLiteral("Window/Top"), -100000, 100000);
-    if (left && top)
-        s.windowPos = QPoint(int(*left), int(*top));
-    const QString folder = ini.value(QStringLiteral("Open/Folder")).toString();
-    if (!folder.isEmpty())
-        s.openFolder = folder;
-    if (const QVariant prefer = ini.value(QStringLiteral("Tags/PreferId3v2")); prefer.isValid())
-        s.preferId3v2 = prefer.toString() == QLatin1String("true");
+    for (const Entry &e : kEntries)
+        e.read(ini, QString::fromLatin1(e.key), s);
     return s;
 }
 
@@ -129,30 +213,8 @@ std::optional<QString> writeUserState(const QString &path, const UserState &s)
     QFile::remove(temporary);
     {
         QSettings ini(temporary, QSettings::IniFormat);
-        if (s.volume)
-            ini.setValue(QStringLiteral("Sound/Volume"), *s.volume);
-        if (s.playlistFont)
-            putFont(ini, QStringLiteral("Playlist"), *s.playlistFont, false);
-        if (s.playlistChosenColor)
-            ini.setValue(QStringLiteral("Playlist/ChosenColor"), *s.playlistChosenColor);
-        if (s.titleWidth)
-            ini.setValue(QStringLiteral("Playlist/TitleWidth"), *s.titleWidth);
-        if (s.currentEntry)
-            ini.setValue(QStringLiteral("Playlist/CurrentEntry"), *s.currentEntry);
-        if (s.displayFont)
-            putFont(ini, QStringLiteral("Display"), *s.displayFont, true);
-        if (s.displayColor)
-            ini.setValue(QStringLiteral("Display/Color"), *s.displayColor);
-        if (s.displayChosenColor)
-            ini.setValue(QStringLiteral("Display/ChosenColor"), *s.displayChosenColor);
-        if (s.windowPos) {
-            ini.setValue(QStringLiteral("Window/Left"), s.windowPos->x());
-            ini.setValue(QStringLiteral("Window/Top"), s.windowPos->y());
-        }
-        if (s.openFolder)
-            ini.setValue(QStringLiteral("Open/Folder"), *s.openFolder);
-        if (s.preferId3v2)
-            ini.setValue(QStringLiteral("Tags/PreferId3v2"), *s.preferId3v2);
+        for (const Entry &e : kEntries)
+            e.write(ini, QString::fromLatin1(e.key), s);
         ini.sync();
         // With nothing to keep, QSettings makes no file; an empty one says just that.
         if (ini.status() == QSettings::NoError && !QFileInfo::exists(temporary)) {

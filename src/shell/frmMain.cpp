@@ -27,6 +27,9 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <initializer_list>
+#include <utility>
+
 namespace {
 
 QFont sansSerif(double points, bool bold)
@@ -47,12 +50,17 @@ QFont sansSerif(double points, bool bold)
     return f;
 }
 
-void whiteText(QLabel *l)
+// The one way a colour reaches a widget: roles of its palette set to colours.
+void showColors(QWidget *w, std::initializer_list<std::pair<QPalette::ColorRole, QColor>> roles)
 {
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, Qt::white);
-    l->setPalette(p);
+    QPalette p = w->palette();
+    for (const auto &[role, color] : roles)
+        p.setColor(role, color);
+    w->setPalette(p);
 }
+
+// Captions whose colour never changes.
+void whiteText(QLabel *l) { showColors(l, {{QPalette::WindowText, Qt::white}}); }
 
 } // namespace
 
@@ -96,9 +104,7 @@ void frmMain::buildControls()
 
     Label3 = new CaptionLabel(QStringLiteral("Velmora Player"), m_client);
     place(Label3, layout::kTitle);
-    QPalette titlePalette = Label3->palette();
-    titlePalette.setColor(QPalette::WindowText, QColor(255, 192, 255));
-    Label3->setPalette(titlePalette);
+    showColors(Label3, {{QPalette::WindowText, QColor(255, 192, 255)}});
 
     Label4 = new ClickArea(QStringLiteral("Close"), m_client);
     place(Label4, layout::kClose);
@@ -142,11 +148,9 @@ void frmMain::buildControls()
 
     Label1 = new ElidedLabel(m_client);
     place(Label1, layout::kSongLine);
-    whiteText(Label1);
     Label2 = new ElidedLabel(m_client);
     Label2->setFitTail(true); // the times always show whole
     place(Label2, layout::kTimeLine);
-    whiteText(Label2);
 
     Label11 = new ClickArea(QStringLiteral("Previous"), m_client);
     place(Label11, layout::kPrevious);
@@ -328,12 +332,20 @@ void frmMain::setFormBackColor(qint32 c)
     applyColors();
 }
 
+void frmMain::setLabelsForeColor(qint32 c)
+{
+    m_labelsForeColor = c;
+    applyColors();
+}
+
+// The one place the kept colour numbers reach the widgets: every setter and
+// every restore goes through here, and no colour is read back from a widget.
 void frmMain::applyColors()
 {
-    QPalette list = lstPlayList1->palette();
-    list.setColor(QPalette::Text, vbcolor::toQColor(m_playlistForeColor));
-    list.setColor(QPalette::Base, vbcolor::toQColor(m_playlistBackColor));
-    lstPlayList1->setPalette(list);
+    showColors(lstPlayList1, {{QPalette::Text, vbcolor::toQColor(m_playlistForeColor)},
+                              {QPalette::Base, vbcolor::toQColor(m_playlistBackColor)}});
+    for (QWidget *line : {static_cast<QWidget *>(Label1), static_cast<QWidget *>(Label2)})
+        showColors(line, {{QPalette::WindowText, vbcolor::toQColor(m_labelsForeColor)}});
     m_client->setBackColor(vbcolor::toQColor(m_formBackColor));
 }
 

@@ -145,6 +145,7 @@ public:
             *mnuHidePlaylist = nullptr, *mnuArtist = nullptr, *mnuTitle = nullptr, *mnuFilename = nullptr,
             *mnuRandom = nullptr, *mnuReverse = nullptr, *mnuFileInfo = nullptr, *mnuFont = nullptr,
             *mnuFontColor = nullptr, *mnuBackColor = nullptr;
+    // mnuHidePlaylist2 is mnuHidePlaylist: both menus hold the one item.
     QAction *mnuHidePlaylist2 = nullptr, *mnuCompact = nullptr, *mnuFont2 = nullptr, *mnuFontColor2 = nullptr,
             *mnuBackColor2 = nullptr, *mnuOptions = nullptr, *mnuExit = nullptr, *mnuFullView = nullptr;
 
@@ -196,13 +197,15 @@ public:
     void LoadImages();
     QList<QPair<QString, QPixmap>> ImageList1; // key and picture, in catalogue order
 
-    // Colours as the settings file keeps them (see VbColor.h).
+    // Colours as the settings file keeps them (see VbColor.h). These numbers
+    // are the colours' one source: each setter shows its colour at once.
     qint32 playlistForeColor() const { return m_playlistForeColor; }
     qint32 playlistBackColor() const { return m_playlistBackColor; }
     qint32 formBackColor() const { return m_formBackColor; }
     void setPlaylistForeColor(qint32 c);
     void setPlaylistBackColor(qint32 c);
     void setFormBackColor(qint32 c);
+    void setLabelsForeColor(qint32 c); // the two information lines' text
 
     // What "skin.ini" would hold now.
     SkinSettings currentSettings() const;

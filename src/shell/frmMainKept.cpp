@@ -9,7 +9,6 @@
 #include "PlaylistColumns.h"
 #include "PlaylistModel.h"
 #include "TextUtil.h"
-#include "VbColor.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -128,14 +127,8 @@ void frmMain::applyUserState(const UserState &state)
             label->setFont(f);
         }
     }
-    if (state.displayColor) {
-        m_labelsForeColor = *state.displayColor;
-        for (QLabel *label : {static_cast<QLabel *>(Label1), static_cast<QLabel *>(Label2)}) {
-            QPalette p = label->palette();
-            p.setColor(QPalette::WindowText, vbcolor::toQColor(m_labelsForeColor));
-            label->setPalette(p);
-        }
-    }
+    if (state.displayColor)
+        setLabelsForeColor(*state.displayColor);
     if (state.displayChosenColor)
         lOtherFontColor = *state.displayChosenColor;
     if (state.titleWidth)

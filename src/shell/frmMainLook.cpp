@@ -4,7 +4,6 @@
 
 #include "ElidedLabel.h"
 #include "HCSSlider.h"
-#include "VbColor.h"
 
 #include <QImageReader>
 #include <QLabel>
@@ -33,16 +32,10 @@ void frmMain::ApplyFont(qint32 lTarget, const QString &name, qint16 size, bool b
     }
     if (color == -1)
         return;
-    if (lTarget == 2) {
+    if (lTarget == 2)
         setPlaylistForeColor(color);
-    } else {
-        m_labelsForeColor = color;
-        for (QWidget *w : targets) {
-            QPalette p = w->palette();
-            p.setColor(QPalette::WindowText, vbcolor::toQColor(color));
-            w->setPalette(p);
-        }
-    }
+    else
+        setLabelsForeColor(color);
 }
 
 namespace {

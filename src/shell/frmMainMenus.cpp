@@ -1,4 +1,4 @@
-// The window's pop-up menus and the Hide Playlist check its two menus share.
+// The window's pop-up menus and the Hide Playlist item its two menus share.
 #include "frmMain.h"
 
 #include "PlaylistModel.h"
@@ -39,7 +39,9 @@ void frmMain::buildMenus()
     mnuBackColor = item(mnuPref, QStringLiteral("&Back Color"), &frmMain::mnuBackColor_Click);
 
     mnuForm = new QMenu(QStringLiteral("Form"), this);
-    mnuHidePlaylist2 = item(mnuForm, QStringLiteral("&Hide Playlist"), &frmMain::mnuHidePlaylist2_Click);
+    // Both menus hold the one Hide Playlist item, so they show one check.
+    mnuForm->addAction(mnuHidePlaylist);
+    mnuHidePlaylist2 = mnuHidePlaylist;
     mnuCompact = noAction(mnuForm, QStringLiteral("&Compact View"));
     mnuPref2 = mnuForm->addMenu(QStringLiteral("&Preferences"));
     mnuFont2 = item(mnuPref2, QStringLiteral("&Font"), &frmMain::mnuFont2_Click);
@@ -52,8 +54,7 @@ void frmMain::buildMenus()
     mnuControls = new QMenu(QStringLiteral("Controls"), this);
     mnuFullView = noAction(mnuControls, QStringLiteral("&Full View"));
 
-    for (QAction *a : {mnuHidePlaylist, mnuHidePlaylist2})
-        a->setCheckable(true);
+    mnuHidePlaylist->setCheckable(true);
 }
 
 void frmMain::mnuExit_Click() { close(); }
@@ -66,8 +67,8 @@ void frmMain::hidePlaylist()
         QCoreApplication::processEvents();
     }
     m_hidePlaylistChecked = !wasChecked;
+    // The check shows the flag; a trigger's own toggle is overwritten here.
     mnuHidePlaylist->setChecked(m_hidePlaylistChecked);
-    mnuHidePlaylist2->setChecked(m_hidePlaylistChecked);
 }
 
 void frmMain::mnuHidePlaylist_Click() { hidePlaylist(); }

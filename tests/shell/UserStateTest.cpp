@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 UserState full()
@@ -43,6 +45,37 @@ TEST(UserStateFile, WhatIsWrittenReadsBackAndAnUntouchedStateWritesNothing)
     ASSERT_FALSE(writeUserState(path, UserState()).has_value()); // replaced whole
     EXPECT_EQ(readUserState(path), UserState());
     EXPECT_EQ(readUserState(dir.filePath("missing.ini")), UserState());
+}
+
+// What was read from a file the player wrote writes the same bytes again,
+// for every kind of value the file holds, alone and together.
+TEST(UserStateFile, WritingWhatWasReadGivesTheSameBytes)
+{
+    UserState onlyPlace;
+    onlyPlace.windowPos = QPoint(0, -7);
+    UserState systemColours;
+    systemColours.playlistChosenColor = qint32(0x80000005);
+    systemColours.displayColor = std::numeric_limits<qint32>::min();
+    systemColours.displayChosenColor = std::numeric_limits<qint32>::max();
+    UserState fontsOnly;
+    fontsOnly.playlistFont = FontLook{QString(), 200, false, true};
+    fontsOnly.displayFont = FontLook{QStringLiteral("DejaVu Sans"), 1, true, false};
+    UserState preferOff;
+    preferOff.preferId3v2 = false;
+    preferOff.openFolder = QStringLiteral("C:\\Music;semi=colon");
+    preferOff.currentEntry = 1;
+    preferOff.volume = -3000;
+
+    QTemporaryDir dir;
+    const QString first = dir.filePath("first.ini");
+    const QString second = dir.filePath("second.ini");
+    for (const UserState &state : {full(), UserState(), onlyPlace, systemColours, fontsOnly, preferOff}) {
+        ASSERT_FALSE(writeUserState(first, state).has_value());
+        const UserState read = readUserState(first);
+        EXPECT_EQ(read, state);
+        ASSERT_FALSE(writeUserState(second, read).has_value());
+        EXPECT_EQ(readAll(second), readAll(first));
+    }
 }
 
 TEST(UserStateFile, ValuesOutOfRangeOrDamagedAreLeftOut)
