@@ -1,3 +1,4 @@
+#include "ApplicationNames.h"
 #include "CommandLine.h"
 #include "Handover.h"
 #include "MallocArenas.h"
@@ -47,9 +48,7 @@ int main(int argc, char **argv)
     int qtArgc = 1;
     char *qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
-    QApplication::setApplicationName(QStringLiteral("Velmora Player"));
-    QApplication::setOrganizationName(QStringLiteral("Velmora"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("velmora-player")); // the desktop's icon and name for our windows
+    nameTheApplication();
 
     // A player that runs already takes the paths, and this start ends here.
     if (!commandLine.paths.isEmpty()) {

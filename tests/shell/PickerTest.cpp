@@ -45,16 +45,21 @@ TEST(PickerProtocolTest, EveryCallSurvivesTheCommandLine)
         {"open with a parent", {kOpenRequest, {0x3a00007, QRect(149, 138, 481, 600)}}},
         {"save, nothing known of the parent",
          {{FileRequest::Mode::Save, QStringLiteral("Save"), {}, {QStringLiteral("Playlist (*.mpl)")}, {}}, {}}},
-        {"texts that look like options",
-         {{FileRequest::Mode::Open, QStringLiteral("--save"), QStringLiteral("--title"), {QStringLiteral("--filter")},
-           QStringLiteral("--open")},
+        {"texts that look like options, ours or Qt's",
+         {{FileRequest::Mode::Open, QStringLiteral("-title"), QStringLiteral("save"), {QStringLiteral("-platform"), QStringLiteral("title=x")},
+           QStringLiteral("-style")},
           {}}},
         {"no filters, a window off the screen's left",
          {{FileRequest::Mode::Open, QStringLiteral("Ö ü"), QStringLiteral("/tmp"), {}, {}}, {0, QRect(-300, -20, 5, 6)}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<PickerCall> back = picker::parseArguments(picker::arguments(c.call));
+        const QStringList args = picker::arguments(c.call);
+        // Qt takes "-title", "-style" and the like (with the value after
+        // them) for itself before the picker reads its command line.
+        for (const QString &arg : args)
+            EXPECT_FALSE(arg.startsWith(QLatin1Char('-'))) << arg.toStdString();
+        const std::optional<PickerCall> back = picker::parseArguments(args);
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(*back, c.call);
     }
@@ -64,13 +69,13 @@ TEST(PickerProtocolTest, CommandLinesItDidNotMakeAreRefused)
 {
     const QStringList cases[] = {
         {},
-        {QStringLiteral("--pick")},
-        {QStringLiteral("--open"), QStringLiteral("--title")},
-        {QStringLiteral("--open"), QStringLiteral("--colour"), QStringLiteral("red")},
-        {QStringLiteral("--save"), QStringLiteral("--parent-window"), QStringLiteral("0x12")},
-        {QStringLiteral("--save"), QStringLiteral("--parent-geometry"), QStringLiteral("1,2,3")},
-        {QStringLiteral("--save"), QStringLiteral("--parent-geometry"), QStringLiteral("1,2,3,x")},
-        {QStringLiteral("--title"), QStringLiteral("Open"), QStringLiteral("--open")},
+        {QStringLiteral("pick")},
+        {QStringLiteral("title=Open"), QStringLiteral("open")},
+        {QStringLiteral("open"), QStringLiteral("title")},
+        {QStringLiteral("open"), QStringLiteral("colour=red")},
+        {QStringLiteral("save"), QStringLiteral("parent-window=0x12")},
+        {QStringLiteral("save"), QStringLiteral("parent-geometry=1,2,3")},
+        {QStringLiteral("save"), QStringLiteral("parent-geometry=1,2,3,x")},
     };
     for (const QStringList &args : cases)
         EXPECT_FALSE(picker::parseArguments(args).has_value()) << args.join(QLatin1Char(' ')).toStdString();
@@ -185,7 +190,7 @@ TEST(PickerProgramTest, RefusesACommandLineThePlayerDidNotMake)
 {
     needApplication();
     QProcess p;
-    p.start(QStringLiteral(VELMORA_PICK_BIN), {QStringLiteral("--open"), QStringLiteral("--title")});
+    p.start(QStringLiteral(VELMORA_PICK_BIN), {QStringLiteral("open"), QStringLiteral("title")});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), picker::kBadCall);

@@ -2,6 +2,7 @@
 // (see PickerProcess.h). Started by the player with the request on its
 // command line (PickerProtocol.h); answers with its exit code and the chosen
 // path on standard output.
+#include "ApplicationNames.h"
 #include "FileChooser.h"
 #include "NativeName.h"
 #include "PickerProtocol.h"
@@ -54,8 +55,15 @@ int main(int argc, char **argv)
 {
     // Nobody is left to answer when the player has gone.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
-    QApplication app(argc, argv);
-    const std::optional<PickerCall> call = picker::parseArguments(app.arguments().mid(1));
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // Qt sees none of the request: a title could look like one of its options.
+    int qtArgc = 1;
+    char *qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
+    nameTheApplication();
+    const std::optional<PickerCall> call = picker::parseArguments(arguments);
     if (!call) {
         std::fputs("velmora-pick: started by the player, not by hand\n", stderr);
         return picker::kBadCall;

@@ -5,28 +5,33 @@
 namespace picker {
 
 namespace {
-const QString kOpen = QStringLiteral("--open");
-const QString kSave = QStringLiteral("--save");
-const QString kTitle = QStringLiteral("--title");
-const QString kFolder = QStringLiteral("--folder");
-const QString kFilter = QStringLiteral("--filter");
-const QString kSuffix = QStringLiteral("--suffix");
-const QString kWindow = QStringLiteral("--parent-window");
-const QString kGeometry = QStringLiteral("--parent-geometry");
+// Each argument is one word, "name=value", and none starts with "-", so that
+// nothing on the way (Qt takes "-title", "-style" and the like for itself)
+// can mistake one for an option of its own.
+const QString kOpen = QStringLiteral("open");
+const QString kSave = QStringLiteral("save");
+const QString kTitle = QStringLiteral("title");
+const QString kFolder = QStringLiteral("folder");
+const QString kFilter = QStringLiteral("filter");
+const QString kSuffix = QStringLiteral("suffix");
+const QString kWindow = QStringLiteral("parent-window");
+const QString kGeometry = QStringLiteral("parent-geometry");
+
+QString option(const QString &name, const QString &value) { return name + QLatin1Char('=') + value; }
 } // namespace
 
 QStringList arguments(const PickerCall &call)
 {
     const FileRequest &r = call.request;
-    QStringList args{r.mode == FileRequest::Mode::Open ? kOpen : kSave, kTitle, r.title, kFolder, r.folder,
-                     kSuffix, r.defaultSuffix};
+    QStringList args{r.mode == FileRequest::Mode::Open ? kOpen : kSave, option(kTitle, r.title),
+                     option(kFolder, r.folder), option(kSuffix, r.defaultSuffix)};
     for (const QString &filter : r.filters)
-        args << kFilter << filter;
+        args << option(kFilter, filter);
     if (call.parent.window != 0)
-        args << kWindow << QString::number(call.parent.window);
+        args << option(kWindow, QString::number(call.parent.window));
     if (!call.parent.geometry.isEmpty()) {
         const QRect g = call.parent.geometry;
-        args << kGeometry << QStringLiteral("%1,%2,%3,%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
+        args << option(kGeometry, QStringLiteral("%1,%2,%3,%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()));
     }
     return args;
 }
@@ -37,26 +42,26 @@ std::optional<PickerCall> parseArguments(const QStringList &args)
         return std::nullopt;
     PickerCall call;
     call.request.mode = args[0] == kOpen ? FileRequest::Mode::Open : FileRequest::Mode::Save;
-    // Every option after the mode takes exactly one value.
-    if (args.size() % 2 != 1)
-        return std::nullopt;
-    for (qsizetype i = 1; i < args.size(); i += 2) {
-        const QString &option = args[i];
-        const QString &value = args[i + 1];
-        if (option == kTitle) {
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const qsizetype equals = args[i].indexOf(QLatin1Char('='));
+        if (equals < 0)
+            return std::nullopt;
+        const QString name = args[i].left(equals);
+        const QString value = args[i].mid(equals + 1);
+        if (name == kTitle) {
             call.request.title = value;
-        } else if (option == kFolder) {
+        } else if (name == kFolder) {
             call.request.folder = value;
-        } else if (option == kSuffix) {
+        } else if (name == kSuffix) {
             call.request.defaultSuffix = value;
-        } else if (option == kFilter) {
+        } else if (name == kFilter) {
             call.request.filters << value;
-        } else if (option == kWindow) {
+        } else if (name == kWindow) {
             bool ok = false;
             call.parent.window = value.toULongLong(&ok);
             if (!ok)
                 return std::nullopt;
-        } else if (option == kGeometry) {
+        } else if (name == kGeometry) {
             const QStringList n = value.split(QLatin1Char(','));
             int v[4] = {};
             bool ok = n.size() == 4;
