@@ -17,11 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     PlaylistModel model;
     int selected = 0;
-    model.selectSongHook = [&](int k) {
+    QObject::connect(&model, &PlaylistModel::playlistFileLoaded, [&](int k) {
         if (k != 1)
             std::abort();
         ++selected;
-    };
+    });
     const PlaylistFileStatus status = model.LoadPlaylist(fuzzsupport::qpath(path));
     if (!status.ok())
         std::abort(); // the file is there and readable
