@@ -21,11 +21,16 @@ void setUpFileDialog(QFileDialog &dialog, const FileRequest &request)
     dialog.setDefaultSuffix(request.defaultSuffix);
 }
 
+QString runFileDialog(QFileDialog &dialog)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return resolveDialogPaths({dialog.selectedFiles().first()}).first();
+}
+
 QString chooseFileHere(const FileRequest &request, QWidget *parent)
 {
     QFileDialog dialog(parent);
     setUpFileDialog(dialog, request);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return resolveDialogPaths({dialog.selectedFiles().first()}).first();
+    return runFileDialog(dialog);
 }

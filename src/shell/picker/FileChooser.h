@@ -27,7 +27,10 @@ struct FileRequest
 // case ("*.mp3" also finds Song.MP3).
 void setUpFileDialog(QFileDialog &dialog, const FileRequest &request);
 
-// Shows the dialog in this process, modal over `parent`. The chosen path,
-// with a name the dialog could only show lossily mended back to its bytes
-// (resolveDialogPaths), or empty on Cancel.
+// Runs a set-up dialog to its end: the chosen path, with a name the dialog
+// could only show lossily mended back to its bytes (resolveDialogPaths), or
+// empty on Cancel.
+QString runFileDialog(QFileDialog &dialog);
+
+// Shows the dialog in this process, modal over `parent`; see runFileDialog.
 QString chooseFileHere(const FileRequest &request, QWidget *parent);

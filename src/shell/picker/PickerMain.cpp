@@ -4,7 +4,6 @@
 // path on standard output.
 #include "ApplicationNames.h"
 #include "FileChooser.h"
-#include "NativeName.h"
 #include "PickerProtocol.h"
 
 #include <QApplication>
@@ -71,8 +70,8 @@ int main(int argc, char **argv)
     QFileDialog dialog;
     setUpFileDialog(dialog, call->request);
     placeOver(dialog, call->parent);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString chosen = runFileDialog(dialog);
+    if (chosen.isEmpty())
         return picker::kCancelled;
-    const QString chosen = resolveDialogPaths({dialog.selectedFiles().first()}).first();
     return writeAll(picker::answer(chosen)) ? picker::kChosen : picker::kBadCall;
 }
