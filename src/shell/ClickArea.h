@@ -22,12 +22,31 @@ signals:
     void clicked();
 
 protected:
+    // QLabel gives every focusable caption a text document when it is
+    // polished, and the three text buttons' documents were most of what their
+    // first frame cost. Polishing leaves it out: QLabel makes the document on
+    // the first focus-in, and until then draws the caption through the style,
+    // pixel for pixel the same.
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::Polish)
+            return QFrame::event(e); // all that QLabel adds on Polish is the document
+        return QLabel::event(e);
+    }
     void mousePressEvent(QMouseEvent *e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
         e->accept();
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
             emit clicked();
+    }
+    // A focusable caption keeps a move made with a button held, as its text
+    // document does once it is there, so the background never sees it.
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        QLabel::mouseMoveEvent(e);
+        if (focusPolicy() != Qt::NoFocus && !text().isEmpty())
+            e->accept();
     }
 };
 

@@ -267,4 +267,44 @@ TEST_F(Keys, AClickGivesATextButtonNoFocus)
     EXPECT_EQ(QApplication::focusWidget(), w->lstPlayList1);
 }
 
+// A text button gets its text document at its first focus, not when shown:
+// it looks the same, and keeps a drag made over it from the background, before
+// and after. Click areas without a caption pass such a drag on.
+TEST_F(Keys, TextButtonsLookAndTakeADragAlikeBeforeAndAfterTheirFirstFocus)
+{
+    auto w = readyWindow(Start::Fresh);
+    // Whether a move with the left button held stops at the area or reaches the background.
+    auto keepsDrag = [](ClickArea *area) {
+        struct Seen : QObject
+        {
+            bool move = false;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                move = move || e->type() == QEvent::MouseMove;
+                return false;
+            }
+        } background;
+        area->parentWidget()->installEventFilter(&background);
+        const QPointF at(2, 2);
+        QMouseEvent move(QEvent::MouseMove, at, at, area->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(area, &move);
+        area->parentWidget()->removeEventFilter(&background);
+        return !background.move;
+    };
+    const struct
+    {
+        ClickArea *area;
+        bool keeps;
+    } table[] = {{w->Label5, true}, {w->Label6, true}, {w->Label7, true}, {w->Label12, false}, {w->imgNext, false}};
+    for (const auto &[area, keeps] : table) {
+        const QImage before = area->grab().toImage();
+        EXPECT_EQ(keepsDrag(area), keeps) << area->accessibleName().toStdString() << " before its first focus";
+        area->setFocus(Qt::TabFocusReason);
+        w->HCSSlider1->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(area->grab().toImage(), before) << area->accessibleName().toStdString();
+        EXPECT_EQ(keepsDrag(area), keeps) << area->accessibleName().toStdString() << " after its first focus";
+    }
+}
+
 } // namespace
