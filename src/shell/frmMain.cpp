@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "CaptionFont.h"
 #include "ClickArea.h"
 #include "DefaultDialogs.h"
 #include "DialogAftermath.h"
@@ -32,24 +33,6 @@
 
 namespace {
 
-QFont sansSerif(double points, bool bold)
-{
-    // The layout asks for MS Sans Serif; where it is missing, a face of
-    // similar width keeps the captions inside their labels.
-    static const bool substituted = [] {
-        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                                   {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                                    QStringLiteral("Helvetica"), QStringLiteral("Nimbus Sans")});
-        return true;
-    }();
-    Q_UNUSED(substituted);
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
-
 // The one way a colour reaches a widget: roles of its palette set to colours.
 void showColors(QWidget *w, std::initializer_list<std::pair<QPalette::ColorRole, QColor>> roles)
 {
@@ -78,7 +61,7 @@ frmMain::frmMain(std::unique_ptr<IMediaEngine> engine, Dialogs dialogs, QWidget 
     setWindowIcon(velmoraIcon());
     setFixedWidth(Faceplate::kWidth);
     setFixedHeight(twipsToPixels(Player::kFullHeight));
-    setFont(sansSerif(8.25, false));
+    setFont(captionFont(8.25, false));
     m_playlist->confirmRemove = askBeforeRemoving(m_dialogs.question);
     QCoreApplication::instance()->installEventFilter(new DialogAftermath(this));
 
@@ -112,7 +95,7 @@ void frmMain::buildControls()
     auto textButton = [&](const QString &caption, const QString &name, const TwipRect &r) {
         auto *l = new ClickArea(name, m_client);
         l->setText(caption);
-        l->setFont(sansSerif(8.25, true));
+        l->setFont(captionFont(8.25, true));
         whiteText(l);
         place(l, r);
         return l;
@@ -143,7 +126,7 @@ void frmMain::buildControls()
     whiteText(Label9);
 
     Label10 = new ClickArea(QStringLiteral("Compact view"), m_client);
-    Label10->setFont(sansSerif(9.75, true)); // black, but it has no caption to show
+    Label10->setFont(captionFont(9.75, true)); // black, but it has no caption to show
     place(Label10, layout::kView);
 
     Label1 = new ElidedLabel(m_client);
