@@ -1,3 +1,4 @@
+#include "AfterFirstFrame.h"
 #include "ApplicationNames.h"
 #include "CommandLine.h"
 #include "Handover.h"
@@ -15,6 +16,10 @@
 #include <unistd.h>
 
 namespace {
+
+// The player joins the session bus this long after the window is shown at the
+// latest, when the window system shows no frame sooner.
+constexpr int kBusLatestMs = 250;
 
 QByteArray workingFolder()
 {
@@ -78,11 +83,13 @@ int main(int argc, char **argv)
     // the top; a place kept from the last run comes first.
     window.move(window.keptPosition().value_or(
         QPoint(twipsToPixels(2235), twipsToPixels(2085) - 1)));
+    // On the session bus right after the first frame, which joining it (round
+    // trips to the bus, about 2 ms) need not hold up; paths handed over from
+    // then on are added after our own.
+    auto *mpris = new MprisService(window);
+    runAfterFirstFrame(window, kBusLatestMs, [mpris] { mpris->start(); });
     window.show();
 
-    // On the session bus from here; paths handed over meanwhile are added after our own.
-    auto *mpris = new MprisService(window);
-    mpris->start();
     // After whatever the window's start-up restored.
     QStringList paths;
     for (const QByteArray &path : commandLine.paths)
