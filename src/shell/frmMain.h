@@ -261,7 +261,8 @@ private:
     void useInstallFolder(const QString &answer);
     void restoreKeptState();
     void applyStoredSettings(const StoredSkinSettings &stored);
-    void applyUserState(const UserState &state);
+    // `playlistFamily` is the playlist's face as skin.ini keeps it.
+    void applyUserState(const UserState &state, const std::optional<QString> &playlistFamily);
     void keepUserState(QStringList &problems);
 
     std::unique_ptr<PlaylistModel> m_playlist;

@@ -61,7 +61,7 @@ void frmMain::restoreKeptState()
     // The per-user state is written with "skin.ini", and only then; without
     // a "skin.ini" that says so, what is left of it is from another time.
     const UserState state = stored.bSaveSettings.value_or(false) ? readUserState(userStateFilePath()) : UserState();
-    applyUserState(state);
+    applyUserState(state, stored.playlistFontName);
     if (!bSavePlaylist)
         return;
     // Loaded without making entry 1 current first: the kept entry is opened, once.
@@ -80,11 +80,7 @@ void frmMain::applyStoredSettings(const StoredSkinSettings &stored)
 {
     if (stored.playlistFontColor)
         setPlaylistForeColor(*stored.playlistFontColor);
-    if (stored.playlistFontName && fontExists(*stored.playlistFontName)) {
-        QFont f = lstPlayList1->font();
-        f.setFamily(*stored.playlistFontName);
-        lstPlayList1->setFont(f);
-    }
+    // The playlist's face waits for the rest of its font in applyUserState.
     if (stored.playlistBackColor)
         setPlaylistBackColor(*stored.playlistBackColor);
     if (stored.otherBackColor)
@@ -103,23 +99,31 @@ void frmMain::applyStoredSettings(const StoredSkinSettings &stored)
         sPlayerName = *stored.sPlayerName;
 }
 
-void frmMain::applyUserState(const UserState &state)
+void frmMain::applyUserState(const UserState &state, const std::optional<QString> &playlistFamily)
 {
     if (state.volume)
         Slider3->setValue(*state.volume);
-    if (state.playlistFont) {
+    // The kept face and look reach the view in one change: each change
+    // resolves the font and measures the Number column in it again.
+    const bool keptFamily = playlistFamily && fontExists(*playlistFamily);
+    if (keptFamily || state.playlistFont) {
         QFont f = lstPlayList1->font();
-        f.setPointSizeF(state.playlistFont->pointSize);
-        f.setBold(state.playlistFont->bold);
-        f.setItalic(state.playlistFont->italic);
+        if (keptFamily)
+            f.setFamily(*playlistFamily);
+        if (state.playlistFont) {
+            f.setPointSizeF(state.playlistFont->pointSize);
+            f.setBold(state.playlistFont->bold);
+            f.setItalic(state.playlistFont->italic);
+        }
         lstPlayList1->setFont(f);
     }
     if (state.playlistChosenColor)
         lPlaylistFontColor = *state.playlistChosenColor;
     if (state.displayFont) {
+        const bool known = fontExists(state.displayFont->family); // asks the font database: once
         for (QLabel *label : {static_cast<QLabel *>(Label1), static_cast<QLabel *>(Label2)}) {
             QFont f = label->font();
-            if (fontExists(state.displayFont->family))
+            if (known)
                 f.setFamily(state.displayFont->family);
             f.setPointSizeF(state.displayFont->pointSize);
             f.setBold(state.displayFont->bold);
