@@ -7,6 +7,8 @@
 // button over it) emits clicked(). Without a caption it is an invisible
 // click area over the faceplate's drawn button. It takes the mouse over its
 // own area, so the window background below gets no events from there.
+// A focusable caption gets QLabel's text document at its first focus, not
+// when it is first shown; it looks and takes the mouse the same before.
 class ClickArea : public QLabel
 {
     Q_OBJECT
@@ -23,10 +25,9 @@ signals:
 
 protected:
     // QLabel gives every focusable caption a text document when it is
-    // polished, and the three text buttons' documents were most of what their
-    // first frame cost. Polishing leaves it out: QLabel makes the document on
-    // the first focus-in, and until then draws the caption through the style,
-    // pixel for pixel the same.
+    // polished: making and laying one out costs more than drawing the caption.
+    // Polishing leaves it out; QLabel makes it on the first focus-in, and
+    // until then draws the caption through the style, pixel for pixel the same.
     bool event(QEvent *e) override
     {
         if (e->type() == QEvent::Polish)
