@@ -93,6 +93,9 @@ bool MprisService::start()
     for (ClickArea *area : {m_window.Label11, m_window.Label12, m_window.Label13, m_window.Label14, m_window.imgNext})
         connect(area, &ClickArea::clicked, this, &MprisService::refreshSoon);
     connect(m_window.lstPlayList1, &QTreeView::doubleClicked, this, &MprisService::refreshSoon);
+    connect(&m_window, &frmMain::playlistViewRenewed, this, [this](QTreeView *, QTreeView *now) {
+        connect(now, &QTreeView::doubleClicked, this, &MprisService::refreshSoon);
+    });
     connect(m_window.Slider3, &QSlider::valueChanged, this, &MprisService::refreshSoon);
     PlaylistModel *list = &m_window.playlist();
     connect(list, &PlaylistModel::rowsInserted, this, &MprisService::refreshSoon);

@@ -1,6 +1,7 @@
 #include "AfterFirstFrame.h"
 #include "ApplicationNames.h"
 #include "CommandLine.h"
+#include "FreeMemory.h"
 #include "Handover.h"
 #include "MallocArenas.h"
 #include "MprisService.h"
@@ -11,6 +12,7 @@
 #include "frmMain.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <unistd.h>
@@ -28,6 +30,8 @@ QByteArray workingFolder()
 }
 
 void printTo(std::FILE *stream, const QString &text) { std::fputs(text.toLocal8Bit().constData(), stream); }
+
+constexpr int kGiveBackAfterStartMs = 1000;
 
 } // namespace
 
@@ -95,6 +99,11 @@ int main(int argc, char **argv)
     for (const QByteArray &path : commandLine.paths)
         paths << fileNameFromArgument(path);
     window.openPaths(paths);
+    // Start-up's temporaries (the display connection's keymap, the font set-up,
+    // the kept playlist's read) are free once the window shows, but glibc keeps
+    // their pages: about 1 MB on X11. Handed back once start-up has settled,
+    // well after the first frame.
+    QTimer::singleShot(kGiveBackAfterStartMs, &app, [] { giveBackFreeMemory(); });
 
     const int exitCode = app.exec();
     mpris->flush(); // a Quit call gets its answer before the process ends

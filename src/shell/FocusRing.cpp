@@ -37,6 +37,18 @@ FocusRing::FocusRing(const QList<QWidget *> &targets) : QWidget(targets.value(0)
         t->installEventFilter(this);
 }
 
+void FocusRing::replaceTarget(QWidget *old, QWidget *now)
+{
+    const qsizetype i = m_targets.indexOf(old);
+    if (i < 0)
+        return;
+    m_targets[i] = now;
+    old->removeEventFilter(this);
+    now->installEventFilter(this);
+    if (around() == old)
+        showAround(now);
+}
+
 void FocusRing::showAround(QWidget *target)
 {
     m_target = target;

@@ -23,6 +23,9 @@ public:
     // `targets` share one parent, on which the frame is drawn.
     explicit FocusRing(const QList<QWidget *> &targets);
 
+    // `now` takes `old`'s place among the targets; a frame around `old` moves to it.
+    void replaceTarget(QWidget *old, QWidget *now);
+
     // The control the frame is around now; null while it is hidden.
     QWidget *around() const { return isVisible() ? m_target.data() : nullptr; }
 

@@ -68,6 +68,10 @@ KeyboardControl::KeyboardControl(frmMain &window)
     for (QWidget *w : window.findChildren<QWidget *>())
         if (w->window() == &window && w->focusPolicy() != Qt::NoFocus)
             w->installEventFilter(this);
+    connect(&window, &frmMain::playlistViewRenewed, this, [this](QTreeView *old, QTreeView *now) {
+        now->installEventFilter(this);
+        m_ring->replaceTarget(old, now);
+    });
 }
 
 bool KeyboardControl::eventFilter(QObject *watched, QEvent *e)

@@ -144,22 +144,7 @@ void frmMain::buildControls()
     Label14 = new ClickArea(QStringLiteral("Stop"), m_client);
     place(Label14, layout::kStop);
 
-    lstPlayList1 = new QTreeView(m_client);
-    lstPlayList1->setModel(m_playlist.get());
-    lstPlayList1->setRootIsDecorated(false);
-    lstPlayList1->setItemsExpandable(false);
-    lstPlayList1->setUniformRowHeights(true); // constant-time layout for 32,767 rows
-    lstPlayList1->setAllColumnsShowFocus(true);
-    lstPlayList1->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstPlayList1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lstPlayList1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lstPlayList1->header()->setSectionsClickable(false);
-    lstPlayList1->setAccessibleName(QStringLiteral("Playlist"));
-    lstPlayList1->setAcceptDrops(true);
-    lstPlayList1->viewport()->setAcceptDrops(true);
-    lstPlayList1->installEventFilter(this);
-    lstPlayList1->viewport()->installEventFilter(this);
-    place(lstPlayList1, layout::kPlaylist);
+    lstPlayList1 = makePlaylistView();
     m_columns = new PlaylistColumns(lstPlayList1, m_playlist.get());
 
     Label16 = new ElidedLabel(QStringLiteral("For compact Player push big button with on right hand side"), m_client);
@@ -192,7 +177,6 @@ void frmMain::wireControls()
     connect(Label13, &ClickArea::clicked, this, [this] { m_player->Label13_Click(); });
     connect(Label14, &ClickArea::clicked, this, [this] { m_player->Label14_Click(); });
     connect(imgNext, &ClickArea::clicked, this, [this] { m_player->imgNext_Click(); });
-    connect(lstPlayList1, &QTreeView::doubleClicked, this, [this] { m_player->lstPlayList1_DblClick(); });
     connect(Slider3, &QSlider::valueChanged, this, [this](int v) { m_player->volumeSliderMoved(v); });
     connect(Slider1, &QSlider::valueChanged, this, [this](int v) { m_player->balanceSliderMoved(v); });
     // A drag moves the thumb many times a second, and a seek on each would
@@ -221,6 +205,7 @@ void frmMain::wireControls()
     connect(m_playlist.get(), &PlaylistModel::playlistFileLoaded, this, &frmMain::selectLoadedEntry);
     // A batch of paths holds a PlaylistModel::Batch: one message for all of it.
     connect(m_playlist.get(), &PlaylistModel::listFull, this, &frmMain::showListFull);
+    watchPlaylistViewRows();
 }
 
 void frmMain::Form_Load()

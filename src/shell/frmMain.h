@@ -236,6 +236,12 @@ public:
     // Seeks while the position thumb is dragged are at least this far apart.
     static constexpr int kSeekIntervalMs = 80;
 
+signals:
+    // A long list was emptied and lstPlayList1 is a new view, set up as
+    // `old` was (font, colours, columns, place, focus); `old` goes once
+    // control is back in the event loop.
+    void playlistViewRenewed(QTreeView *old, QTreeView *now);
+
 protected:
     void closeEvent(QCloseEvent *e) override; // shut-down
     void resizeEvent(QResizeEvent *e) override;
@@ -248,6 +254,9 @@ private:
     void showListFull();
     void selectLoadedEntry(int k); // after a playlist file was loaded
     void buildControls();
+    QTreeView *makePlaylistView(); // set up, filtered and wired; in the layout's place
+    void watchPlaylistViewRows();
+    void renewPlaylistView();
     void wireControls();
     void Form_Unload();
     void reportPlaylistFile(const struct PlaylistFileStatus &status);
@@ -290,6 +299,7 @@ private:
     std::optional<QPoint> m_keptPosition;
     QString m_openFolder;
     PlaylistColumns *m_columns = nullptr;
+    int m_playlistViewPeakRows = 0; // the most rows lstPlayList1 has held
     QTimer *m_seekTimer = nullptr;
     bool m_seekWaiting = false; // the thumb moved while m_seekTimer ran
 };
