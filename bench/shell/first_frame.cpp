@@ -7,16 +7,17 @@
 //
 // The registry store must already hold the installation folder, as for
 // window_probe.
+#include "AfterFirstFrame.h"
 #include "frmMain.h"
 
 #include <QApplication>
 #include <QScreen>
-#include <QTimer>
 
 #include <cstdio>
-#include <functional>
 
 namespace {
+
+constexpr int kFrameLatestMs = 60000; // a frame that has not come by then is not coming
 
 // What the screen shows of the window: the frame as painted, not a new rendering.
 bool saveShown(QWidget &window, const QString &file)
@@ -28,24 +29,6 @@ bool saveShown(QWidget &window, const QString &file)
     }
     return true;
 }
-
-class FirstPaint : public QObject
-{
-public:
-    explicit FirstPaint(std::function<void()> then) : m_then(std::move(then)) {}
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint && !m_seen) {
-            m_seen = true;
-            QTimer::singleShot(0, qApp, m_then);
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_then;
-    bool m_seen = false;
-};
 
 } // namespace
 
@@ -61,7 +44,7 @@ int main(int argc, char **argv)
     frmMain window;
     window.Form_Load();
     int status = 0;
-    FirstPaint firstPaint([&] {
+    runAfterFirstFrame(window, kFrameLatestMs, [&] {
         if (!saveShown(window, file))
             status = 1;
         if (focus) {
@@ -75,7 +58,6 @@ int main(int argc, char **argv)
         }
         qApp->quit();
     });
-    window.installEventFilter(&firstPaint);
     window.show();
     app.exec();
     return status;

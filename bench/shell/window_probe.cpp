@@ -10,6 +10,7 @@
 //
 // The registry store must already hold the installation folder (the bench
 // script prepares one), so no question is asked.
+#include "AfterFirstFrame.h"
 #include "IMediaEngine.h"
 #include "Player.h"
 #include "PlaylistModel.h"
@@ -26,6 +27,9 @@
 #include <time.h>
 
 namespace {
+
+// A frame that has not come by then is not coming: the tools end anyway.
+constexpr int kFrameLatestMs = 60000;
 
 double cpuSeconds()
 {
@@ -45,22 +49,6 @@ long residentKiB()
     return -1;
 }
 
-class FirstPaint : public QObject
-{
-public:
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint && !m_seen) {
-            m_seen = true;
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        }
-        return false;
-    }
-
-private:
-    bool m_seen = false;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -69,9 +57,8 @@ int main(int argc, char **argv)
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("startup");
     frmMain window;
     window.Form_Load();
-    FirstPaint firstPaint;
     if (mode == QLatin1String("startup"))
-        window.installEventFilter(&firstPaint);
+        runAfterFirstFrame(window, kFrameLatestMs, &QCoreApplication::quit);
     window.show();
     if (mode == QLatin1String("startup"))
         return app.exec();

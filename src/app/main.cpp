@@ -12,15 +12,15 @@
 #include "frmMain.h"
 
 #include <QApplication>
-#include <QTimer>
 
 #include <cstdio>
 #include <unistd.h>
 
 namespace {
 
-// The player joins the session bus this long after the window is shown at the
-// latest, when the window system shows no frame sooner.
+// The player joins the session bus, and hands back start-up's free memory, this
+// long after the window is shown at the latest, when the window system shows
+// no frame sooner.
 constexpr int kBusLatestMs = 250;
 
 QByteArray workingFolder()
@@ -30,8 +30,6 @@ QByteArray workingFolder()
 }
 
 void printTo(std::FILE *stream, const QString &text) { std::fputs(text.toLocal8Bit().constData(), stream); }
-
-constexpr int kGiveBackAfterStartMs = 1000;
 
 } // namespace
 
@@ -89,9 +87,14 @@ int main(int argc, char **argv)
         QPoint(twipsToPixels(2235), twipsToPixels(2085) - 1)));
     // On the session bus right after the first frame, which joining it (round
     // trips to the bus, about 2 ms) need not hold up; paths handed over from
-    // then on are added after our own.
+    // then on are added after our own. Then start-up's temporaries (the
+    // display connection's keymap, the font set-up, the kept playlist's read)
+    // are free, but glibc keeps their pages, about 1 MB on X11: handed back.
     auto *mpris = new MprisService(window);
-    runAfterFirstFrame(window, kBusLatestMs, [mpris] { mpris->start(); });
+    runAfterFirstFrame(window, kBusLatestMs, [mpris] {
+        mpris->start();
+        giveBackFreeMemorySoon();
+    });
     window.show();
 
     // After whatever the window's start-up restored.
@@ -99,11 +102,6 @@ int main(int argc, char **argv)
     for (const QByteArray &path : commandLine.paths)
         paths << fileNameFromArgument(path);
     window.openPaths(paths);
-    // Start-up's temporaries (the display connection's keymap, the font set-up,
-    // the kept playlist's read) are free once the window shows, but glibc keeps
-    // their pages: about 1 MB on X11. Handed back once start-up has settled,
-    // well after the first frame.
-    QTimer::singleShot(kGiveBackAfterStartMs, &app, [] { giveBackFreeMemory(); });
 
     const int exitCode = app.exec();
     mpris->flush(); // a Quit call gets its answer before the process ends

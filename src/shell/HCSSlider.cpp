@@ -3,7 +3,6 @@
 #include "FocusRing.h"
 
 #include <QFocusEvent>
-
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
