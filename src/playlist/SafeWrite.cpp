@@ -4,11 +4,15 @@
 #include "NativeName.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,11 +80,33 @@ bool mustRewriteInPlace(const QByteArray &target, const struct stat &st)
     return ::access(folderBytes(target).constData(), W_OK) != 0 || st.st_nlink > 1 || st.st_uid != ::geteuid();
 }
 
-QString rewriteInPlace(const QByteArray &target, const QByteArray &bytes)
+// Blocks for the whole new content, so that the rewrite cannot run out of
+// room half way. The file's length is not changed by the reservation.
+// Without reservation, content no longer than what the file already holds
+// still fits in its own blocks.
+QString reserveRoom(int fd, const struct stat &st, qsizetype size)
+{
+    // A file-size limit stops a write half way, whatever was reserved.
+    if (rlimit limit{}; ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+        && rlim_t(size) > limit.rlim_cur)
+        return systemErrorText(EFBIG) + QStringLiteral("; the file was kept as it was");
+    if (size == 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) == 0)
+        return {};
+    if ((errno == EOPNOTSUPP || errno == ENOSYS) && off_t(size) <= st.st_size)
+        return {};
+    if (errno == EOPNOTSUPP || errno == ENOSYS)
+        return QStringLiteral("the file must be rewritten where it is, and its file system cannot reserve the room "
+                              "for that; it was kept as it was");
+    return systemErrorText(errno) + QStringLiteral("; the file was kept as it was");
+}
+
+QString rewriteInPlace(const QByteArray &target, const struct stat &st, const QByteArray &bytes)
 {
     Fd file(::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0)
         return systemErrorText(errno);
+    if (QString room = reserveRoom(file.get(), st, bytes.size()); !room.isEmpty())
+        return room;
     if (!writeAll(file.get(), bytes) || ::ftruncate(file.get(), off_t(bytes.size())) != 0
         || ::fsync(file.get()) != 0 || !file.close())
         return systemErrorText(errno);
@@ -93,8 +119,9 @@ QString replace(const QByteArray &target, const QByteArray &bytes, const struct 
     // mode asked for is reduced by the umask, as for any new file.
     QByteArray temp;
     int fd = -1;
+    const QByteArray prefix = target + ".tmp-" + QByteArray::number(::getpid()) + '-';
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        temp = prefix + QByteArray::number(QRandomGenerator::global()->generate(), 36);
         fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd < 0 && errno != EEXIST)
             return systemErrorText(errno);
@@ -123,7 +150,22 @@ QString replace(const QByteArray &target, const QByteArray &bytes, const struct 
     return {};
 }
 
+bool isProtected(const QByteArray &target, const struct stat &st)
+{
+    // Root may write anything, so the mode alone tells what the user meant.
+    return (st.st_mode & 0222) == 0 || ::access(target.constData(), W_OK) != 0;
+}
+
 } // namespace
+
+QString keptReadOnlyReason() { return QStringLiteral("the file is read-only and was kept as it was"); }
+
+bool isProtectedFile(const QString &path)
+{
+    const QByteArray target = finalTarget(fileNameBytes(path));
+    struct stat st;
+    return ::stat(target.constData(), &st) == 0 && S_ISREG(st.st_mode) && isProtected(target, st);
+}
 
 QString writeWholeFile(const QString &path, const QByteArray &bytes)
 {
@@ -134,7 +176,37 @@ QString writeWholeFile(const QString &path, const QByteArray &bytes)
         return systemErrorText(EISDIR);
     if (exists && !S_ISREG(st.st_mode))
         return QStringLiteral("not a normal file"); // a device or pipe must not be replaced by a file
-    if (exists && ::access(target.constData(), W_OK) == 0 && mustRewriteInPlace(target, st))
-        return rewriteInPlace(target, bytes);
+    if (exists && isProtected(target, st))
+        return keptReadOnlyReason();
+    if (exists && mustRewriteInPlace(target, st))
+        return rewriteInPlace(target, st, bytes);
     return replace(target, bytes, exists ? &st : nullptr);
+}
+
+QStringList removeLeftoverTemporaries(const QString &folder)
+{
+    static const QRegularExpression ours(QStringLiteral("^.+\\.tmp-([0-9]+)-[0-9a-z]+$"));
+    QStringList removed;
+    const QByteArray dirBytes = fileNameBytes(folder);
+    DIR *dir = ::opendir(dirBytes.constData());
+    if (!dir)
+        return removed;
+    const QByteArray base = dirBytes.endsWith('/') ? dirBytes : dirBytes + '/';
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        const QRegularExpressionMatch m = ours.match(QString::fromLatin1(name));
+        if (!m.hasMatch())
+            continue;
+        const pid_t writer = pid_t(m.captured(1).toLongLong());
+        // A writer that still runs (another player saving now) keeps its file.
+        if (writer != ::getpid() && (::kill(writer, 0) == 0 || errno == EPERM))
+            continue;
+        const QByteArray full = base + name;
+        struct stat st;
+        if (::lstat(full.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+            && ::unlink(full.constData()) == 0)
+            removed << fileNameFromBytes(name);
+    }
+    ::closedir(dir);
+    return removed;
 }

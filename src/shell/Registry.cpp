@@ -46,15 +46,16 @@ long ReadValueData(reg::HKEY key, const QString &valueName, RegData &data)
     return -1;
 }
 
-void WriteRegistryValue(reg::HKEY root, const QString &subKey, const QString &valueName, const RegData &data,
+long WriteRegistryValue(reg::HKEY root, const QString &subKey, const QString &valueName, const RegData &data,
                         std::uint32_t type)
 {
     reg::HKEY handle = 0;
     std::uint32_t disposition = 0;
     reg::RegCreateKeyExA(root, subKey.toLocal8Bit(), 0, nullptr, 0, reg::KEY_ALL_SIX_RIGHTS, nullptr, &handle,
                          &disposition);
-    WriteValueData(handle, valueName, type, data);
+    const long status = WriteValueData(handle, valueName, type, data);
     reg::RegCloseKey(handle);
+    return status;
 }
 
 namespace {

@@ -28,8 +28,9 @@ RegData ReadRegistryValue(reg::HKEY root, const QString &subKey, const QString &
 // or -1 (data untouched) for an absent value or an unhandled type.
 long ReadValueData(reg::HKEY key, const QString &valueName, RegData &data);
 
-// Creates or opens the key and stores the value. Failures are not reported.
-void WriteRegistryValue(reg::HKEY root, const QString &subKey, const QString &valueName, const RegData &data,
+// Creates or opens the key and stores the value. Returns the status of the
+// store (0 when it was kept), which callers may ignore.
+long WriteRegistryValue(reg::HKEY root, const QString &subKey, const QString &valueName, const RegData &data,
                         std::uint32_t type);
 
 // Stores text (type 1, with its terminating NUL) or a 32-bit number (type 4).

@@ -1,9 +1,10 @@
 #include "RegistryStore.h"
 
+#include "SafeWrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cstring>
@@ -229,8 +230,7 @@ long save(const Store &store)
     // write is refused and both files stay as they are.
     if (QFileInfo(path).size() > kMaxStoreBytes && !QFile::rename(path, path + QStringLiteral(".damaged")))
         return ERROR_ACCESS_DENIED;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
+    if (!writeWholeFile(path, text).isEmpty())
         return ERROR_ACCESS_DENIED;
     return ERROR_SUCCESS;
 }

@@ -1,8 +1,9 @@
 #include "SettingsFile.h"
 
+#include "SafeWrite.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstring>
 #include <limits>
@@ -87,10 +88,10 @@ QList<QByteArray> settingsLines(const QByteArray &bytes, bool cut)
     return lines;
 }
 
-StoredSkinSettings parseLines(const QByteArray &bytes, bool cut)
+// `seen` tells which keys had a line.
+StoredSkinSettings parseLines(const QByteArray &bytes, bool cut, bool (&seen)[LineCount])
 {
     StoredSkinSettings s;
-    bool seen[LineCount] = {};
     for (const QByteArray &line : settingsLines(bytes, cut)) {
         for (int key = 0; key < LineCount; ++key) {
             if (seen[key] || !line.endsWith(kKeys[key]))
@@ -142,34 +143,69 @@ SkinSettings StoredSkinSettings::over(SkinSettings start) const
     return start;
 }
 
+namespace {
+
+// Why `bytes` are not a whole settings file, or empty when they are.
+QString damageIn(const QByteArray &bytes, const StoredSkinSettings &read, const bool (&seen)[LineCount])
+{
+    if (bytes.isEmpty())
+        return QStringLiteral("it is empty");
+    if (bytes.size() > kMaxSettingsFileBytes)
+        return QStringLiteral("it is larger than a settings file can be");
+    // The font name and the title may be empty; every other line holds a value.
+    const bool readable[LineCount] = {
+        bool(read.playlistFontColor), true, bool(read.playlistBackColor), bool(read.otherBackColor),
+        bool(read.bConfirmDelete), bool(read.bSavePlaylist), bool(read.bSaveSettings), bool(read.bScrollTitle),
+        bool(read.balance), true,
+    };
+    for (int key = 0; key < LineCount; ++key) {
+        if (!seen[key] || !readable[key])
+            return QStringLiteral("its line \u201c%1\u201d is missing or cannot be read")
+                .arg(QString::fromLatin1(kKeys[key]).trimmed());
+    }
+    return {};
+}
+
+} // namespace
+
 StoredSkinSettings parseSettings(const QByteArray &bytes)
 {
     const bool cut = bytes.size() > kMaxSettingsFileBytes;
-    return parseLines(cut ? bytes.left(kMaxSettingsFileBytes) : bytes, cut);
+    bool seen[LineCount] = {};
+    return parseLines(cut ? bytes.left(kMaxSettingsFileBytes) : bytes, cut, seen);
 }
 
-StoredSkinSettings ReadINIFile(const QString &folder)
+SettingsFileRead readSettingsFile(const QString &folder)
 {
     const QString path = folder + kSettingsFileName;
-    // A folder, a pipe or a device under that name is no settings file; opening a pipe would wait for a writer.
-    if (!QFileInfo(path).isFile())
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
         return {};
+    // A folder, a pipe or a device under that name is no settings file; opening a pipe would wait for a writer.
+    if (!info.isFile())
+        return {{}, QStringLiteral("it is not a normal file"), false};
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return {};
+        return {{}, f.errorString(), false};
     // One byte past the limit tells a cut file from one that ends there.
     const QByteArray bytes = f.read(kMaxSettingsFileBytes + 1);
-    return parseSettings(bytes);
+    if (f.error() != QFileDevice::NoError)
+        return {{}, f.errorString(), false};
+    const bool cut = bytes.size() > kMaxSettingsFileBytes;
+    bool seen[LineCount] = {};
+    SettingsFileRead result;
+    result.values = parseLines(cut ? bytes.left(kMaxSettingsFileBytes) : bytes, cut, seen);
+    result.damage = damageIn(bytes, result.values, seen);
+    result.movable = true;
+    return result;
 }
+
+StoredSkinSettings ReadINIFile(const QString &folder) { return readSettingsFile(folder).values; }
 
 std::optional<QString> SaveINIFile(const QString &folder, const SkinSettings &s)
 {
-    QSaveFile f(folder + kSettingsFileName);
-    const QByteArray bytes = formatSettings(s);
-    if (!f.open(QIODevice::WriteOnly))
-        return f.errorString();
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        return f.errorString();
+    if (const QString failed = writeWholeFile(folder + kSettingsFileName, formatSettings(s)); !failed.isEmpty())
+        return failed;
     return std::nullopt;
 }
 

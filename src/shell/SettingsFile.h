@@ -62,9 +62,24 @@ inline constexpr qint64 kMaxSettingsFileBytes = 8 * 1024;
 // as long as the title holds no line break and the texts fit the locale's encoding.
 StoredSkinSettings parseSettings(const QByteArray &bytes);
 
-// Reads "skin.ini" in `folder` (which ends in a separator). A missing file,
-// one that is not a normal file or cannot be read gives nothing read; the
-// program is never stopped and nothing is shown.
+// What reading "skin.ini" found.
+struct SettingsFileRead
+{
+    StoredSkinSettings values; // what could be read; nothing when the file is missing
+    // Empty when the file is missing or is a whole settings file (ten lines,
+    // every colour, flag and number readable, within kMaxSettingsFileBytes);
+    // else why it is not, in words that follow "The settings file ... ".
+    QString damage;
+    // A damaged normal file that can be moved aside; false for a folder or
+    // other non-file under the name, which is only left alone.
+    bool movable = false;
+};
+
+// Reads "skin.ini" in `folder` (which ends in a separator). Nothing is shown
+// and the program is never stopped.
+SettingsFileRead readSettingsFile(const QString &folder);
+
+// Only the values of readSettingsFile.
 StoredSkinSettings ReadINIFile(const QString &folder);
 
 // Writes "skin.ini" in `folder` (which ends in a separator) through a

@@ -1,5 +1,7 @@
 #include "UserState.h"
 
+#include "SafeWrite.h"
+
 #include "RegistryStore.h"
 
 #include <QDir>
@@ -7,6 +9,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstdio>
@@ -207,32 +210,30 @@ std::optional<QString> writeUserState(const QString &path, const UserState &s)
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         return QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
-    // QSettings would read an existing file first to merge with it; the new
-    // file is written alone and then renamed over the old one.
-    const QString temporary = path + QStringLiteral(".new");
-    QFile::remove(temporary);
+    // QSettings writes the INI text (and would merge with an existing file),
+    // so it writes alone into a scratch folder; the text then goes to the kept
+    // file through the one safe way of writing it.
+    const QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return QStringLiteral("cannot make a temporary folder: %1").arg(scratch.errorString());
+    const QString draft = scratch.filePath(QStringLiteral("state.ini"));
     {
-        QSettings ini(temporary, QSettings::IniFormat);
+        QSettings ini(draft, QSettings::IniFormat);
         for (const Entry &e : kEntries)
             e.write(ini, QString::fromLatin1(e.key), s);
         ini.sync();
-        // With nothing to keep, QSettings makes no file; an empty one says just that.
-        if (ini.status() == QSettings::NoError && !QFileInfo::exists(temporary)) {
-            QFile empty(temporary);
-            if (!empty.open(QIODevice::WriteOnly))
-                return empty.errorString();
-        }
-        if (ini.status() != QSettings::NoError) {
-            QFile::remove(temporary);
-            return QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(temporary));
-        }
+        if (ini.status() != QSettings::NoError)
+            return QStringLiteral("cannot write the temporary file %1").arg(QDir::toNativeSeparators(draft));
     }
-    // rename() replaces the old file in one step; QFile::rename would refuse to.
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(temporary);
-        return why;
+    // With nothing to keep, QSettings makes no file; an empty one says just that.
+    QByteArray bytes;
+    if (QFile f(draft); f.exists()) {
+        if (!f.open(QIODevice::ReadOnly))
+            return f.errorString();
+        bytes = f.readAll();
     }
+    if (const QString failed = writeWholeFile(path, bytes); !failed.isEmpty())
+        return failed;
     return std::nullopt;
 }
 

@@ -269,6 +269,8 @@ private:
     // Start-up's and shut-down's handling of what is kept between runs.
     void useInstallFolder(const QString &answer);
     void restoreKeptState();
+    void removeLeftoversOfKilledSaves();
+    void keepDamagedSettingsFile(const SettingsFileRead &read);
     void applyStoredSettings(const StoredSkinSettings &stored);
     // `playlistFamily` is the playlist's face as skin.ini keeps it.
     void applyUserState(const UserState &state, const std::optional<QString> &playlistFamily);
@@ -296,6 +298,7 @@ private:
     qint32 m_formBackColor = 0; // black
     bool m_unloaded = false;
     InstallFolder m_installFolder;
+    QString m_untouchableSettingsFile; // a damaged settings file that could not be moved aside
     std::optional<QPoint> m_keptPosition;
     QString m_openFolder;
     PlaylistColumns *m_columns = nullptr;

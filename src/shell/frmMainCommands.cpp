@@ -4,6 +4,7 @@
 #include "NativeFile.h"
 #include "PlaylistFile.h"
 #include "PlaylistModel.h"
+#include "SafeWrite.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -60,14 +61,21 @@ void frmMain::Form_Unload()
             problems << status.message;
     }
     const QString settingsPath = sSkinPath + kSettingsFileName;
+    const bool settingsFileUntouchable = settingsPath == m_untouchableSettingsFile; // the user was told at start
     if (bSaveSettings) {
-        if (const auto error = SaveINIFile(sSkinPath, currentSettings()))
-            problems << QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(settingsPath), *error);
+        if (!settingsFileUntouchable) {
+            if (const auto error = SaveINIFile(sSkinPath, currentSettings()))
+                problems << QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(settingsPath), *error);
+        }
         keepUserState(problems);
-    } else {
-        // A settings file left from an earlier run is removed (hidden files are not looked for).
+    } else if (!settingsFileUntouchable) {
+        // A settings file left from an earlier run is removed (hidden files
+        // are not looked for), unless the user made it read-only.
         const QFileInfo info(settingsPath);
-        if (info.isFile() && !info.isHidden()) {
+        if (info.isFile() && !info.isHidden() && isProtectedFile(settingsPath)) {
+            problems << QStringLiteral("Did not delete %1: %2")
+                            .arg(QDir::toNativeSeparators(settingsPath), keptReadOnlyReason());
+        } else if (info.isFile() && !info.isHidden()) {
             QFile file(settingsPath);
             if (!file.remove()) {
                 problems << QStringLiteral("Could not delete %1: %2")

@@ -8,9 +8,13 @@
 #include "Player.h"
 #include "PlaylistColumns.h"
 #include "PlaylistModel.h"
+#include "RegistryStore.h"
+#include "SafeWrite.h"
 #include "TextUtil.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
@@ -54,9 +58,45 @@ void frmMain::useInstallFolder(const QString &answer)
         m_dialogs.notice(folderNotFoundMessage(m_installFolder));
 }
 
+void frmMain::removeLeftoversOfKilledSaves()
+{
+    removeLeftoverTemporaries(sInstallPath);
+    const QString stateFolder = QFileInfo(userStateFilePath()).absolutePath();
+    removeLeftoverTemporaries(stateFolder);
+    // Earlier versions wrote the state through these two names.
+    for (const char *name : {"/state.ini.new", "/state.ini.new.lock"})
+        QFile::remove(stateFolder + QLatin1String(name));
+}
+
+void frmMain::keepDamagedSettingsFile(const SettingsFileRead &read)
+{
+    const QString path = sSkinPath + kSettingsFileName;
+    QString aside;
+    for (int n = 1; read.movable && n <= 100 && aside.isEmpty(); ++n) {
+        const QString candidate = path + QStringLiteral(".damaged") + (n > 1 ? QString::number(n) : QString());
+        if (!QFileInfo(candidate).exists() && !QFileInfo(candidate).isSymLink() && QFile::rename(path, candidate))
+            aside = candidate;
+    }
+    QString text = QStringLiteral("The settings file \u201c%1\u201d could not be used: %2.")
+                       .arg(QDir::toNativeSeparators(path), read.damage);
+    if (!aside.isEmpty()) {
+        text += QStringLiteral(" It was kept as \u201c%1\u201d; the options it held are used.")
+                    .arg(QDir::toNativeSeparators(aside));
+    } else {
+        // Left where it is, it is neither written nor deleted by this run.
+        m_untouchableSettingsFile = path;
+        text += QStringLiteral(" It was left as it was and will not be written.");
+    }
+    m_dialogs.notice(text);
+}
+
 void frmMain::restoreKeptState()
 {
-    const StoredSkinSettings stored = ReadINIFile(sSkinPath);
+    removeLeftoversOfKilledSaves();
+    const SettingsFileRead read = readSettingsFile(sSkinPath);
+    if (!read.damage.isEmpty())
+        keepDamagedSettingsFile(read);
+    const StoredSkinSettings &stored = read.values;
     applyStoredSettings(stored);
     // The per-user state is written with "skin.ini", and only then; without
     // a "skin.ini" that says so, what is left of it is from another time.
@@ -207,7 +247,12 @@ void frmMain::mnuOptions_Click()
                                   QDir::toNativeSeparators(shownFolder)));
         return;
     }
-    WriteRegistryValue(reg::HKEY_LOCAL_MACHINE, kRegistryKey, QStringLiteral("Path"), options.installFolder,
-                       reg::REG_SZ);
+    if (WriteRegistryValue(reg::HKEY_LOCAL_MACHINE, kRegistryKey, QStringLiteral("Path"), options.installFolder,
+                           reg::REG_SZ)
+        != reg::ERROR_SUCCESS) {
+        m_dialogs.notice(QStringLiteral("Could not write %1: the new installation folder is used only until "
+                                        "the player ends.")
+                             .arg(QDir::toNativeSeparators(reg::storeFilePath())));
+    }
     useInstallFolder(options.installFolder);
 }

@@ -256,7 +256,7 @@ TEST_F(PlaylistSaveFailure, ReadOnlyFolderRewritesAWritableFileInPlaceOrReports)
             const PlaylistFileStatus status = model.SavePlaylist(keep);
             std::fprintf(stderr, "%s\n", qPrintable(status.message));
             const bool saysWhy = status.message.contains(QStringLiteral("ermission"))
-                || status.message.contains(QStringLiteral("not writable"));
+                || status.message.contains(QStringLiteral("read-only"));
             ::_exit(status.ok() ? 0 : saysWhy ? 3 : 1);
         }
         int wstatus = 0;

@@ -14,7 +14,9 @@
 #include <QStandardPaths>
 #include <QTreeView>
 
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -287,43 +289,176 @@ TEST_F(KeptState, AUserWhoNeverSavedStartsWithTheStartValues)
 
 // ---- "skin.ini" files the player did not write ----
 
-TEST_F(KeptState, OddSettingsFilesKeepTheStartValuesForWhatCannotBeRead)
+TEST_F(KeptState, OddSettingsFilesKeepTheStartValuesForWhatCannotBeReadAndAreNeverLost)
 {
     auto reference = makeWindow(install);
     const SkinSettings start = reference->currentSettings();
     const QFont startFont = reference->lstPlayList1->font();
+    reference.reset();
+    const QString skin = install + QStringLiteral("/skin.ini");
+
+    SkinSettings saved = start;
+    saved.playlistFontName = QStringLiteral("No Such Face 4711");
+    saved.playlistBackColor = 255;
+    saved.otherBackColor = 0x112233;
+    saved.bConfirmDelete = saved.bSavePlaylist = saved.bSaveSettings = true;
+    saved.balance = 1200;
+    const QByteArray whole = formatSettings(saved);
+    SkinSettings firstFive = start; // the lines up to " //Confirm Delete"
+    firstFive.playlistBackColor = 255;
+    firstFive.otherBackColor = 0x112233;
+    firstFive.bConfirmDelete = true;
 
     struct Row
     {
         const char *name;
-        QByteArray bytes;
-        std::function<SkinSettings()> expected;
+        std::function<void()> make;
+        SkinSettings expected;
+        enum { Used, MovedAside, LeftAlone } outcome;
     };
-    SkinSettings other = start;
-    other.playlistFontName = QStringLiteral("No Such Face 4711");
-    other.playlistBackColor = 255;
-    other.balance = 1200;
+    const auto bytes = [&](const QByteArray &content) {
+        return [&skin, content] {
+            QFile f(skin);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        };
+    };
+    SkinSettings wholeRead = saved;
+    wholeRead.playlistFontName = start.playlistFontName; // the list keeps its font
     const Row rows[] = {
-        {"a font that does not exist", formatSettings(other),
-         [&] {
-             SkinSettings s = other;
-             s.playlistFontName = start.playlistFontName; // the list keeps its font
-             return s;
-         }},
-        {"garbage", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), [&] { return start; }},
+        {"a font that does not exist", bytes(whole), wholeRead, Row::Used},
+        {"cut to its first five lines", bytes(whole.left(whole.indexOf("Confirm Delete") + 16)), firstFive,
+         Row::MovedAside},
+        {"garbage", bytes(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), start, Row::MovedAside},
+        {"empty", bytes(QByteArray()), start, Row::MovedAside},
+        {"100 MB", [&] {
+             QFile f(skin);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(f.resize(100 * 1024 * 1024)); // sparse: no disk is used
+         },
+         start, Row::MovedAside},
+        {"a folder", [&] { QDir().mkpath(skin); }, start, Row::LeftAlone},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        QFile f(install + QStringLiteral("/skin.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(row.bytes);
-        f.close();
+        QDir(install).removeRecursively();
+        QDir().mkpath(install);
+        notices.clear();
+        row.make();
+        const QFileInfo before(skin);
+        const qint64 size = before.size();
+        const QByteArray content = before.isFile() && size < 1024 ? readAll(skin) : QByteArray();
+        {
+            auto w = makeWindow(install);
+            w->Form_Load();
+            EXPECT_EQ(w->currentSettings(), row.expected);
+            EXPECT_EQ(w->lstPlayList1->font().family(), startFont.family());
+            w->bSaveSettings = false; // a run that keeps nothing would remove a settings file it trusts
+            w->close();
+        }
+        EXPECT_TRUE(errors.isEmpty() && informed.isEmpty());
+        switch (row.outcome) {
+        case Row::Used:
+            EXPECT_TRUE(notices.isEmpty());
+            break;
+        case Row::MovedAside:
+            ASSERT_EQ(notices.size(), 1);
+            EXPECT_TRUE(notices[0].contains(QStringLiteral("skin.ini.damaged"))) << notices[0].toStdString();
+            EXPECT_EQ(QFileInfo(skin + QStringLiteral(".damaged")).size(), size);
+            if (size < 1024)
+                EXPECT_EQ(readAll(skin + QStringLiteral(".damaged")), content);
+            break;
+        case Row::LeftAlone:
+            ASSERT_EQ(notices.size(), 1);
+            EXPECT_TRUE(QFileInfo(skin).isDir());
+            break;
+        }
+    }
+}
+
+// A full disk, or files the user made read-only, at exit: every file keeps
+// its old bytes, and one message names each file that was not written.
+TEST_F(KeptState, KeptFilesThatCannotBeWrittenKeepTheirBytesAndAreAllNamedOnce)
+{
+    const QString skin = install + QStringLiteral("/skin.ini"), list = install + QStringLiteral("/playlist.mpl");
+    {
         auto w = makeWindow(install);
         w->Form_Load();
-        EXPECT_EQ(w->currentSettings(), row.expected());
-        EXPECT_EQ(w->lstPlayList1->font().family(), startFont.family());
-        EXPECT_TRUE(errors.isEmpty() && informed.isEmpty() && notices.isEmpty());
+        for (const char *name : {"a.wav", "b.mid"})
+            w->playlist().addFile(QStringLiteral("/m/") + QLatin1String(name));
+        w->bSavePlaylist = w->bSaveSettings = true;
+        w->close();
     }
+    ASSERT_TRUE(errors.isEmpty());
+    const QString state = userStateFilePath();
+    const QMap<QString, QByteArray> kept = {{skin, readAll(skin)}, {list, readAll(list)}, {state, readAll(state)}};
+    for (const bool fullDisk : {true, false}) {
+        SCOPED_TRACE(fullDisk ? "full disk" : "read-only files");
+        errors.clear();
+        auto w = makeWindow(install);
+        w->Form_Load();
+        ASSERT_TRUE(w->bSaveSettings && w->bSavePlaylist);
+        w->playlist().addFile(QStringLiteral("/m/a longer list now.wav"));
+        w->Slider3->setValue(-2000);
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        if (fullDisk) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = saved;
+            small.rlim_cur = 10; // every write fails, as on a full disk
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        } else {
+            for (const QString &path : kept.keys())
+                QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        }
+        w->close();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        for (auto it = kept.begin(); it != kept.end(); ++it) {
+            EXPECT_EQ(readAll(it.key()), it.value()) << it.key().toStdString();
+            QFile::setPermissions(it.key(), QFile::ReadOwner | QFile::WriteOwner);
+        }
+        ASSERT_EQ(errors.size(), 1) << "told once";
+        for (const QString &name : {QStringLiteral("skin.ini"), QStringLiteral("playlist.mpl"),
+                                    QStringLiteral("state.ini")})
+            EXPECT_TRUE(errors[0].contains(name)) << errors[0].toStdString();
+        if (!fullDisk)
+            EXPECT_TRUE(errors[0].contains(QStringLiteral("read-only"))) << errors[0].toStdString();
+    }
+    // A read-only settings file is not deleted by a run that saves nothing either.
+    errors.clear();
+    QFile::setPermissions(skin, QFile::ReadOwner);
+    {
+        auto w = makeWindow(install);
+        w->Form_Load();
+        w->bSaveSettings = w->bSavePlaylist = false;
+        w->close();
+    }
+    EXPECT_EQ(readAll(skin), kept[skin]);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("skin.ini"))) << errors[0].toStdString();
+}
+
+// What a save killed at exit left beside the kept files goes at the next start.
+TEST_F(KeptState, LeftoversOfAKilledSaveGoAtTheNextStart)
+{
+    const QString stateFolder = QFileInfo(userStateFilePath()).absolutePath();
+    QDir().mkpath(stateFolder);
+    const QStringList leftovers = {install + QStringLiteral("/playlist.mpl.tmp-999999999-k3x"),
+                                   install + QStringLiteral("/skin.ini.tmp-999999998-a"),
+                                   stateFolder + QStringLiteral("/state.ini.tmp-999999997-zz"),
+                                   stateFolder + QStringLiteral("/state.ini.new"),
+                                   stateFolder + QStringLiteral("/state.ini.new.lock")};
+    const QString users = install + QStringLiteral("/playlist.mpl.bak");
+    for (const QString &path : leftovers + QStringList{users}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("partial");
+    }
+    auto w = makeWindow(install);
+    w->Form_Load();
+    for (const QString &path : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(users));
 }
 
 } // namespace

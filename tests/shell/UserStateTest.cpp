@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <limits>
 
 namespace {
@@ -102,9 +105,20 @@ TEST(UserStateFile, AnOversizedFileIsNotReadAndAFailedWriteKeepsTheOldFile)
 
     ASSERT_FALSE(writeUserState(path, full()).has_value());
     const QByteArray before = readAll(path);
-    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral(".new/blocker"))); // the temporary file cannot be made
-    EXPECT_TRUE(writeUserState(path, UserState()).has_value());
+    // A file size limit fails the write as a full disk would.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 10;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    UserState other = full();
+    other.volume = -1;
+    const auto failed = writeUserState(path, other);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_TRUE(failed.has_value());
     EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"state.ini"});
 }
 
 struct PlaceCase
