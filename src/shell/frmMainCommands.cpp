@@ -63,9 +63,11 @@ void frmMain::Form_Unload()
     const QString settingsPath = sSkinPath + kSettingsFileName;
     const bool settingsFileUntouchable = settingsPath == m_untouchableSettingsFile; // the user was told at start
     if (bSaveSettings) {
-        if (!settingsFileUntouchable) {
-            if (const auto error = SaveINIFile(sSkinPath, currentSettings()))
-                problems << QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(settingsPath), *error);
+        if (settingsFileUntouchable) {
+            problems << QStringLiteral("Could not write %1: it could not be read at start and was kept as it was")
+                            .arg(QDir::toNativeSeparators(settingsPath));
+        } else if (const auto error = SaveINIFile(sSkinPath, currentSettings())) {
+            problems << QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(settingsPath), *error);
         }
         keepUserState(problems);
     } else if (!settingsFileUntouchable) {

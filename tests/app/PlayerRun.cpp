@@ -42,7 +42,11 @@ PlayerRun::PlayerRun() : m_tag(QUuid::createUuid().toString(QUuid::Id128))
     QDir().mkpath(install);
     QDir().mkpath(runtimeDir());
     QFile::setPermissions(runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    writeFile(skinIni(), "[Colors]\r\n");
+    // A whole settings file that keeps nothing: a shut-down that runs deletes it.
+    writeFile(skinIni(), "0 //Playlist Font Color\r\nArial //Playlist Font Name\r\n16777215 //Playlist Background "
+                         "Color\r\n0 //All Other Background Color\r\nFalse //Confirm Delete\r\nFalse //Save "
+                         "Playlist\r\nFalse //Save Settings\r\nFalse //Scroll Title\r\n0 //Volume\r\n //Player "
+                         "Title\r\n");
     writeFile(home + QStringLiteral("/.config/VelmoraPlayer/registry.reg"),
               "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SoftWare\\VE3Zeriva]\r\n\"Path\"=\""
                   + QFile::encodeName(install) + "/\"\r\n");
