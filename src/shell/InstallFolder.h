@@ -26,8 +26,8 @@ QString ownInstallFolder();
 bool isUsableFolder(const QString &folder);
 
 // The folder to use for an answer of the installation-folder question (or
-// the registry value): the answer with a separator appended when it has
-// none, or the player's own folder when the answer is empty or unusable.
+// the registry value): the answer (a leading "~" taken as the home folder)
+// with a separator appended when it has none, or the player's own folder when the answer is empty or unusable.
 InstallFolder resolveInstallFolder(const QString &answer);
 
 // Creates the player's own folder (and its parents) when `folder` is that
@@ -36,3 +36,18 @@ bool makeOwnFolderIfNeeded(const InstallFolder &folder);
 
 // The message for an answer that named no existing folder.
 QString folderNotFoundMessage(const InstallFolder &folder);
+
+// The folder as the user means it: a leading "~" (alone or before a
+// separator) is the home folder, as in a shell. Anything else is as typed.
+QString expandHome(const QString &typed);
+
+// How an answer to the installation-folder question stands.
+enum class FolderAnswer {
+    Usable,        // the full path of a folder that exists
+    Missing,       // a full path that names nothing yet: the folder can be made
+    Unusable,      // relative, or a file is in the way
+};
+FolderAnswer judgeFolder(const QString &folder);
+
+// Makes a missing folder and its parents; empty on success, else the reason.
+QString createFolder(const QString &folder);

@@ -42,6 +42,11 @@ const KeyboardControl::Binding KeyboardControl::kBindings[] = {
     {Qt::Key_Minus, Qt::NoModifier, true, Place::Anywhere, [](KeyboardControl &c) { c.stepVolume(-1); }},
     {Qt::Key_Menu, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.showListMenu(); }},
     {Qt::Key_F10, Qt::ShiftModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.showListMenu(); }},
+    // The faceplate's menu (the right button's), and two of its commands that
+    // desktop programs keep on the same keys.
+    {Qt::Key_F10, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.showWindowMenu(); }},
+    {Qt::Key_Comma, Qt::ControlModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_window.mnuOptions->trigger(); }},
+    {Qt::Key_Q, Qt::ControlModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_window.mnuExit->trigger(); }},
     // Media keys reach the window when the desktop leaves them to the focused window.
     {Qt::Key_MediaPlay, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_commands.playPause(); }},
     {Qt::Key_MediaTogglePlayPause, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_commands.playPause(); }},
@@ -136,4 +141,12 @@ void KeyboardControl::showListMenu()
         at = list->visualRect(index).bottomLeft();
     }
     m_window.mnuSort->popup(list->viewport()->mapToGlobal(at));
+}
+
+void KeyboardControl::showWindowMenu()
+{
+    // Where a right click on the faceplate's top-left corner would open it.
+    m_window.mnuForm->popup(m_window.mapToGlobal(QPoint(0, 0)));
+    if (!m_window.mnuForm->actions().isEmpty())
+        m_window.mnuForm->setActiveAction(m_window.mnuForm->actions().first());
 }

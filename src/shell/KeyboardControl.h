@@ -33,6 +33,9 @@ public:
     // Opens the list's pop-up menu at the selected row (at the list's top
     // when none is selected), as the Menu key and Shift+F10 do.
     void showListMenu();
+    // Opens the faceplate's menu at the window's top-left corner with its
+    // first item active, as F10 does.
+    void showWindowMenu();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override;

@@ -92,7 +92,7 @@ OptionsDialog::OptionsDialog(const Options &start, QWidget *parent, FolderPicker
     m_hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &OptionsDialog::acceptWithFolder);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
@@ -104,8 +104,10 @@ OptionsDialog::OptionsDialog(const Options &start, QWidget *parent, FolderPicker
     connect(m_folder, &QLineEdit::textChanged, this, &OptionsDialog::updateState);
     connect(m_browse, &QPushButton::clicked, this, [this] {
         const QString chosen = m_pickFolder(m_folder->text());
-        if (!chosen.isEmpty())
+        if (!chosen.isEmpty()) {
             m_folder->setText(QDir::toNativeSeparators(chosen));
+            okButton()->setFocus(); // Enter now takes the choice instead of browsing again
+        }
     });
     updateState();
 }
@@ -116,7 +118,7 @@ Options OptionsDialog::options() const
     for (const Box &b : m_boxes)
         o.*b.member = b.box->isChecked();
     o.playerName = oneLine(m_playerName->text());
-    o.installFolder = QDir::fromNativeSeparators(m_folder->text());
+    o.installFolder = expandHome(QDir::fromNativeSeparators(m_folder->text()));
     return o;
 }
 
@@ -137,14 +139,31 @@ void OptionsDialog::updateState()
     const Options o = options();
     // The folder the player already uses is fine even when it is gone: it is
     // only kept, and the user may be here to fix just that.
-    const bool folderOk = sameFolder(o.installFolder, m_startFolder) || isUsableFolder(o.installFolder);
-    okButton()->setEnabled(folderOk);
+    const bool kept = sameFolder(o.installFolder, m_startFolder);
+    const FolderAnswer answer = kept ? FolderAnswer::Usable : judgeFolder(o.installFolder);
+    okButton()->setEnabled(answer != FolderAnswer::Unusable);
     QString hint;
-    if (!folderOk) {
-        hint = QStringLiteral("The install folder must be the full path of a folder that exists.");
+    if (answer == FolderAnswer::Unusable) {
+        hint = QStringLiteral("The install folder must be the full path of a folder.");
+    } else if (answer == FolderAnswer::Missing) {
+        hint = QStringLiteral("The folder \u201c%1\u201d does not exist yet; OK creates it.")
+                   .arg(QDir::toNativeSeparators(o.installFolder));
     } else if (o.savePlaylist && !o.saveSettings) {
         hint = QStringLiteral("The playlist is saved at exit, but it is loaded again at the next start only "
                               "when the settings are saved too.");
     }
     m_hint->setText(hint);
+}
+
+void OptionsDialog::acceptWithFolder()
+{
+    const QString folder = options().installFolder;
+    if (!sameFolder(folder, m_startFolder) && judgeFolder(folder) == FolderAnswer::Missing) {
+        if (const QString failed = createFolder(folder); !failed.isEmpty()) {
+            m_hint->setText(QStringLiteral("Could not create \u201c%1\u201d: %2.")
+                                .arg(QDir::toNativeSeparators(folder), failed));
+            return;
+        }
+    }
+    accept();
 }

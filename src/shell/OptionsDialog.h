@@ -23,7 +23,7 @@ struct Options
     bool scrollTitle = false;
     bool preferId3v2 = false; // row texts from ID3v2/APE tags first
     QString playerName;    // one line: line breaks are taken out
-    QString installFolder; // as typed or browsed
+    QString installFolder; // as typed or browsed, a leading "~" taken as the home folder
 
     bool operator==(const Options &) const = default;
 };
@@ -52,6 +52,9 @@ public:
 
 private:
     void updateState();
+    // OK: a missing install folder is made first; when it cannot be, the
+    // dialog stays open and says why.
+    void acceptWithFolder();
 
     struct Box
     {

@@ -55,6 +55,20 @@ void frmMain::buildMenus()
     mnuFullView = noAction(mnuControls, QStringLiteral("&Full View"));
 
     mnuHidePlaylist->setCheckable(true);
+
+    // The menus show the keys that run their commands (the keys themselves
+    // are handled by the window's key table, wherever the focus is).
+    const std::pair<QAction *, QKeySequence> keys[] = {
+        {mnuOpen, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {mnuSave, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {mnuOptions, QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+        {mnuExit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+    };
+    for (const auto &[action, sequence] : keys) {
+        action->setShortcut(sequence);
+        action->setShortcutContext(Qt::WidgetShortcut); // shown only: never a second way in
+        action->setShortcutVisibleInContextMenu(true);
+    }
 }
 
 void frmMain::mnuExit_Click() { close(); }

@@ -216,9 +216,33 @@ TEST_F(Keys, MenuKeyAndShiftF10OpenTheListsMenuAtTheSelectedRow)
         EXPECT_EQ(w->selectedRow(), 2) << "the menu's commands work on the selected row";
         w->mnuSort->hide();
     }
-    // Plain F10 is not the menu.
+    // Plain F10 is not the list's menu.
     key(w->lstPlayList1, Qt::Key_F10, None);
     EXPECT_FALSE(w->mnuSort->isVisible());
+    w->mnuForm->hide();
+}
+
+// The faceplate's menu and its commands are reachable without a mouse, and
+// the menus name the keys.
+TEST_F(Keys, F10OpensTheWindowsMenuAndItsCommandsHaveKeys)
+{
+    auto w = readyWindow(Start::Fresh);
+    key(w->lstPlayList1, Qt::Key_F10, None);
+    ASSERT_TRUE(w->mnuForm->isVisible());
+    EXPECT_EQ(w->mnuForm->activeAction(), w->mnuForm->actions().first()) << "arrows and Enter work at once";
+    w->mnuForm->hide();
+
+    int optionsShownTimes = 0;
+    QObject::connect(w->mnuOptions, &QAction::triggered, [&] { ++optionsShownTimes; });
+    key(w->Slider1, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(optionsShownTimes, 1);
+
+    for (const auto &[action, text] : {std::pair{w->mnuOpen, "Ctrl+O"}, std::pair{w->mnuSave, "Ctrl+S"},
+                                       std::pair{w->mnuOptions, "Ctrl+,"}, std::pair{w->mnuExit, "Ctrl+Q"}})
+        EXPECT_EQ(action->shortcut().toString(), QString::fromLatin1(text));
+
+    key(w->lstPlayList1, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(w->isVisible()) << "Ctrl+Q ends the player as Exit does";
 }
 
 TEST_F(Keys, TabReachesTheTextButtonsAndSlidersWithAVisibleFrame)

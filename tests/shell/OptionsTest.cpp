@@ -1,12 +1,14 @@
 #include "ModalDriver.h"
 #include "WindowFixture.h"
 
+#include "InstallFolder.h"
 #include "OptionsDialog.h"
 #include "Player.h"
 #include "Registry.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -125,27 +127,60 @@ TEST_F(OptionsWindow, OptionsShowTheCurrentValuesAndANewFolderIsStoredInTheRegis
     EXPECT_EQ(RegistryQuery(QStringLiteral("Path"), std::nullopt, {}), dir.filePath("other"));
 }
 
-TEST_F(OptionsWindow, OptionsDialogRefusesAMissingFolderAndExplainsWhy)
+TEST_F(OptionsWindow, OptionsDialogMakesAMissingFolderRefusesARelativeOneAndExplainsWhy)
 {
     Options start;
     start.installFolder = install;
     OptionsDialog d(start, nullptr, [this](const QString &) { return dir.filePath("picked"); });
+    d.show();
     EXPECT_TRUE(d.okButton()->isEnabled());
-    d.installFolder()->setText(dir.filePath("missing"));
-    EXPECT_FALSE(d.okButton()->isEnabled());
-    EXPECT_FALSE(d.hint().isEmpty());
     d.installFolder()->setText(QStringLiteral("relative/folder"));
     EXPECT_FALSE(d.okButton()->isEnabled());
+    EXPECT_FALSE(d.hint().isEmpty());
     ASSERT_TRUE(QDir().mkpath(dir.filePath("picked")));
+    d.browseButton()->setFocus();
     d.browseButton()->click();
     EXPECT_EQ(d.options().installFolder, dir.filePath("picked"));
     EXPECT_TRUE(d.okButton()->isEnabled());
+    EXPECT_EQ(d.focusWidget(), d.okButton()) << "after Browse, Enter takes the choice";
 
     // Save playlist without Save settings: the list would not come back; the dialog says so.
     d.checkBox(&Options::savePlaylist)->setChecked(true);
     EXPECT_TRUE(d.hint().contains(QStringLiteral("next start")));
     d.checkBox(&Options::saveSettings)->setChecked(true);
     EXPECT_TRUE(d.hint().isEmpty());
+
+    // A folder below a file cannot be made: the dialog stays and says why.
+    {
+        QFile f(dir.filePath("a file"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    d.installFolder()->setText(dir.filePath("a file/music"));
+    EXPECT_TRUE(d.hint().contains(QStringLiteral("creates"))) << d.hint().toStdString();
+    d.okButton()->click();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(d.hint().contains(QStringLiteral("Could not create"))) << d.hint().toStdString();
+
+    // A missing folder is made by OK.
+    d.installFolder()->setText(dir.filePath("new/music"));
+    EXPECT_TRUE(d.okButton()->isEnabled());
+    d.okButton()->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(QFileInfo(dir.filePath("new/music")).isDir());
+}
+
+TEST(InstallFolderAnswer, ALeadingTildeIsTheHomeFolder)
+{
+    const QString home = QDir::homePath();
+    const std::pair<QString, QString> rows[] = {
+        {"~", home},
+        {"~/Music/Velmora", home + "/Music/Velmora"},
+        {"~user/Music", "~user/Music"},
+        {"/srv/~/x", "/srv/~/x"},
+        {"", ""},
+    };
+    for (const auto &[typed, meant] : rows)
+        EXPECT_EQ(expandHome(typed), meant) << typed.toStdString();
 }
 
 TEST_F(OptionsWindow, OptionsDialogIsUsableByKeyboardAndScreenReader)
