@@ -6,6 +6,7 @@
 #include "FreeMemory.h"
 #include "MusicLibrary.h"
 #include "PlaylistModel.h"
+#include "PlaylistSearch.h"
 #include "SongTexts.h"
 #include "TextOrder.h"
 
@@ -228,6 +229,30 @@ long residentBytes()
 
 // Resident memory a full model adds to the process (after the loading's
 // temporary buffers are returned to the system).
+// Jump to a song on a full list, per keystroke: the first letter reads every
+// row; each further letter only the rows the last one found. A frame is 16 ms.
+void BM_JumpToSongKeystroke(benchmark::State &state)
+{
+    PlaylistModel model;
+    fullModel(model);
+    std::mt19937 rng(4);
+    resetTexts(model, rng);
+    const QString word = library().artists.front().left(6).toLower();
+    const int letters = int(state.range(0));
+    PlaylistSearch search(model);
+    qsizetype found = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        search.reset();
+        for (int i = 1; i < letters; ++i)
+            search.find(word.left(i));
+        state.ResumeTiming();
+        found = search.find(word.left(letters)).size();
+    }
+    state.counters["found"] = double(found);
+}
+BENCHMARK(BM_JumpToSongKeystroke)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_MemoryFullModel(benchmark::State &state)
 {
     library();

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 // Packs many short texts into one growing byte buffer, so that a full
@@ -26,6 +28,14 @@ public:
 
     Ref add(QStringView text);
     QString get(Ref ref) const;
+    // The text's stored UTF-8 bytes, without decoding them; nothing for a
+    // text kept as raw UTF-16 (see above). Valid until the next add.
+    std::optional<QByteArrayView> utf8(Ref ref) const
+    {
+        if (ref.size & kRawUtf16)
+            return std::nullopt;
+        return QByteArrayView(m_bytes.data() + ref.offset, qsizetype(ref.size));
+    }
     // The text's first `maxChars` UTF-16 units at most, decoding no more of
     // it than that takes.
     QString head(Ref ref, qsizetype maxChars) const;

@@ -111,6 +111,13 @@ QString PlaylistModel::artist(int k) const
     return valid(k) ? m_rows.text(k - 1, Field::Artist) : QString();
 }
 
+std::optional<QByteArrayView> PlaylistModel::utf8Text(int k, PlaylistRows::Field field) const
+{
+    if (!valid(k))
+        return std::nullopt;
+    return m_rows.utf8(k - 1, field);
+}
+
 QString PlaylistModel::path(int k) const
 {
     return valid(k) ? m_rows.text(k - 1, Field::Path) : QString();

@@ -66,6 +66,12 @@ public:
     // not yet appended it.
     QString path(int k) const;
     QStringList paths() const;
+    // Entry k's title, artist or path as the UTF-8 bytes the list keeps, for
+    // a reader that looks at every row without making a text of each
+    // (finding a song); nothing when the text is not kept as UTF-8 (a path
+    // with bytes that are no UTF-8) or k is out of range. Valid until the
+    // list changes.
+    std::optional<QByteArrayView> utf8Text(int k, PlaylistRows::Field field) const;
     bool isFull() const { return rowCount() >= kMaxEntries; }
 
     // Appends a row for an MP3, MIDI or WAV file (judged by the path's last

@@ -53,6 +53,8 @@ public:
     int size() const { return int(m_entries.size()); }
     // A row without a path gives the empty text as its path.
     QString text(int row, Field field) const { return m_text.get(ref(row, field)); }
+    // The text's UTF-8 bytes as stored, or nothing when it is not kept as UTF-8.
+    std::optional<QByteArrayView> utf8(int row, Field field) const { return m_text.utf8(ref(row, field)); }
     // The first `maxChars` UTF-16 units at most, decoding no more than that.
     QString head(int row, Field field, qsizetype maxChars) const { return m_text.head(ref(row, field), maxChars); }
     // Every row's text of one field, in row order.

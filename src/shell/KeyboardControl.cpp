@@ -47,6 +47,7 @@ const KeyboardControl::Binding KeyboardControl::kBindings[] = {
     {Qt::Key_F10, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.showWindowMenu(); }},
     {Qt::Key_Comma, Qt::ControlModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_window.mnuOptions->trigger(); }},
     {Qt::Key_Q, Qt::ControlModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_window.mnuExit->trigger(); }},
+    {Qt::Key_J, Qt::ControlModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_window.jumpToSong(); }},
     // Media keys reach the window when the desktop leaves them to the focused window.
     {Qt::Key_MediaPlay, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_commands.playPause(); }},
     {Qt::Key_MediaTogglePlayPause, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_commands.playPause(); }},

@@ -170,6 +170,10 @@ public:
     // Shows the Options dialog; OK applies its values at once, a new
     // installation folder is stored in the registry.
     void mnuOptions_Click();
+    // Opens the find field over the playlist (Ctrl+J); the entry chosen
+    // there is selected and played as a double click plays it.
+    void jumpToSong();
+    class JumpToSong *jumpField() const { return m_jump; }
 
     // The window background's mouse; button 1 left, 2 right; x and y in twips
     // from the client area's top-left corner.
@@ -298,6 +302,7 @@ private:
     qint32 m_formBackColor = 0; // black
     bool m_unloaded = false;
     InstallFolder m_installFolder;
+    class JumpToSong *m_jump = nullptr; // made at its first use
     QString m_untouchableSettingsFile; // a damaged settings file that could not be moved aside
     std::optional<QPoint> m_keptPosition;
     QString m_openFolder;

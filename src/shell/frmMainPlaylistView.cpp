@@ -2,6 +2,8 @@
 // once the list is empty.
 #include "frmMain.h"
 
+#include "JumpToSong.h"
+
 #include "Faceplate.h"
 #include "FreeMemory.h"
 #include "Layout.h"
@@ -90,4 +92,17 @@ void frmMain::renewPlaylistView()
     old->hide();
     connect(old, &QObject::destroyed, this, [] { giveBackFreeMemorySoon(); });
     old->deleteLater();
+}
+
+void frmMain::jumpToSong()
+{
+    if (!m_jump) {
+        m_jump = new JumpToSong(*m_playlist, this);
+        connect(m_jump, &JumpToSong::chosen, this, [this](int k) {
+            selectRow(k);
+            lstPlayList1->setFocus(Qt::OtherFocusReason);
+            m_player->lstPlayList1_DblClick();
+        });
+    }
+    m_jump->open(lstPlayList1->geometry());
 }

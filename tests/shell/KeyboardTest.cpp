@@ -7,11 +7,13 @@
 #include "ClickArea.h"
 #include "FocusRing.h"
 #include "HCSSlider.h"
+#include "JumpToSong.h"
 #include "KeyboardControl.h"
 #include "Player.h"
 
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSlider>
 #include <QTest>
@@ -329,6 +331,45 @@ TEST_F(Keys, TextButtonsLookAndTakeADragAlikeBeforeAndAfterTheirFirstFocus)
         EXPECT_EQ(area->grab().toImage(), before) << area->accessibleName().toStdString();
         EXPECT_EQ(keepsDrag(area), keeps) << area->accessibleName().toStdString() << " after its first focus";
     }
+}
+
+} // namespace
+
+namespace {
+
+// Ctrl+J: typing narrows the list of entries, the player's letter keys type
+// into the field, Enter plays the chosen entry, Escape gives the focus back.
+TEST_F(Keys, CtrlJFindsASongByTypingAndEnterPlaysIt)
+{
+    auto w = readyWindow(Start::Fresh);
+    w->playlist().setArtist(3, QStringLiteral("Zoë Keating"));
+    key(w->lstPlayList1, Qt::Key_J, Qt::ControlModifier);
+    JumpToSong *jump = w->jumpField();
+    ASSERT_NE(jump, nullptr);
+    ASSERT_TRUE(jump->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), jump->field());
+    EXPECT_EQ(jump->shownEntries(), QList<int>({1, 2, 3}));
+    const qsizetype calls = engine->log.size();
+    QTest::keyClicks(jump->field(), QStringLiteral("zoe"));
+    EXPECT_EQ(jump->field()->text(), QStringLiteral("zoe")) << "Z is a player key elsewhere, not here";
+    EXPECT_EQ(engine->log.size(), calls);
+    EXPECT_EQ(jump->shownEntries(), QList<int>{3});
+
+    QTest::keyClick(jump->field(), Qt::Key_Return);
+    EXPECT_FALSE(jump->isVisible());
+    EXPECT_EQ(w->selectedRow(), 3);
+    EXPECT_EQ(w->iCurrentSong(), 3);
+    EXPECT_TRUE(engine->log.mid(calls).join(u',').contains(QStringLiteral("/m/3.wav")))
+        << engine->log.mid(calls).join(u',').toStdString();
+
+    key(w->lstPlayList1, Qt::Key_J, Qt::ControlModifier);
+    QTest::keyClicks(jump->field(), QStringLiteral("nothing like it"));
+    EXPECT_TRUE(jump->shownEntries().isEmpty());
+    QTest::keyClick(jump->field(), Qt::Key_Return); // nothing to choose: stays open
+    EXPECT_TRUE(jump->isVisible());
+    QTest::keyClick(jump->field(), Qt::Key_Escape);
+    EXPECT_FALSE(jump->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), w->lstPlayList1);
 }
 
 } // namespace
