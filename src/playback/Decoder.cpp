@@ -47,7 +47,7 @@ QString openErrorText(OpenError error)
     case OpenError::Unsupported:
     case OpenError::Damaged: return QStringLiteral("not playable audio");
     case OpenError::NoSoundfont: return QStringLiteral("no MIDI soundfont installed");
-    case OpenError::NoPermission: return QStringLiteral("no permission to read the file");
+    case OpenError::NoPermission: return QStringLiteral("permission denied");
     case OpenError::TooComplex: return QStringLiteral("not playable: too many MIDI events");
     }
     return {};

@@ -12,6 +12,7 @@
 #include <PlaylistFile.h>
 #include <clsMP3Info.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ TEST(Permission, IsToldAsPermissionNotAsAMissingFile)
         const QString folder = dir.filePath(QStringLiteral("closed"));
         const QString mp3 = folder + QStringLiteral("/01 - From Name.mp3");
         const QString list = folder + QStringLiteral("/list.mpl");
+        ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_TRUE(fixtures::writeFile(mp3, QByteArray(4096, '\xff')));
         ASSERT_TRUE(fixtures::writeFile(list, QFile::encodeName(mp3) + "\r\n"));
         runUnprivileged(dir.path(), [&] {
@@ -50,7 +52,7 @@ TEST(Permission, IsToldAsPermissionNotAsAMissingFile)
 
             const OpenResult opened = openDecoder(mp3, {});
             EXPECT_EQ(opened.error, OpenError::NoPermission) << opened.message.toStdString();
-            EXPECT_EQ(openErrorText(opened.error), QStringLiteral("no permission to read the file"));
+            EXPECT_EQ(openErrorText(opened.error), QStringLiteral("permission denied"));
 
             // Untagged as far as anyone can tell: the name gives the title,
             // as for any file whose tag cannot be read.
