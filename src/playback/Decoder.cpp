@@ -48,7 +48,7 @@ QString openErrorText(OpenError error)
     case OpenError::Damaged: return QStringLiteral("not playable audio");
     case OpenError::NoSoundfont: return QStringLiteral("no MIDI soundfont installed");
     case OpenError::NoPermission: return QStringLiteral("permission denied");
-    case OpenError::TooComplex: return QStringLiteral("not playable: too many MIDI events");
+    case OpenError::TooComplex: return QStringLiteral("too many MIDI events");
     }
     return {};
 }

@@ -267,7 +267,7 @@ TEST(HugeFiles, MidiWithHalfAMillionTempoChangesIsRefusedInBoundedMemory)
     });
     ASSERT_TRUE(report.has_value()) << "the child failed or did not finish";
     EXPECT_EQ(report->code, int(OpenError::TooComplex));
-    EXPECT_STREQ(report->text, "not playable: too many MIDI events");
+    EXPECT_STREQ(report->text, "too many MIDI events");
     // The file is 3.5 MB; it is read once and the walk over it stops at the
     // limit. The sound library's first load is part of the growth.
     EXPECT_GE(report->peakGrowthKiB, 0) << "peak memory could not be measured";

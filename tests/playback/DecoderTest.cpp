@@ -228,7 +228,7 @@ TEST(MidiTempoMapTest, TooComplexFileTellsTheUserWhy)
     const OpenResult opened = openDecoder(path, [] { return QStringLiteral("/nowhere/any.sf2"); });
     EXPECT_FALSE(opened.decoder);
     EXPECT_EQ(opened.error, OpenError::TooComplex) << opened.message.toStdString();
-    EXPECT_EQ(openErrorText(opened.error), QStringLiteral("not playable: too many MIDI events"));
+    EXPECT_EQ(openErrorText(opened.error), QStringLiteral("too many MIDI events"));
 }
 
 struct BadMidi {
