@@ -39,7 +39,10 @@ QString unreachablePathsMessage(const QStringList &paths)
 {
     if (paths.isEmpty())
         return {};
-    return QStringLiteral("Permission denied: these could not be added:") + pathLines(paths);
+    return (paths.size() == 1
+                ? QStringLiteral("This could not be reached (permission denied), so it was not added:")
+                : QStringLiteral("These could not be reached (permission denied), so they were not added:"))
+        + pathLines(paths);
 }
 
 QString refusedScanMessage(const QString &path, const QString &why)

@@ -101,7 +101,7 @@ TEST_F(OpenPaths, PermissionProblemsAreToldNotPassedOverInSilence)
                                QStringLiteral("This folder could not be read (permission denied), so its songs "
                                               "were not added:\n")
                                    + dir.filePath("music/closed"),
-                               QStringLiteral("Permission denied: these could not be added:\n") + behind,
+                               QStringLiteral("This could not be reached (permission denied), so it was not added:\n") + behind,
                            }));
         EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     });
