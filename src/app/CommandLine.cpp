@@ -2,6 +2,9 @@
 
 #include "NativeFile.h"
 #include "NativeName.h"
+#include "SystemFolders.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -81,8 +84,30 @@ QString fileNameFromArgument(const QByteArray &bytes)
 QStringList missingPathWarnings(const QList<QByteArray> &paths)
 {
     QStringList lines;
-    for (const QByteArray &path : paths)
-        if (entryKind(fileNameFromArgument(path)) == EntryKind::Missing)
+    for (const QByteArray &path : paths) {
+        switch (entryKind(fileNameFromArgument(path))) {
+        case EntryKind::Missing:
             lines << QStringLiteral("no such file or folder: %1").arg(QString::fromLocal8Bit(path));
+            break;
+        case EntryKind::NoAccess:
+            lines << QStringLiteral("cannot reach %1: %2").arg(QString::fromLocal8Bit(path), systemErrorText(EACCES));
+            break;
+        default:
+            break;
+        }
+    }
     return lines;
+}
+
+QList<QByteArray> withoutRefusedPaths(const QList<QByteArray> &paths, QStringList *refusals)
+{
+    QList<QByteArray> kept;
+    for (const QByteArray &path : paths) {
+        const QString why = outsideScanRefusal(fileNameFromArgument(path));
+        if (why.isEmpty())
+            kept << path;
+        else if (refusals)
+            *refusals << QStringLiteral("not scanning %1: it is %2").arg(QString::fromLocal8Bit(path), why);
+    }
+    return kept;
 }

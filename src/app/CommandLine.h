@@ -37,5 +37,11 @@ QString versionText(); // for --version, ends in a line feed
 QString fileNameFromArgument(const QByteArray &bytes);
 
 // One line (without the program's name) for each path that names nothing on
-// disk. Such paths are still passed on: adding skips them.
+// disk, or that sits behind a folder this user may not search. Such paths
+// are still passed on: adding skips them.
 QStringList missingPathWarnings(const QList<QByteArray> &paths);
+
+// `paths` without those the player does not scan (the whole file system,
+// system folders: see outsideScanRefusal); one line (without the program's
+// name) for each left out goes to `refusals`.
+QList<QByteArray> withoutRefusedPaths(const QList<QByteArray> &paths, QStringList *refusals);

@@ -2,28 +2,57 @@
 // A second start of the program hands its paths to the running player over
 // the session bus, and the player adds them as if given on its own command
 // line and comes to the front.
+//
+// The hand-over is taken at most once: each batch carries an id, and the
+// player ignores an id it has taken before (a sender that tries again cannot
+// add a path twice). A batch also carries the moment its sender stops waiting;
+// a player that gets it later (it was stopped, or too busy to read the bus)
+// drops it, because the sender has by then told the user that the paths were
+// not taken. Both ends run on one machine (a session bus is local), so the
+// moment is on the system's monotonic clock.
 
 #include "BusNames.h"
 
 #include <QByteArray>
 #include <QDBusAbstractAdaptor>
+#include <QDBusMessage>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 class frmMain;
 
 enum class HandoverResult {
-    NoPlayer,  // no session bus, or no player on it: run a player here
-    Delivered, // the running player took the paths
-    Failed,    // a player is there but did not take them; see the error text
+    NoPlayer,      // no session bus, or no player on it: run a player here
+    Delivered,     // the running player took the paths
+    NotResponding, // a player is there but did not answer in time; it drops the batch
+    Failed,        // a player is there but refused; see the error text
 };
 
-// Asks the player on the session bus to add `paths` (absolute, as bytes).
-// Waits for its answer up to `timeoutMs`.
-HandoverResult handOverPaths(const QList<QByteArray> &paths, QString *error, int timeoutMs = 25000);
+// How long a second start waits for the running player's answer. A player
+// answers from its event loop within milliseconds; one that has not answered
+// in this time is stopped or hung, and the user hears so promptly.
+constexpr int kHandoverWaitMs = 3000;
 
-// The receiving end, on the player's handover object: AddPaths(aay) answers
-// at once; the window adds the paths and is raised right after.
+// The player's answer has this long to reach a sender that still waits: a
+// batch read later than its sender's last moment minus this is dropped.
+constexpr int kHandoverAnswerMarginMs = 500;
+
+// Milliseconds on the system's monotonic clock (the same in every process).
+qint64 monotonicMilliseconds();
+
+// Asks the player on the session bus to add `paths` (absolute, as bytes).
+// Waits for its answer up to `timeoutMs`. For NotResponding and Failed,
+// `error` says what happened, in a sentence for the user.
+HandoverResult handOverPaths(const QList<QByteArray> &paths, QString *error, int timeoutMs = kHandoverWaitMs);
+
+// The receiving end, on the player's handover object:
+// AddPaths(s batch, x senderWaitsUntil, aay paths) answers at once; the
+// window adds the paths and is raised right after. A batch id already taken
+// is answered as taken and not added again; a batch read (nearly) after its
+// sender stops waiting is dropped with a Timeout error. An empty id is never
+// remembered.
 class HandoverAdaptor : public QDBusAbstractAdaptor
 {
     Q_OBJECT
@@ -32,10 +61,18 @@ public:
     HandoverAdaptor(QObject *exported, frmMain &window);
 
 public slots:
-    void AddPaths(const QList<QByteArray> &paths);
+    void AddPaths(const QString &batch, qlonglong senderWaitsUntil, const QList<QByteArray> &paths,
+                  const QDBusMessage &message);
 
 private:
+    // Remembers `batch`; false when it was taken before. Only the latest
+    // kRememberedBatches ids are kept: a sender retries within seconds.
+    bool takeOnce(const QString &batch);
+    static constexpr int kRememberedBatches = 256;
+
     frmMain &m_window;
+    QSet<QString> m_taken;
+    QStringList m_takenOrder; // oldest first
 };
 
 // Shows the window in front, as far as the desktop lets a program do that.

@@ -2,14 +2,18 @@
 
 #include "IMediaEngine.h"
 #include "NativeName.h"
+#include "PathMessages.h"
 #include "Player.h"
 #include "PlaylistModel.h"
 #include "ShownText.h"
+#include "SystemFolders.h"
 #include "clsMP3Info.h"
 #include "frmMain.h"
 
+#include <QDBusConnection>
 #include <QFileInfo>
 #include <QSlider>
+#include <QTimer>
 #include <QUrl>
 
 #include <cmath>
@@ -176,18 +180,27 @@ void MprisPlayer::SetPosition(const QDBusObjectPath &track, qlonglong at)
     called();
 }
 
-void MprisPlayer::OpenUri(const QString &uri)
+void MprisPlayer::OpenUri(const QString &uri, const QDBusMessage &message)
 {
     const QUrl url(uri);
     if (!url.isLocalFile())
         return;
-    PlaylistModel &list = m_window.playlist();
-    const int before = list.rowCount();
-    m_window.openPaths({fileNameFromUrl(url)}); // the URL's escapes are the name's bytes
-    // The first entry it added plays, as a double click on it would start it.
-    if (list.rowCount() > before) {
-        m_window.selectRow(before + 1);
-        m_window.player().lstPlayList1_DblClick();
+    const QString name = fileNameFromUrl(url); // the URL's escapes are the name's bytes
+    if (const QString why = outsideScanRefusal(name); !why.isEmpty()) {
+        message.setDelayedReply(true);
+        QDBusConnection::sessionBus().send(message.createErrorReply(
+            QDBusError::NotSupported, refusedScanMessage(name, why)));
     }
-    called();
+    // The window refuses the same paths again, with its notice.
+    QTimer::singleShot(0, this, [this, name] {
+        PlaylistModel &list = m_window.playlist();
+        const int before = list.rowCount();
+        m_window.openPaths({name});
+        // The first entry it added plays, as a double click on it would start it.
+        if (list.rowCount() > before) {
+            m_window.selectRow(before + 1);
+            m_window.player().lstPlayList1_DblClick();
+        }
+        called();
+    });
 }

@@ -9,6 +9,7 @@
 #include "PlayerCommands.h"
 
 #include <QDBusAbstractAdaptor>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QVariantMap>
 
@@ -72,7 +73,11 @@ public slots:
     void Play();
     void Seek(qlonglong offset);
     void SetPosition(const QDBusObjectPath &trackId, qlonglong position);
-    void OpenUri(const QString &uri);
+    // Answers at once and adds the file or folder afterwards, from the event
+    // loop: a folder scan, and any message it ends with, never holds up the
+    // caller. The whole file system and system folders are refused with a
+    // NotSupported error (and a notice in the window).
+    void OpenUri(const QString &uri, const QDBusMessage &message);
 
 signals:
     void Seeked(qlonglong Position);

@@ -46,8 +46,13 @@ int main(int argc, char **argv)
     case CommandLine::Action::Error: printTo(stderr, QStringLiteral("velmora-player: %1\n").arg(commandLine.error)); return 2;
     case CommandLine::Action::Run: break;
     }
-    for (const QString &warning : missingPathWarnings(commandLine.paths))
-        printTo(stderr, QStringLiteral("velmora-player: %1\n").arg(warning));
+    QStringList refusals;
+    const QList<QByteArray> givenPaths = withoutRefusedPaths(commandLine.paths, &refusals);
+    for (const QString &line : refusals + missingPathWarnings(givenPaths))
+        printTo(stderr, QStringLiteral("velmora-player: %1\n").arg(line));
+    // Only paths that cannot be taken: nothing to start a player for.
+    if (!commandLine.paths.isEmpty() && givenPaths.isEmpty())
+        return 1;
 
     useExistingSessionBusOnly(); // before Qt can autolaunch a bus that would outlive us
 
@@ -58,13 +63,15 @@ int main(int argc, char **argv)
     nameTheApplication();
 
     // A player that runs already takes the paths, and this start ends here.
-    if (!commandLine.paths.isEmpty()) {
+    // A player that does not answer in a few seconds is not stood in for:
+    // two players would each write the playlist and settings at exit, and the
+    // last one to close would undo the other's; the user is told instead.
+    if (!givenPaths.isEmpty()) {
         QString error;
-        switch (handOverPaths(commandLine.paths, &error)) {
+        switch (handOverPaths(givenPaths, &error)) {
         case HandoverResult::Delivered: return 0;
-        case HandoverResult::Failed:
-            printTo(stderr, QStringLiteral("velmora-player: the running player did not take the paths: %1\n").arg(error));
-            return 1;
+        case HandoverResult::NotResponding:
+        case HandoverResult::Failed: printTo(stderr, QStringLiteral("velmora-player: %1\n").arg(error)); return 1;
         case HandoverResult::NoPlayer: break;
         }
     }
@@ -99,7 +106,7 @@ int main(int argc, char **argv)
 
     // After whatever the window's start-up restored.
     QStringList paths;
-    for (const QByteArray &path : commandLine.paths)
+    for (const QByteArray &path : givenPaths)
         paths << fileNameFromArgument(path);
     window.openPaths(paths);
 

@@ -1,6 +1,7 @@
 #include "Decoder.h"
 
 #include "AudioLibrary.h"
+#include "MidiTempoMap.h"
 #include "Mp3Decoder.h"
 
 #include "NativeFile.h"
@@ -46,6 +47,8 @@ QString openErrorText(OpenError error)
     case OpenError::Unsupported:
     case OpenError::Damaged: return QStringLiteral("not playable audio");
     case OpenError::NoSoundfont: return QStringLiteral("no MIDI soundfont installed");
+    case OpenError::NoPermission: return QStringLiteral("permission denied");
+    case OpenError::TooComplex: return QStringLiteral("too many MIDI events");
     }
     return {};
 }
@@ -53,14 +56,21 @@ QString openErrorText(OpenError error)
 OpenResult openDecoder(const QString& path, const std::function<QString()>& soundfont)
 {
     OpenResult result;
-    if (path.isEmpty() || entryKind(path) != EntryKind::File) {
+    const EntryKind kind = path.isEmpty() ? EntryKind::Missing : entryKind(path);
+    if (kind == EntryKind::NoAccess) {
+        // A folder on the way may not be searched: the file may well be there.
+        result.error = OpenError::NoPermission;
+        result.message = QStringLiteral("cannot reach %1: %2").arg(shownFileName(path), systemErrorText(EACCES));
+        return result;
+    }
+    if (kind != EntryKind::File) {
         result.error = OpenError::Missing;
         result.message = QStringLiteral("no such file: %1").arg(shownFileName(path));
         return result;
     }
     const int fd = ::open(fileNameBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        result.error = OpenError::Unreadable;
+        result.error = errno == EACCES ? OpenError::NoPermission : OpenError::Unreadable;
         result.message = QStringLiteral("cannot read %1: %2").arg(shownFileName(path), systemErrorText(errno));
         return result;
     }
@@ -96,11 +106,14 @@ OpenResult openDecoder(const QString& path, const std::function<QString()>& soun
         }
         if (const FormatsLibraryEntryPoints* library = formatsLibrary(&why))
             result.decoder.reset(library->openMidi(path, sf, &why));
+        if (!result.decoder && why.startsWith(QLatin1String(MidiTempoMap::kTooComplex)))
+            result.error = OpenError::TooComplex;
         break;
     }
     }
     if (!result.decoder) {
-        result.error = OpenError::Damaged;
+        if (result.error == OpenError::None)
+            result.error = OpenError::Damaged;
         result.message = QStringLiteral("%1: %2").arg(shownFileName(path), why);
     }
     return result;

@@ -37,7 +37,10 @@ public:
     virtual AudioFormat format() const = 0;
 };
 
-enum class OpenError { None, Missing, Unreadable, Empty, Unsupported, Damaged, NoSoundfont };
+// NoPermission: the file, or a folder on its way, may not be read by this user.
+// TooComplex: a file the engine refuses rather than spend memory and time on
+// (a MIDI file with more events than any song has).
+enum class OpenError { None, Missing, Unreadable, Empty, Unsupported, Damaged, NoSoundfont, NoPermission, TooComplex };
 
 // The reason in a few words, for the user: "file not found", "not playable audio"...
 QString openErrorText(OpenError error);

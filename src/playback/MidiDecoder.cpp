@@ -14,7 +14,9 @@ namespace velmora::playback {
 namespace {
 
 constexpr long kAheadFrames = 256;     // covers the synthesizer's first 64-frame block
-constexpr qint64 kMaxMidiBytes = 64 << 20; // no real song is larger; refuse to read more
+// No real song is larger; past this a file is not read at all (a file of
+// events up to MidiTempoMap's limit is a few megabytes).
+constexpr qint64 kMaxMidiBytes = 16 << 20;
 
 } // namespace
 
@@ -32,7 +34,7 @@ std::unique_ptr<MidiDecoder> MidiDecoder::open(const QString& path, const QStrin
     std::unique_ptr<MidiDecoder> d(new MidiDecoder);
     QString reason;
     if (!readSmallFile(path, kMaxMidiBytes, d->m_bytes, reason)) {
-        return fail(reason.isEmpty() ? QStringLiteral("not a playable MIDI file: too large")
+        return fail(reason.isEmpty() ? QLatin1String(MidiTempoMap::kTooComplex) + QStringLiteral("larger than 16 MB")
                                      : QStringLiteral("cannot read: %1").arg(reason));
     }
     QString why;

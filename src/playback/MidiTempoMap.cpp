@@ -53,12 +53,26 @@ private:
 uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 
-// Reads one track's events; collects tempo changes and returns the tick of its last event.
-bool readTrack(Reader r, std::vector<MidiTempoMap::TempoChange>& tempo, int64_t& lastTick, QString& error)
+// Events and tempo changes met so far in the whole file.
+struct Counts {
+    int64_t events = 0;
+    bool overLimit = false;
+};
+
+// Reads one track's events; collects tempo changes and returns the tick of its
+// last event. Stops with `counts.overLimit` set at the first event past the
+// file's limits.
+bool readTrack(Reader r, std::vector<MidiTempoMap::TempoChange>& tempo, int64_t& lastTick, Counts& counts,
+               QString& error)
 {
     int64_t tick = 0;
     uint8_t running = 0;
     while (!r.atEnd()) {
+        if (++counts.events > MidiTempoMap::kMaxEvents) {
+            counts.overLimit = true;
+            error = QStringLiteral("more than %L1 events").arg(MidiTempoMap::kMaxEvents);
+            return false;
+        }
         uint32_t delta;
         if (!r.varlen(delta)) {
             error = QStringLiteral("bad delta time");
@@ -80,8 +94,14 @@ bool readTrack(Reader r, std::vector<MidiTempoMap::TempoChange>& tempo, int64_t&
             if (type == 0x51 && len == 3) {
                 const uint8_t* p = r.here();
                 const int us = p[0] << 16 | p[1] << 8 | p[2];
-                if (us > 0)
+                if (us > 0) {
+                    if (tempo.size() >= size_t(MidiTempoMap::kMaxTempoChanges)) {
+                        counts.overLimit = true;
+                        error = QStringLiteral("more than %L1 tempo changes").arg(MidiTempoMap::kMaxTempoChanges);
+                        return false;
+                    }
                     tempo.push_back({tick, us});
+                }
             }
             r.skip(len);
             lastTick = tick;
@@ -154,6 +174,7 @@ std::optional<MidiTempoMap> MidiTempoMap::parse(const QByteArray& bytes, QString
     std::vector<TempoChange> tempo;
     int64_t endTick = 0;
     int found = 0;
+    Counts counts;
     size_t pos = 8 + headerLen;
     while (found < tracks && pos + 8 <= size) {
         const uint32_t len = be32(data + pos + 4);
@@ -162,8 +183,14 @@ std::optional<MidiTempoMap> MidiTempoMap::parse(const QByteArray& bytes, QString
         if (std::memcmp(data + pos, "MTrk", 4) == 0) {
             int64_t last = 0;
             QString why;
-            if (!readTrack(Reader(data + pos + 8, len), tempo, last, why))
+            if (!readTrack(Reader(data + pos + 8, len), tempo, last, counts, why)) {
+                if (counts.overLimit) {
+                    if (error)
+                        *error = QLatin1String(kTooComplex) + why;
+                    return std::nullopt;
+                }
                 return fail(QStringLiteral("track %1: %2").arg(found + 1).arg(why));
+            }
             endTick = std::max(endTick, last);
             ++found;
         }

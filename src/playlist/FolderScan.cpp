@@ -1,11 +1,13 @@
 #include "FolderScan.h"
 
 #include "SongTexts.h"
+#include "SystemFolders.h"
 #include "TextOrder.h"
 
 #include "NativeName.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <memory>
@@ -13,6 +15,7 @@
 #include <set>
 #include <utility>
 
+#include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,25 +42,38 @@ namespace {
 class FolderWalk
 {
 public:
-    explicit FolderWalk(qsizetype limit) : m_limit(limit) {}
+    FolderWalk(qsizetype limit, int timeLimitMs) : m_limit(limit), m_timeLimitMs(timeLimitMs) { m_clock.start(); }
 
-    void visit(const QString &folder)
+    void visit(const QString &folder, dev_t parentDevice = 0)
     {
-        if (m_found.size() >= m_limit)
+        if (m_found.size() >= m_limit || outOfTime())
             return;
         // Names are read as bytes and kept exactly (see NativeName.h); a
         // folder met twice (a link back up the tree) is walked once.
         const QByteArray native = fileNameBytes(folder);
         struct stat st;
-        if (::stat(native.constData(), &st) != 0 || !m_visited.insert({st.st_dev, st.st_ino}).second)
+        if (::stat(native.constData(), &st) != 0) {
+            noteDenied(folder);
+            return;
+        }
+        if (!m_visited.insert({st.st_dev, st.st_ino}).second)
+            return;
+        // The file system's type is asked only where a walk enters another one.
+        if ((parentDevice == 0 || st.st_dev != parentDevice) && isSystemFolder(folder))
             return;
         const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(native.constData()), ::closedir);
-        if (!dir)
+        if (!dir) {
+            noteDenied(folder);
             return;
+        }
 
         QStringList folders, files;
         const QByteArray prefix = native.endsWith('/') ? native : native + '/';
+        int listed = 0;
         while (const dirent *entry = ::readdir(dir.get())) {
+            // A folder of millions of entries is cut short too.
+            if (++listed % 4096 == 0 && outOfTime())
+                break;
             const char *name = entry->d_name;
             // Hidden entries are skipped: a drive's .Trash-1000, a .git or
             // .cache tree, dot files.
@@ -84,7 +100,7 @@ public:
 
         const bool atRoot = folder.endsWith(kFolderSeparator);
         for (const QString &name : std::as_const(folders))
-            visit(atRoot ? folder + name : folder + kFolderSeparator + name);
+            visit(atRoot ? folder + name : folder + kFolderSeparator + name, st.st_dev);
         for (const QString &name : std::as_const(files)) {
             if (m_found.size() >= m_limit)
                 return;
@@ -93,8 +109,23 @@ public:
     }
 
     QStringList takeFound() { return std::move(m_found); }
+    FolderScanReport takeReport() { return std::move(m_report); }
 
 private:
+    bool outOfTime()
+    {
+        if (!m_report.outOfTime && m_clock.elapsed() >= m_timeLimitMs)
+            m_report.outOfTime = true;
+        return m_report.outOfTime;
+    }
+    // Only permission is told: a folder that vanished during the walk, or a
+    // dangling link, has nothing the user could get back.
+    void noteDenied(const QString &folder)
+    {
+        if (errno == EACCES)
+            m_report.deniedFolders.append(folder);
+    }
+
     void sortNames(QStringList &names)
     {
         if (names.size() < 2)
@@ -117,6 +148,9 @@ private:
     }
 
     const qsizetype m_limit;
+    const int m_timeLimitMs;
+    QElapsedTimer m_clock;
+    FolderScanReport m_report;
     const QCollator m_collator = playlistCollator();
     std::set<std::pair<dev_t, ino_t>> m_visited;
     QStringList m_found;
@@ -124,8 +158,10 @@ private:
 
 } // namespace
 
-QStringList scanFolder(const QString &folder, qsizetype limit)
+QStringList scanFolder(const QString &folder, qsizetype limit, FolderScanReport *report, int timeLimitMs)
 {
+    if (report)
+        *report = {};
     if (folder.isEmpty() || limit <= 0)
         return {};
     // The folder as a folder list shows it: absolute, no trailing separator
@@ -138,7 +174,9 @@ QStringList scanFolder(const QString &folder, qsizetype limit)
         absolute = fileNameFromBytes(cwd) + kFolderSeparator + folder;
     }
     const QString start = QDir::cleanPath(absolute);
-    FolderWalk walk(limit);
+    FolderWalk walk(limit, timeLimitMs);
     walk.visit(start);
+    if (report)
+        *report = walk.takeReport();
     return walk.takeFound();
 }

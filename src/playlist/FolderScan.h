@@ -11,6 +11,23 @@
 // separator has no parent and gives the empty text.
 QString UpOneDir(const QString &sPathName);
 
+// What a walk met besides the files it found.
+struct FolderScanReport
+{
+    // Folders that could not be listed because this user may not read them,
+    // in the order met; their files are missing from the result.
+    QStringList deniedFolders;
+    // The walk reached its time limit and stopped; what it found until then
+    // is the result.
+    bool outOfTime = false;
+
+    bool complete() const { return deniedFolders.isEmpty() && !outOfTime; }
+};
+
+// How long one walk may take: a folder tree on a slow or hanging drive, or
+// one far larger than any music collection, ends here.
+constexpr int kFolderScanSeconds = 15;
+
 // Walks a folder tree in playlist order and returns the full paths of its
 // MP3, MIDI and WAV files: each folder's subfolders first, in name order and
 // each with everything below it, then the folder's own files in name order.
@@ -18,9 +35,13 @@ QString UpOneDir(const QString &sPathName);
 // Only normal files are taken (a link to a normal file counts as one); hidden
 // files and hidden subfolders are skipped (the folder asked for is walked
 // even when it is hidden itself). Each real folder is visited once, so symbolic-link loops
-// and two links to one tree cost nothing extra. Folders that cannot be listed
-// are skipped. A file's path is its folder's path, the separator and its name
+// and two links to one tree cost nothing extra. Folders of the kernel's
+// pseudo file systems and /dev (see SystemFolders.h) are never walked.
+// Folders that cannot be listed are skipped; `report` (when given) names those
+// that permission kept closed. A file's path is its folder's path, the separator and its name
 // (so files straight under a root get a doubled separator, as the file system
 // accepts). Name order is the playlist's text order, ties broken by the exact
-// name. The walk stops once `limit` paths are found.
-QStringList scanFolder(const QString &folder, qsizetype limit);
+// name. The walk stops once `limit` paths are found, and lists no further
+// folder once `timeLimitMs` have passed (then `report` says it ran out of time).
+QStringList scanFolder(const QString &folder, qsizetype limit, FolderScanReport *report = nullptr,
+                       int timeLimitMs = kFolderScanSeconds * 1000);

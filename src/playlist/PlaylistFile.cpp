@@ -146,8 +146,14 @@ QStringList splitPlaylistLines(const QByteArray &bytes)
 PlaylistFileStatus readPlaylistFile(const QString &filePath, const std::function<bool(QString &&line)> &onLine)
 {
     const QString shownPath = shownFileName(filePath);
-    // Only a normal, visible file counts as a playlist file.
-    if (filePath.isEmpty() || entryKind(filePath) != EntryKind::File || nameOf(filePath).startsWith(u'.')) {
+    // Only a normal, visible file counts as a playlist file. One behind a
+    // folder that may not be searched is not "missing": the user is told why.
+    const EntryKind kind = filePath.isEmpty() ? EntryKind::Missing : entryKind(filePath);
+    if (kind == EntryKind::NoAccess) {
+        return {PlaylistFileStatus::Code::ReadFailed,
+                QStringLiteral("Cannot open the playlist %1: %2").arg(shownPath, systemErrorText(EACCES))};
+    }
+    if (kind != EntryKind::File || nameOf(filePath).startsWith(u'.')) {
         return {PlaylistFileStatus::Code::NotFound,
                 QStringLiteral("Cannot open the playlist %1: no such file").arg(shownPath)};
     }

@@ -7,6 +7,8 @@
 
 #include <QFont>
 
+#include <utility>
+
 PlaylistModel::Batch::Batch(PlaylistModel &model) : m_model(model)
 {
     ++m_model.m_batchDepth;
@@ -24,6 +26,8 @@ PlaylistModel::Batch::~Batch()
         m_model.m_refusedForSpace = false;
         Q_EMIT m_model.listFull();
     }
+    if (!m_model.m_scanReport.complete())
+        Q_EMIT m_model.folderScanIncomplete(std::exchange(m_model.m_scanReport, {}));
 }
 
 PlaylistModel::PlaylistModel(QObject *parent) : QAbstractTableModel(parent) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FolderScan.h"
 #include "PlaylistFile.h"
 #include "PlaylistRows.h"
 #include "RandomIndex.h"
@@ -133,7 +134,9 @@ public:
     void clear();
 
     // Adds the MP3, MIDI and WAV files of a folder tree in the order of
-    // scanFolder: subfolders first, then the folder's own files.
+    // scanFolder: subfolders first, then the folder's own files. A walk that
+    // met folders it may not read, or ran out of time, is told by
+    // folderScanIncomplete.
     void AddFolder(const QString &folder);
 
     // "Prefer ID3v2 tags", off unless set: MP3 rows made from now on (added,
@@ -171,6 +174,9 @@ Q_SIGNALS:
     // The list was full and at least one file was refused (once per
     // outermost operation or Batch).
     void listFull();
+    // Folder scans left files out: folders this user may not read, or the
+    // time limit (once per outermost operation or Batch, for all its scans).
+    void folderScanIncomplete(const FolderScanReport &report);
     // A playlist file was loaded (also one that added nothing, or only the
     // start of one too large) into a list that is not empty: the player makes
     // entry `entryToSelect` (always 1) current. Not emitted for a file that
@@ -202,6 +208,7 @@ private:
     std::unique_ptr<clsMP3Info> m_reader; // created on first use
     int m_batchDepth = 0;
     bool m_refusedForSpace = false;
+    FolderScanReport m_scanReport; // of the scans in the outermost operation
     bool m_preferId3v2 = false;
     bool m_bulk = false; // the outermost operation ends by giving back free memory
 };

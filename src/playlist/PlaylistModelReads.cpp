@@ -49,7 +49,10 @@ void PlaylistModel::AddFolder(const QString &folder)
 {
     Batch operation(*this);
     // One more than there is room for, so that a refusal can be told.
-    addFiles(scanFolder(folder, qsizetype(kMaxEntries - rowCount()) + 1));
+    FolderScanReport report;
+    addFiles(scanFolder(folder, qsizetype(kMaxEntries - rowCount()) + 1, &report));
+    m_scanReport.deniedFolders += report.deniedFolders;
+    m_scanReport.outOfTime = m_scanReport.outOfTime || report.outOfTime;
 }
 
 void PlaylistModel::rebuildRows()

@@ -12,6 +12,7 @@
 #include "Layout.h"
 #include "MediaPlayer.h"
 #include "NativeName.h"
+#include "PathMessages.h"
 #include "Player.h"
 #include "PlaylistColumns.h"
 #include "PlaylistModel.h"
@@ -205,6 +206,7 @@ void frmMain::wireControls()
     connect(m_playlist.get(), &PlaylistModel::playlistFileLoaded, this, &frmMain::selectLoadedEntry);
     // A batch of paths holds a PlaylistModel::Batch: one message for all of it.
     connect(m_playlist.get(), &PlaylistModel::listFull, this, &frmMain::showListFull);
+    connect(m_playlist.get(), &PlaylistModel::folderScanIncomplete, this, &frmMain::showFolderScanIncomplete);
     watchPlaylistViewRows();
 }
 
@@ -324,6 +326,13 @@ void frmMain::showListFull()
     m_dialogs.error(QStringLiteral("The playlist is full: it holds at most 32,767 entries, "
                                    "so some files were not added."),
                     QStringLiteral("Velmora Player"));
+}
+
+// A notice, not a box to answer: a scan may run for a second start or a
+// desktop's media controls while nobody watches the window.
+void frmMain::showFolderScanIncomplete(const FolderScanReport &report)
+{
+    m_dialogs.notice(folderScanMessage(report));
 }
 
 void frmMain::resizeEvent(QResizeEvent *e)

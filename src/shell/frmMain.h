@@ -150,9 +150,11 @@ public:
             *mnuBackColor2 = nullptr, *mnuOptions = nullptr, *mnuExit = nullptr, *mnuFullView = nullptr;
 
     // Paths given from outside the window (the command line, a second start
-    // of the program), in order: a folder is added with its subfolders as a
-    // drop adds it, a ".mpl" file is loaded as Open loads it, an audio file is
-    // added; paths that are neither are skipped.
+    // of the program, MPRIS), in order: a folder is added with its subfolders
+    // as a drop adds it, a ".mpl" file is loaded as Open loads it, an audio
+    // file is added; paths that are neither are skipped. The whole file
+    // system and system folders (see outsideScanRefusal) are refused with a
+    // notice, as are paths behind a folder this user may not search.
     void openPaths(const QStringList &paths);
 
     void mnuDelete_Click();
@@ -256,6 +258,7 @@ private:
     void buildMenus();
     void hidePlaylist();
     void showListFull();
+    void showFolderScanIncomplete(const struct FolderScanReport &report);
     void selectLoadedEntry(int k); // after a playlist file was loaded
     void buildControls();
     QTreeView *makePlaylistView(); // set up, filtered and wired; in the layout's place

@@ -1,24 +1,46 @@
-// Paths handed to the window from outside it: the command line and a second
-// start of the program.
+// Paths handed to the window from outside it: the command line, a second
+// start of the program and MPRIS.
 #include "frmMain.h"
 
 #include "NativeFile.h"
+#include "PathMessages.h"
 #include "PlaylistModel.h"
+#include "SystemFolders.h"
 
-void frmMain::openPaths(const QStringList &paths) { addPathBatch(paths, true); }
+void frmMain::openPaths(const QStringList &paths)
+{
+    // Whoever asked may not be at the window: what is refused is told by a
+    // notice, which does not wait for an answer.
+    QStringList wanted;
+    for (const QString &path : paths) {
+        const QString why = outsideScanRefusal(path);
+        if (why.isEmpty())
+            wanted << path;
+        else
+            m_dialogs.notice(refusedScanMessage(path, why));
+    }
+    addPathBatch(wanted, true);
+}
 
 void frmMain::addPathBatch(const QStringList &paths, bool filesAsOpen)
 {
-    // One "list full" message for the whole batch, when it ends.
-    const PlaylistModel::Batch batch(*m_playlist);
-    for (const QString &path : paths) {
-        // The file system says what a path is; a dot in a folder's name proves nothing.
-        const EntryKind kind = entryKind(path);
-        if (kind == EntryKind::Folder)
-            m_playlist->AddFolder(path);
-        else if (kind == EntryKind::File && filesAsOpen)
-            openFile(path);
-        else if (kind == EntryKind::File)
-            m_playlist->addFile(path);
+    QStringList unreachable;
+    {
+        // One "list full" message for the whole batch, when it ends.
+        const PlaylistModel::Batch batch(*m_playlist);
+        for (const QString &path : paths) {
+            // The file system says what a path is; a dot in a folder's name proves nothing.
+            const EntryKind kind = entryKind(path);
+            if (kind == EntryKind::Folder)
+                m_playlist->AddFolder(path);
+            else if (kind == EntryKind::File && filesAsOpen)
+                openFile(path);
+            else if (kind == EntryKind::File)
+                m_playlist->addFile(path);
+            else if (kind == EntryKind::NoAccess)
+                unreachable << path;
+        }
     }
+    if (!unreachable.isEmpty())
+        m_dialogs.notice(unreachablePathsMessage(unreachable));
 }

@@ -13,8 +13,10 @@ EntryKind entryKind(const QString &path)
 {
     const QByteArray native = fileNameBytes(path);
     struct stat st;
-    if (native.isEmpty() || ::stat(native.constData(), &st) != 0)
+    if (native.isEmpty())
         return EntryKind::Missing;
+    if (::stat(native.constData(), &st) != 0)
+        return errno == EACCES ? EntryKind::NoAccess : EntryKind::Missing;
     if (S_ISREG(st.st_mode))
         return EntryKind::File;
     return S_ISDIR(st.st_mode) ? EntryKind::Folder : EntryKind::Other;

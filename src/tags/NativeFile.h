@@ -6,7 +6,9 @@
 
 // File system questions asked through a name's exact bytes (see NativeName.h).
 
-enum class EntryKind { Missing, File, Folder, Other };
+// NoAccess: the path cannot be looked up because a folder on the way denies
+// it (permission denied); whether anything is there is not known.
+enum class EntryKind { Missing, File, Folder, Other, NoAccess };
 
 // What the path names, following symbolic links.
 EntryKind entryKind(const QString &path);

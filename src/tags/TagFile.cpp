@@ -66,7 +66,7 @@ TagFile::Presence TagFile::open(const QString &path)
     struct stat st;
     if (fd < 0) {
         if (::stat(native.constData(), &st) != 0)
-            return Presence::Missing;
+            return errno == EACCES ? Presence::NoAccess : Presence::Missing;
         return S_ISREG(st.st_mode) ? Presence::NormalFile : Presence::NotAFile;
     }
     // The length comes from the end offset; the kind of entry is only asked
@@ -129,7 +129,10 @@ bool openAcceptedFile(TagFile &file, const QString &path)
 {
     // The path test needs no I/O, so it runs first; the result is the same as
     // testing existence first.
-    return hasMpegAudioExtension(path) && file.open(path) == TagFile::Presence::NormalFile;
+    if (!hasMpegAudioExtension(path))
+        return false;
+    const TagFile::Presence presence = file.open(path);
+    return presence == TagFile::Presence::NormalFile || presence == TagFile::Presence::NoAccess;
 }
 
 bool readId3v1(const TagFile &file, Id3v1Fields &out)

@@ -12,7 +12,9 @@
 class TagFile
 {
 public:
-    enum class Presence { Missing, NormalFile, NotAFile };
+    // NoAccess: a folder on the way may not be searched (permission denied),
+    // so whether the file is there is not known; it is not opened.
+    enum class Presence { Missing, NormalFile, NotAFile, NoAccess };
 
     TagFile() = default;
     ~TagFile();
@@ -60,8 +62,10 @@ struct Id3v1Fields
 bool readId3v1(const TagFile &file, Id3v1Fields &out);
 
 // The readers' acceptance test: the path names an MPEG audio file (see
-// hasMpegAudioExtension) that exists as a normal file. When it passes,
-// `file` is that file, opened if it could be.
+// hasMpegAudioExtension) that exists as a normal file, or that sits behind a
+// folder this user may not search (a file the user cannot read counts as
+// untagged, not as missing). When it passes, `file` is that file, opened if
+// it could be.
 bool openAcceptedFile(TagFile &file, const QString &path);
 
 // The record of an accepted file: its ID3v1 tag, each text field passed

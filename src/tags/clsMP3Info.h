@@ -11,7 +11,9 @@
 // the file-name parser derives from the path. A file is accepted for reading
 // only when it exists as a normal file and its path contains ".mp3", ".mp2" or
 // ".mp1" somewhere (any letter case); for any other path all fields are empty.
-// An accepted file that cannot be opened or read counts as untagged.
+// An accepted file that cannot be opened or read counts as untagged, and so
+// does one behind a folder this user may not search: a permission problem is
+// not a missing file.
 //
 // The field getters return the stored text with spaces removed at both ends;
 // NUL characters inside a tag field are kept. Nothing here throws.

@@ -75,6 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, Options,
     testing::Values(
         OptionRow{"Help", {"--help"}, 0, "Usage: velmora-player [--help] [--version] [PATH...]\n", ""},
+        // Nothing left to add: no player is started for it.
+        OptionRow{"WholeFileSystem", {"/"}, 1, "", "velmora-player: not scanning /: it is the whole file system\n"},
+        OptionRow{"SystemFolders", {"/proc", "/sys/", "/dev/shm"}, 1, "",
+                  "velmora-player: not scanning /proc: it is a system folder, not music\n"
+                  "velmora-player: not scanning /sys: it is a system folder, not music\n"
+                  "velmora-player: not scanning /dev/shm: it is a system folder, not music\n"},
         OptionRow{"Version", {"--version"}, 0, "velmora-player " VELMORA_VERSION "\n", ""},
         OptionRow{"UnknownOption", {"a.mp3", "--bogus"}, 2, "", "velmora-player: unknown option '--bogus' (see --help)\n"},
         OptionRow{"QtOption", {"-platform", "xcb"}, 2, "", "velmora-player: unknown option '-platform' (see --help)\n"}),
@@ -170,6 +176,17 @@ public:
         const auto m = qdbus_cast<QVariantMap>(reply.arguments().first().value<QDBusVariant>().variant());
         return m.value(QStringLiteral("xesam:url")).toString();
     }
+    QString status()
+    {
+        QDBusMessage get = QDBusMessage::createMethodCall(bus::serviceName(), bus::mprisPath(),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+        get << QStringLiteral(VELMORA_MPRIS_PLAYER_INTERFACE) << QStringLiteral("PlaybackStatus");
+        const QDBusMessage reply = m_bus.call(get, QDBus::Block, 5000);
+        if (reply.arguments().isEmpty())
+            return reply.errorMessage();
+        return reply.arguments().first().value<QDBusVariant>().variant().toString();
+    }
     // Plays entry 1, then steps with Next: the file of each entry in turn.
     QStringList entries(int n)
     {
@@ -228,6 +245,58 @@ TEST_F(Paths, SecondStartHandsThemToTheRunningPlayerAndEnds)
     EXPECT_EQ(remote.entries(5), expectedFiles());
     EXPECT_TRUE(first.signalAndWait(SIGTERM, 10000));
     EXPECT_EQ(first.exitCode(), 0);
+}
+
+// A second start beside a player that does not answer (stopped with SIGSTOP
+// here) waits a few seconds, says so plainly and ends; the player, let go
+// again, does not add the paths it was too late for, so trying again adds
+// them once.
+TEST_F(Paths, SecondStartBesideAStoppedPlayerSaysSoAndARetryAddsOnce)
+{
+    PrivateBus bus;
+    if (bus.address().isEmpty())
+        GTEST_SKIP() << bus.whyNot().toStdString();
+    PlayerRun first;
+    first.env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    ASSERT_TRUE(first.start());
+    Remote remote(bus.address());
+    ASSERT_TRUE(remote.waitForPlayer(20000)) << first.output().toStdString();
+    ASSERT_EQ(::kill(pid_t(first.pid()), SIGSTOP), 0);
+
+    const QStringList song{QStringLiteral("a.wav")};
+    PlayerRun second;
+    second.env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(second.start(song, files.path()));
+    const bool ended = second.waitForEnd(15000);
+    std::printf("the second start beside a stopped player ended after %lld ms\n", static_cast<long long>(t.elapsed()));
+    ::kill(pid_t(first.pid()), SIGCONT);
+    ASSERT_TRUE(ended) << "the second start did not end";
+    EXPECT_EQ(second.exitCode(), 1);
+    const QString said = QString::fromLocal8Bit(second.output());
+    EXPECT_TRUE(said.startsWith(QStringLiteral("velmora-player: the running player (process %1) is not responding, "
+                                               "so the paths were not added.")
+                                    .arg(first.pid())))
+        << said.toStdString();
+
+    // Going on, the first player reads the late batch; a round trip after it
+    // and a moment for anything it queued.
+    remote.status();
+    QThread::msleep(500);
+    PlayerRun retry;
+    retry.env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    ASSERT_TRUE(retry.start(song, files.path()));
+    ASSERT_TRUE(retry.waitForEnd(10000));
+    EXPECT_EQ(retry.exitCode(), 0) << retry.output().toStdString();
+    QThread::msleep(500);
+
+    // One entry: it plays, and Next after the last entry stops the player.
+    EXPECT_EQ(remote.entries(1), QStringList{QUrl::fromLocalFile(files.filePath("a.wav")).toString()});
+    EXPECT_EQ(remote.status(), QStringLiteral("Playing"));
+    remote.player(QStringLiteral("Next"));
+    EXPECT_EQ(remote.status(), QStringLiteral("Stopped")) << "a second entry: the late batch was added after all";
+    EXPECT_TRUE(first.signalAndWait(SIGTERM, 10000));
 }
 
 TEST_F(Paths, WithoutASessionBusEachStartIsItsOwnSilentPlayer)

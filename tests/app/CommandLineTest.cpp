@@ -1,8 +1,15 @@
 // Reading the arguments: options, paths made absolute in bytes, errors.
 
 #include "CommandLine.h"
+#include "Unprivileged.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -59,6 +66,39 @@ TEST(Arguments, WithoutAWorkingFolderRelativePathsStayRelative)
 {
     const CommandLine line = parseCommandLine({"a.wav", "/b.wav"}, QByteArray());
     EXPECT_EQ(line.paths, (QList<QByteArray>{"a.wav", "/b.wav"}));
+}
+
+// What a start says about its paths before it adds them: nothing for those
+// that are there, which is wrong with the others, and which are not scanned.
+TEST(PathWarnings, MissingUnreachableAndRefusedPathsAreEachNamed)
+{
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("closed"))));
+    QFile(dir.filePath(QStringLiteral("here.wav"))).open(QIODevice::WriteOnly);
+    QFile(dir.filePath(QStringLiteral("closed/song.wav"))).open(QIODevice::WriteOnly);
+    runUnprivileged(dir.path(), [&] {
+        ASSERT_EQ(::chmod((root + "/closed").constData(), 0), 0);
+        const QStringList warnings =
+            missingPathWarnings({root + "/here.wav", root + "/gone.wav", root + "/closed/song.wav", root});
+        ::chmod((root + "/closed").constData(), 0755);
+        EXPECT_EQ(warnings, (QStringList{
+                                QStringLiteral("no such file or folder: ") + dir.filePath(QStringLiteral("gone.wav")),
+                                QStringLiteral("cannot reach ") + dir.filePath(QStringLiteral("closed/song.wav"))
+                                    + QStringLiteral(": Permission denied"),
+                            }));
+    });
+
+    QStringList refusals;
+    const QList<QByteArray> kept =
+        withoutRefusedPaths({"/", root, "/proc/1/cwd", "/sys", "/dev", "/procs-are-not-proc"}, &refusals);
+    EXPECT_EQ(kept, (QList<QByteArray>{root, "/procs-are-not-proc"}));
+    EXPECT_EQ(refusals, (QStringList{
+                            QStringLiteral("not scanning /: it is the whole file system"),
+                            QStringLiteral("not scanning /proc/1/cwd: it is a system folder, not music"),
+                            QStringLiteral("not scanning /sys: it is a system folder, not music"),
+                            QStringLiteral("not scanning /dev: it is a system folder, not music"),
+                        }));
 }
 
 } // namespace

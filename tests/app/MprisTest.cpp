@@ -7,16 +7,19 @@
 
 #include "BusNames.h"
 #include "ClickArea.h"
+#include "Handover.h"
 #include "MprisService.h"
 #include "Player.h"
 #include "PrivateBus.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusMetaType>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSlider>
@@ -336,12 +339,103 @@ TEST_F(Mpris, OpenUriAddsTheFileAndPlaysIt)
     const QString wav = dir.filePath("new.wav");
     QFile(wav).open(QIODevice::WriteOnly);
     EXPECT_EQ(player(QStringLiteral("OpenUri"), {QUrl::fromLocalFile(wav).toString()}).type(), QDBusMessage::ReplyMessage);
+    // Added right after the answer, from the event loop.
+    EXPECT_TRUE(waitFor([&] { return w->playlist().rowCount() == 3; }));
     EXPECT_EQ(w->playlist().paths(), QStringList({"/m/1.wav", "/m/2.wav", wav}));
     EXPECT_EQ(w->iCurrentSong(), 3);
     EXPECT_EQ(engine->state, IMediaEngine::StatePlaying);
     // Other schemes are not opened.
     player(QStringLiteral("OpenUri"), {QStringLiteral("https://example.org/a.mp3")});
     EXPECT_EQ(w->playlist().rowCount(), 3);
+}
+
+// The caller's answer never waits for a message box: with the list full,
+// the "playlist is full" box opens after the answer has gone out.
+TEST_F(Mpris, OpenUriAnswersBeforeAnyMessageBoxOpens)
+{
+    for (int i = 1; i <= PlaylistModel::kMaxEntries; ++i)
+        ASSERT_TRUE(w->playlist().addFile(QStringLiteral("/m/%1.wav").arg(i)));
+    QDir().mkpath(dir.filePath("folder"));
+    QFile(dir.filePath("folder/one.wav")).open(QIODevice::WriteOnly);
+    QDBusMessage m = QDBusMessage::createMethodCall(bus::serviceName(), bus::mprisPath(), kPlayerInterface,
+                                                    QStringLiteral("OpenUri"));
+    m << QUrl::fromLocalFile(dir.filePath("folder")).toString();
+    QDBusPendingCall pending = client.asyncCall(m, 5000);
+    // Inside the box the user takes their time; the answer must come meanwhile.
+    bool answeredWhileTheBoxWasOpen = false;
+    whileErrorShows = [&] { answeredWhileTheBoxWasOpen = waitFor([&] { return pending.isFinished(); }, 3000); };
+    ASSERT_TRUE(waitFor([&] { return !errors.isEmpty(); }));
+    EXPECT_TRUE(answeredWhileTheBoxWasOpen);
+    EXPECT_EQ(pending.reply().type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("The playlist is full"))) << errors.first().toStdString();
+}
+
+TEST_F(Mpris, OpenUriRefusesTheWholeFileSystemAndSystemFoldersAtOnce)
+{
+    notices.clear();
+    const QStringList uris{QStringLiteral("file:///"), QStringLiteral("file:///proc"), QStringLiteral("file:///sys/")};
+    for (const QString &uri : uris) {
+        QElapsedTimer t;
+        t.start();
+        const QDBusMessage reply = player(QStringLiteral("OpenUri"), {uri});
+        // Bounded, not timed: what an answer costs is measured by hand and told in the note.
+        std::printf("OpenUri(%s) answered after %lld ms\n", qPrintable(uri), static_cast<long long>(t.elapsed()));
+        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << uri.toStdString();
+        EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.NotSupported"));
+        EXPECT_TRUE(reply.errorMessage().startsWith(QStringLiteral("Velmora Player does not scan ")))
+            << reply.errorMessage().toStdString();
+    }
+    // The window tells it too, afterwards, and adds nothing.
+    EXPECT_TRUE(waitFor([&] { return notices.size() == 3; })) << notices.join(u'\n').toStdString();
+    EXPECT_EQ(notices.first(), QStringLiteral("Velmora Player does not scan /: it is the whole file system."));
+    EXPECT_EQ(w->playlist().rowCount(), 0);
+}
+
+// A second start's batch is taken once, however often it arrives, and not
+// at all once its sender has stopped waiting (and told its user so).
+class Handover : public Mpris
+{
+protected:
+    QDBusMessage addPaths(const QString &batch, qint64 senderWaitsUntil, const QList<QByteArray> &paths)
+    {
+        qDBusRegisterMetaType<QList<QByteArray>>();
+        return call(bus::handoverPath(), QStringLiteral(VELMORA_HANDOVER_INTERFACE), QStringLiteral("AddPaths"),
+                    {batch, qlonglong(senderWaitsUntil), QVariant::fromValue(paths)});
+    }
+    QByteArray song(const char *name)
+    {
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile(path).open(QIODevice::WriteOnly);
+        return QFile::encodeName(path);
+    }
+    // Lets queued adds run.
+    void settle() { waitFor([] { return false; }, 300); }
+};
+
+TEST_F(Handover, ABatchIsTakenOnceHoweverOftenItArrives)
+{
+    const QList<QByteArray> first{song("a.wav"), song("b.wav")};
+    const qint64 until = monotonicMilliseconds() + 10000;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(addPaths(QStringLiteral("batch-1"), until, first).type(), QDBusMessage::ReplyMessage);
+    settle();
+    EXPECT_EQ(w->playlist().rowCount(), 2);
+    // Another batch with the same paths is the user's wish to add them again.
+    EXPECT_EQ(addPaths(QStringLiteral("batch-2"), until, first).type(), QDBusMessage::ReplyMessage);
+    settle();
+    EXPECT_EQ(w->playlist().rowCount(), 4);
+}
+
+TEST_F(Handover, ABatchItsSenderStoppedWaitingForIsDropped)
+{
+    const QList<QByteArray> paths{song("late.wav")};
+    for (const qint64 until : {monotonicMilliseconds() - 1, monotonicMilliseconds() + kHandoverAnswerMarginMs / 2}) {
+        const QDBusMessage reply = addPaths(QStringLiteral("late-%1").arg(until), until, paths);
+        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+        EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.Timeout"));
+    }
+    settle();
+    EXPECT_EQ(w->playlist().rowCount(), 0);
 }
 
 TEST_F(Mpris, VolumeIsTheVolumeSlider)

@@ -174,7 +174,7 @@ QString readProblems(const QString &path, bool stillAFile)
     if (info.refresh() || info.FileSize() != 0 || info.BitRate() != 12800)
         problems << QStringLiteral("MP3Info analysed a file it cannot read");
     const OpenResult opened = openDecoder(path, {});
-    const OpenError expected = stillAFile ? OpenError::Unreadable : OpenError::Missing;
+    const OpenError expected = stillAFile ? OpenError::NoPermission : OpenError::Missing;
     if (opened.decoder || opened.error != expected)
         problems << QStringLiteral("decoder: %1").arg(opened.message);
     return problems.join(QStringLiteral("; "));

@@ -3,10 +3,13 @@
 // opened in a forked child so that the child's peak memory is the reader's
 // alone.
 
+#include <Decoder.h>
+#include <Fixtures.h>
 #include <PlaylistFile.h>
 #include <PlaylistModel.h>
 #include <Registry.h>
 #include <RegistryStore.h>
+#include <Soundfont.h>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -224,4 +227,51 @@ TEST(HugeFiles, RegistryStoreOverItsLimitIsNotReadAndKept)
         std::printf("[ measured ] %s: %lld ms, peak +%lld KiB\n", row.row, qint64(report->elapsedMs),
                     qint64(report->peakGrowthKiB));
     }
+}
+
+namespace {
+
+// One track of `count` tempo changes, one a tick, and a note.
+QByteArray tempoStorm(int count)
+{
+    std::vector<fixtures::MidiEvent> track;
+    track.reserve(size_t(count) + 3);
+    for (int i = 0; i < count; ++i)
+        track.push_back(fixtures::tempo(1, 300000 + i % 300000));
+    track.push_back(fixtures::noteOn(0, 0, 60, 100));
+    track.push_back(fixtures::noteOff(480, 0, 60));
+    track.push_back(fixtures::endOfTrack(0));
+    return fixtures::midiFile(0, 480, {track});
+}
+
+} // namespace
+
+TEST(HugeFiles, MidiWithHalfAMillionTempoChangesIsRefusedInBoundedMemory)
+{
+    using namespace velmora::playback;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("storm.mid"));
+    ASSERT_TRUE(fixtures::writeFile(path, tempoStorm(500'000)));
+    // With a soundfont installed the synthesizer's player would get the file
+    // next; without one the refusal must come first all the same.
+    const QString soundfont = findSoundfont(QString());
+    const std::optional<ChildReport> report = inChild([&] {
+        ChildReport r;
+        const OpenResult opened = openDecoder(path, [&] {
+            return soundfont.isEmpty() ? QStringLiteral("/nowhere/none.sf2") : soundfont;
+        });
+        r.code = int(opened.error);
+        copyText(r, openErrorText(opened.error));
+        return r;
+    });
+    ASSERT_TRUE(report.has_value()) << "the child failed or did not finish";
+    EXPECT_EQ(report->code, int(OpenError::TooComplex));
+    EXPECT_STREQ(report->text, "too many MIDI events");
+    // The file is 3.5 MB; it is read once and the walk over it stops at the
+    // limit. The sound library's first load is part of the growth.
+    EXPECT_GE(report->peakGrowthKiB, 0) << "peak memory could not be measured";
+    EXPECT_LT(report->peakGrowthKiB, 16 * 1024);
+    std::printf("[ measured ] 500,000 tempo changes: %lld ms, peak +%lld KiB\n", qint64(report->elapsedMs),
+                qint64(report->peakGrowthKiB));
 }

@@ -173,6 +173,64 @@ TEST(MidiTempoMapTest, WithoutTempoEventsUses120Bpm)
     EXPECT_DOUBLE_EQ(map->durationSeconds(), 4.0);
 }
 
+// A song with `tempoChanges` tempo events, one per tick, and `notes` short
+// notes after them, in one track.
+QByteArray busyMidi(int tempoChanges, int notes)
+{
+    std::vector<MidiEvent> track;
+    track.reserve(size_t(tempoChanges + 2 * notes + 1));
+    for (int i = 0; i < tempoChanges; ++i)
+        track.push_back(tempo(1, 400000 + i % 200000));
+    for (int i = 0; i < notes; ++i) {
+        track.push_back(noteOn(1, 0, 60, 100));
+        track.push_back(noteOff(1, 0, 60));
+    }
+    track.push_back(endOfTrack(0));
+    return midiFile(0, 480, {track});
+}
+
+TEST(MidiTempoMapTest, FilesPastTheEventLimitsAreRefusedAsTooComplex)
+{
+    struct Row {
+        const char* name;
+        int tempoChanges;
+        int notes;
+        bool accepted;
+    };
+    const int tempoLimit = MidiTempoMap::kMaxTempoChanges;
+    // One tempo change, two events a note and the end of the track: exactly the limit.
+    const int notesAtEventLimit = int((MidiTempoMap::kMaxEvents - 2) / 2);
+    const Row rows[] = {
+        {"tempo changes at the limit", tempoLimit, 1, true},
+        {"one tempo change more", tempoLimit + 1, 1, false},
+        {"half a million tempo changes", 500'000, 0, false},
+        {"events at the limit", 1, notesAtEventLimit, true},
+        {"one note more", 1, notesAtEventLimit + 1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString error;
+        const auto map = MidiTempoMap::parse(busyMidi(row.tempoChanges, row.notes), &error);
+        EXPECT_EQ(bool(map), row.accepted) << error.toStdString();
+        if (row.accepted)
+            EXPECT_EQ(map->tempoChanges().size(), size_t(row.tempoChanges) + 1); // and 120 bpm at tick 0
+        else
+            EXPECT_TRUE(error.startsWith(QLatin1String(MidiTempoMap::kTooComplex))) << error.toStdString();
+    }
+}
+
+TEST(MidiTempoMapTest, TooComplexFileTellsTheUserWhy)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tempo.mid"));
+    ASSERT_TRUE(writeFile(path, busyMidi(MidiTempoMap::kMaxTempoChanges + 1, 1)));
+    // The soundfont is not read: the file is refused before a synthesizer is taken.
+    const OpenResult opened = openDecoder(path, [] { return QStringLiteral("/nowhere/any.sf2"); });
+    EXPECT_FALSE(opened.decoder);
+    EXPECT_EQ(opened.error, OpenError::TooComplex) << opened.message.toStdString();
+    EXPECT_EQ(openErrorText(opened.error), QStringLiteral("too many MIDI events"));
+}
+
 struct BadMidi {
     const char* name;
     QByteArray bytes;

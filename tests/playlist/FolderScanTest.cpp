@@ -112,16 +112,74 @@ TEST_F(PlaylistFolderScan, LinkLoopsAndSecondLinksAreVisitedOnce)
     EXPECT_EQ(added(), (QStringList{"root/a/song.mp3", "root/b/other.wav", "root/linked.mp3"}));
 }
 
-TEST_F(PlaylistFolderScan, UnlistableFolderIsSkipped)
+TEST_F(PlaylistFolderScan, UnlistableFolderIsSkippedAndToldOnceForTheBatch)
 {
     touch("r/closed/hidden-from-us.mp3");
+    touch("r/second/closed/also-hidden.wav");
     touch("r/open.mp3");
     runUnprivileged(tmp.path(), [&] {
-        ASSERT_TRUE(QFile::setPermissions(at("r/closed"), QFileDevice::WriteOwner));
-        model.AddFolder(at("r"));
-        QFile::setPermissions(at("r/closed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QList<FolderScanReport> told;
+        QObject::connect(&model, &PlaylistModel::folderScanIncomplete,
+                         [&](const FolderScanReport &report) { told << report; });
+        for (const char *closed : {"r/closed", "r/second/closed"})
+            ASSERT_TRUE(QFile::setPermissions(at(closed), QFileDevice::WriteOwner));
+        {
+            const PlaylistModel::Batch batch(model);
+            model.AddFolder(at("r"));
+            model.AddFolder(at("r/second"));
+        }
+        for (const char *closed : {"r/closed", "r/second/closed"})
+            QFile::setPermissions(at(closed), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         EXPECT_EQ(added(), QStringList{"r/open.mp3"});
+        ASSERT_EQ(told.size(), 1);
+        // The second walk meets r/second/closed again; each walk tells what it met.
+        EXPECT_EQ(told[0].deniedFolders,
+                  (QStringList{at("r/closed"), at("r/second/closed"), at("r/second/closed")}));
+        EXPECT_FALSE(told[0].outOfTime);
     });
+}
+
+TEST_F(PlaylistFolderScan, CompleteScanTellsNothing)
+{
+    touch("r/a.mp3");
+    int told = 0;
+    QObject::connect(&model, &PlaylistModel::folderScanIncomplete, [&] { ++told; });
+    model.AddFolder(at("r"));
+    EXPECT_EQ(added(), QStringList{"r/a.mp3"});
+    EXPECT_EQ(told, 0);
+}
+
+TEST_F(PlaylistFolderScan, WalkStopsAtItsTimeLimit)
+{
+    touch("r/a.mp3");
+    touch("r/sub/b.mp3");
+    FolderScanReport report;
+    EXPECT_EQ(scanFolder(at("r"), 100, &report, 0), QStringList{});
+    EXPECT_TRUE(report.outOfTime);
+    EXPECT_EQ(scanFolder(at("r"), 100, &report).size(), 2);
+    EXPECT_TRUE(report.complete());
+}
+
+// /proc reaches every process's working folder (/proc/<pid>/cwd): a walk that
+// went in would find this test's own songs there. System folders are not
+// walked, found by their file system type behind a link as well as by path.
+TEST_F(PlaylistFolderScan, SystemFoldersAreNotWalked)
+{
+    touch("elsewhere/cwd-song.mp3");
+    touch("r/own.mp3");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self"), at("r/proc-link")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/sys"), at("r/sys-link")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev"), at("r/dev-link")));
+    char before[4096];
+    ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+    ASSERT_EQ(::chdir(QFile::encodeName(at("elsewhere")).constData()), 0);
+    FolderScanReport report;
+    const QStringList found = scanFolder(at("r"), 1000, &report);
+    const QStringList fromProc = scanFolder(QStringLiteral("/proc/self"), 1000);
+    ASSERT_EQ(::chdir(before), 0);
+    EXPECT_EQ(found, QStringList{at("r/own.mp3")});
+    EXPECT_TRUE(report.complete());
+    EXPECT_EQ(fromProc, QStringList{});
 }
 
 TEST_F(PlaylistFolderScan, TagsAreReadAndRowsMatchOneByOneAdding)

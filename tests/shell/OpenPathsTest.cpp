@@ -1,14 +1,18 @@
 // Paths from outside the window (command line, a second start): added in
-// order, folders as a drop adds them, playlists as Open loads them; and the
-// window title that follows the current entry.
+// order, folders as a drop adds them, playlists as Open loads them; the
+// whole file system and system folders refused; permission problems told;
+// and the window title that follows the current entry.
 
 #include "WindowFixture.h"
 
 #include "Player.h"
 #include "PlaylistFile.h"
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,6 +61,50 @@ TEST_F(OpenPaths, APlaylistProblemIsReportedAsOpenReportsIt)
     EXPECT_EQ(w->playlist().paths(), QStringList({a})) << "its start is read";
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("huge.mpl"))) << errors[0].toStdString();
+}
+
+TEST_F(OpenPaths, TheWholeFileSystemAndSystemFoldersAreRefusedWithANotice)
+{
+    const QString a = make("a.wav");
+    auto w = makeWindow(install);
+    w->Form_Load();
+    notices.clear();
+    w->openPaths({QStringLiteral("/"), QStringLiteral("/proc"), QStringLiteral("/sys/kernel"), QStringLiteral("/dev/"), a});
+    EXPECT_EQ(w->playlist().paths(), QStringList{a});
+    EXPECT_EQ(notices, (QStringList{
+                           QStringLiteral("Velmora Player does not scan /: it is the whole file system."),
+                           QStringLiteral("Velmora Player does not scan /proc: it is a system folder, not music."),
+                           QStringLiteral("Velmora Player does not scan /sys/kernel: it is a system folder, not music."),
+                           QStringLiteral("Velmora Player does not scan /dev/: it is a system folder, not music."),
+                       }));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// Told by a notice: a second start or a desktop's media controls may have
+// asked while nobody watches the window, and a notice waits for no answer.
+TEST_F(OpenPaths, PermissionProblemsAreToldNotPassedOverInSilence)
+{
+    const QString open = make("music/open.wav");
+    make("music/closed/hidden.wav");
+    const QString behind = make("private/song.wav");
+    auto w = makeWindow(install);
+    w->Form_Load();
+    notices.clear();
+    runUnprivileged(dir.path(), [&] {
+        for (const char *closed : {"music/closed", "private"})
+            ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath(QLatin1String(closed))).constData(), 0), 0);
+        w->openPaths({dir.filePath("music"), behind});
+        for (const char *closed : {"music/closed", "private"})
+            ::chmod(QFile::encodeName(dir.filePath(QLatin1String(closed))).constData(), 0755);
+        EXPECT_EQ(w->playlist().paths(), QStringList{open});
+        EXPECT_EQ(notices, (QStringList{
+                               QStringLiteral("This folder could not be read (permission denied), so its songs "
+                                              "were not added:\n")
+                                   + dir.filePath("music/closed"),
+                               QStringLiteral("This could not be reached (permission denied), so it was not added:\n") + behind,
+                           }));
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    });
 }
 
 TEST_F(OpenPaths, TheWindowTitleNamesTheCurrentEntry)

@@ -76,7 +76,11 @@ protected:
                 return answer;
             };
         }
-        d.error = [this](const QString &text, const QString &caption) { errors << caption + u'|' + text; };
+        d.error = [this](const QString &text, const QString &caption) {
+            errors << caption + u'|' + text;
+            if (whileErrorShows)
+                whileErrorShows(); // the time a modal box stays open
+        };
         d.openFileName = [this] { return nextOpen; };
         d.saveFileName = [this] { return nextSave; };
         d.inform = [this](const QString &text) { informed << text; };
@@ -132,6 +136,7 @@ protected:
     QString install;
     FakeEngine *engine = nullptr;
     QStringList asked, errors, informed, questions, notices;
+    std::function<void()> whileErrorShows; // run inside the error box, before it returns
     Options optionsShown;
     std::optional<Options> optionsChoice; // empty: the user cancels
     bool realOptionsDialog = false;       // the window shows its own Options dialog

@@ -1,0 +1,20 @@
+#pragma once
+// What the window tells the user about paths it could not add in full: a
+// folder scan that met folders this user may not read or ran out of time,
+// paths behind a folder that may not be searched, and paths from outside the
+// window (command line, second start, MPRIS) that are not scanned at all.
+
+#include "FolderScan.h"
+
+#include <QString>
+#include <QStringList>
+
+// Empty for a complete scan.
+QString folderScanMessage(const FolderScanReport &report);
+
+// For paths that could not be looked up (permission denied on the way).
+QString unreachablePathsMessage(const QStringList &paths);
+
+// "Velmora Player does not scan /proc: it is a system folder, not music."
+// `why` is what outsideScanRefusal gave.
+QString refusedScanMessage(const QString &path, const QString &why);
