@@ -319,7 +319,16 @@ void frmMain::applyColors()
     m_client->setBackColor(vbcolor::toQColor(m_formBackColor));
 }
 
-void frmMain::selectLoadedEntry(int k) { m_player->SelectSong(k); }
+void frmMain::selectLoadedEntry(int k)
+{
+    // Appending a list while a song plays or is paused leaves that song, its
+    // sound and its place alone; only a player with nothing under way makes
+    // the first entry current.
+    const int state = m_engine->PlayState();
+    if (state == IMediaEngine::StatePlaying || state == IMediaEngine::StatePaused)
+        return;
+    m_player->SelectSong(k);
+}
 
 void frmMain::showListFull()
 {

@@ -306,3 +306,46 @@ TEST_F(Window, RealEngineAdvanceComesToRest)
 }
 
 } // namespace
+
+namespace {
+
+// Opening a playlist file appends it; a song that plays or is paused goes on
+// as it was, and only a stopped player makes the first entry current.
+TEST_F(Window, OpeningAPlaylistWhilePlayingAppendsWithoutInterrupting)
+{
+    const QString list = dir.filePath("more.mpl");
+    {
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("/m/x.wav\r\n/m/y.wav\r\n");
+    }
+    enum class Before { Playing, Paused, Stopped };
+    for (const Before before : {Before::Playing, Before::Paused, Before::Stopped}) {
+        SCOPED_TRACE(int(before));
+        auto w = makeWindow(install);
+        w->Form_Load();
+        w->Timer1->stop();
+        for (const char *f : {"/m/1.wav", "/m/2.wav", "/m/3.wav"})
+            w->playlist().addFile(QString::fromLatin1(f));
+        w->player().PlaySong(2);
+        if (before == Before::Paused)
+            engine->Pause();
+        if (before == Before::Stopped)
+            w->player().Label14_Click();
+        const qsizetype calls = engine->log.size();
+        nextOpen = list;
+        w->Label5_Click();
+        EXPECT_EQ(w->playlist().rowCount(), 5);
+        if (before == Before::Stopped) {
+            EXPECT_EQ(w->iCurrentSong(), 1);
+            EXPECT_EQ(engine->log.mid(calls), QStringList{"open /m/1.wav"}) << "made current, not started";
+        } else {
+            EXPECT_EQ(w->iCurrentSong(), 2);
+            EXPECT_TRUE(engine->log.mid(calls).isEmpty()) << engine->log.mid(calls).join(u',').toStdString();
+            EXPECT_EQ(engine->PlayState(),
+                      before == Before::Playing ? IMediaEngine::StatePlaying : IMediaEngine::StatePaused);
+        }
+    }
+}
+
+} // namespace
