@@ -1,5 +1,7 @@
 #include "PlaylistModel.h"
 
+#include <algorithm>
+
 #include "FreeMemory.h"
 #include "ShownText.h"
 
@@ -208,6 +210,20 @@ bool PlaylistModel::RemoveSong(int position)
     if (row < rowCount())
         Q_EMIT dataChanged(index(row, NumberColumn), index(rowCount() - 1, NumberColumn), {Qt::DisplayRole});
     return true;
+}
+
+int PlaylistModel::removeEntries(const std::vector<bool> &gone)
+{
+    const int count = int(std::count(gone.begin(), gone.begin() + std::min<std::size_t>(gone.size(), std::size_t(rowCount())), true));
+    if (count == 0)
+        return 0;
+    Batch operation(*this);
+    // One reset instead of a removal per run: thousands of runs would each
+    // move the rows below them.
+    beginResetModel();
+    m_rows.removeMarked(gone);
+    endResetModel();
+    return count;
 }
 
 void PlaylistModel::clear()

@@ -130,6 +130,11 @@ public:
     bool bConfirmDelete = false;
     std::function<bool(const QString &path)> confirmRemove;
 
+    // Removes, without asking, the entries flagged in `gone` (index 0 is
+    // entry 1; a shorter vector keeps the rest) in one step, as one RemoveSong
+    // after another would leave them; views are told the list was reset.
+    // Returns how many went.
+    int removeEntries(const std::vector<bool> &gone);
     // Removes every entry, without asking.
     void clear();
 

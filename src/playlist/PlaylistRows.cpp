@@ -205,6 +205,29 @@ void PlaylistRows::remove(int row)
     compactIfWasteful();
 }
 
+void PlaylistRows::removeMarked(const std::vector<bool> &gone)
+{
+    std::size_t kept = 0;
+    for (std::size_t row = 0; row < m_entries.size(); ++row) {
+        if (row < gone.size() && gone[row]) {
+            const Entry &e = m_entries[row];
+            m_text.release(e.title);
+            m_text.release(e.artist);
+            if (e.hasPath)
+                m_text.release(e.path);
+            else
+                --m_waitingForPath;
+            continue;
+        }
+        m_entries[kept] = m_entries[row];
+        m_bold[kept] = m_bold[row];
+        ++kept;
+    }
+    m_entries.resize(kept);
+    m_bold.resize(kept);
+    compactIfWasteful();
+}
+
 void PlaylistRows::clear()
 {
     std::vector<Entry>().swap(m_entries);

@@ -93,6 +93,9 @@ public:
     // Rewrites the title and artist of rows[i] to texts[i].
     void setTexts(const std::vector<int> &rows, const std::vector<SongTexts> &texts);
     void remove(int row);
+    // Removes the rows marked in `gone` (one flag per row) in one pass; marks
+    // move up with their rows as remove() moves them.
+    void removeMarked(const std::vector<bool> &gone);
     // No rows, and the buffers handed back.
     void clear();
 

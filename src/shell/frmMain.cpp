@@ -74,7 +74,11 @@ frmMain::frmMain(std::unique_ptr<IMediaEngine> engine, Dialogs dialogs, QWidget 
     new KeyboardControl(*this);
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    if (m_entryCheck.joinable())
+        m_entryCheck.join();
+}
 
 void frmMain::buildControls()
 {

@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
 class ClickArea;
 class CaptionLabel;
@@ -144,7 +146,7 @@ public:
     QAction *mnuOpen = nullptr, *mnuSave = nullptr, *mnuClear = nullptr, *mnuDelete = nullptr,
             *mnuHidePlaylist = nullptr, *mnuArtist = nullptr, *mnuTitle = nullptr, *mnuFilename = nullptr,
             *mnuRandom = nullptr, *mnuReverse = nullptr, *mnuFileInfo = nullptr, *mnuFont = nullptr,
-            *mnuFontColor = nullptr, *mnuBackColor = nullptr;
+            *mnuFontColor = nullptr, *mnuBackColor = nullptr, *mnuRemoveUnavailable = nullptr;
     // mnuHidePlaylist2 is mnuHidePlaylist: both menus hold the one item.
     QAction *mnuHidePlaylist2 = nullptr, *mnuCompact = nullptr, *mnuFont2 = nullptr, *mnuFontColor2 = nullptr,
             *mnuBackColor2 = nullptr, *mnuOptions = nullptr, *mnuExit = nullptr, *mnuFullView = nullptr;
@@ -158,6 +160,10 @@ public:
     void openPaths(const QStringList &paths);
 
     void mnuDelete_Click();
+    // Checks every entry's file in a thread of its own and then removes the
+    // entries whose files are gone or cannot be reached, after asking when
+    // Confirm delete is on. One check at a time.
+    void mnuRemoveUnavailable_Click();
     void mnuClear_Click() { Label6_Click(); }
     void mnuHidePlaylist_Click();
     void mnuHidePlaylist2_Click();
@@ -306,6 +312,9 @@ private:
     bool m_unloaded = false;
     InstallFolder m_installFolder;
     class JumpToSong *m_jump = nullptr; // made at its first use
+    std::thread m_entryCheck;           // mnuRemoveUnavailable's check of the files
+    bool m_checkingEntries = false;
+    void removeUnavailable(const QStringList &checked, const std::vector<bool> &gone);
     QString m_untouchableSettingsFile; // a damaged settings file that could not be moved aside
     std::optional<QPoint> m_keptPosition;
     QString m_openFolder;

@@ -2,9 +2,14 @@
 #include "frmMain.h"
 
 #include "PlaylistModel.h"
+#include "UnavailableEntries.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QTreeView>
+
+#include <algorithm>
 
 void frmMain::mnuDelete_Click()
 {
@@ -12,6 +17,50 @@ void frmMain::mnuDelete_Click()
     if (row < 1)
         return; // nothing selected: nothing to remove
     m_playlist->RemoveSong(m_playlist->number(row).toShort());
+}
+
+void frmMain::mnuRemoveUnavailable_Click()
+{
+    if (m_checkingEntries || m_playlist->rowCount() == 0)
+        return;
+    m_checkingEntries = true;
+    mnuRemoveUnavailable->setEnabled(false);
+    if (m_entryCheck.joinable())
+        m_entryCheck.join(); // the last check has ended: it posted its answer
+    QPointer<frmMain> self(this);
+    // A list of 32,767 entries on a cold disk or a network folder takes
+    // seconds to check; the window goes on meanwhile.
+    m_entryCheck = std::thread([self, paths = m_playlist->paths()] {
+        std::vector<bool> gone = findUnavailable(paths);
+        QMetaObject::invokeMethod(
+            qApp, [self, paths, gone = std::move(gone)] {
+                if (self)
+                    self->removeUnavailable(paths, gone);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void frmMain::removeUnavailable(const QStringList &checked, const std::vector<bool> &gone)
+{
+    m_checkingEntries = false;
+    mnuRemoveUnavailable->setEnabled(true);
+    if (m_playlist->paths() != checked) {
+        m_dialogs.notice(QStringLiteral("The playlist changed while its files were checked, so nothing was removed."));
+        return;
+    }
+    const auto count = std::count(gone.begin(), gone.end(), true);
+    if (count == 0) {
+        m_dialogs.inform(QStringLiteral("Every entry's file is there."));
+        return;
+    }
+    if (bConfirmDelete()
+        && !m_dialogs.question(count == 1 ? QStringLiteral("Remove the entry whose file cannot be found?")
+                                          : QStringLiteral("Remove the %1 entries whose files cannot be found?")
+                                                .arg(count),
+                               QStringLiteral("Velmora Player")))
+        return;
+    m_playlist->removeEntries(gone);
 }
 
 void frmMain::lstPlayList1_KeyDown(int keyCode, int)

@@ -349,3 +349,45 @@ TEST_F(Window, OpeningAPlaylistWhilePlayingAppendsWithoutInterrupting)
 }
 
 } // namespace
+
+namespace {
+
+// "Remove unavailable entries" checks the files off the window's thread,
+// asks first when Confirm delete is on, and keeps the bold mark with its entry.
+TEST_F(Window, RemoveUnavailableEntriesTakesOnlyEntriesWhoseFilesAreGone)
+{
+    const QString here = dir.filePath("here");
+    QDir().mkpath(here);
+    for (const char *name : {"a.wav", "c.wav"}) {
+        QFile f(here + u'/' + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QDir().mkpath(here + QStringLiteral("/folder.wav"));
+    const QStringList all = {here + "/a.wav", "/gone/b.wav", here + "/c.wav", here + "/folder.wav", "/gone/d.mid"};
+    for (const bool confirm : {true, false}) {
+        SCOPED_TRACE(confirm ? "confirm delete on" : "off");
+        auto w = makeWindow(install);
+        w->Form_Load();
+        w->Timer1->stop();
+        for (const QString &p : all)
+            w->playlist().addFile(p);
+        w->playlist().setBold(3, PlaylistModel::TitleColumn, true);
+        w->setBConfirmDelete(confirm);
+        questions.clear();
+        answerYes = false;
+        if (confirm) {
+            w->mnuRemoveUnavailable->trigger();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !questions.isEmpty(); }, 10000));
+            EXPECT_TRUE(questions[0].contains(QStringLiteral("3 entries"))) << questions[0].toStdString();
+            EXPECT_EQ(w->playlist().paths(), all) << "No keeps every entry";
+            answerYes = true;
+        }
+        w->mnuRemoveUnavailable->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->playlist().rowCount() == 2; }, 10000));
+        EXPECT_EQ(w->playlist().paths(), QStringList({here + "/a.wav", here + "/c.wav"}));
+        EXPECT_TRUE(w->playlist().isBold(2, PlaylistModel::TitleColumn)) << "the mark moved up with its entry";
+        EXPECT_EQ(w->playlist().number(2), QStringLiteral("2"));
+    }
+}
+
+} // namespace
