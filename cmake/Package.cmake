@@ -13,9 +13,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "timgm6mb-soundfont | fluid-soundfont-gm, fonts-liberation2")
-# Stripped as Debian strips its packages (cmake/StripForPackage.cmake), after
+# Stripped as Debian strips its packages (cmake/PrepareDebianPackage.cmake), after
 # CPack has staged the files; CPack's own plain strip would keep the compiler's
 # .comment notes.
 set(CPACK_STRIP_FILES OFF)
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/StripForPackage.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PrepareDebianPackage.cmake)
 include(CPack)

@@ -69,7 +69,7 @@ TEST_F(InstallTree, HoldsEveryFileOfTheDesktopInstall)
         QStringLiteral(VELMORA_PRIVATE_DIR "/libvelmora-formats.so"),
         QStringLiteral(VELMORA_PRIVATE_DIR "/libvelmora-sdl.so"),
         // the Open and Save dialogs' own process
-        QStringLiteral(VELMORA_PRIVATE_DIR "/velmora-pick"),
+        QStringLiteral(VELMORA_HELPER_DIR "/velmora-pick"),
         QStringLiteral("share/applications/org.velmora.player.desktop"),
         QStringLiteral("share/doc/velmora-player/changelog.gz"),
         QStringLiteral("share/doc/velmora-player/copyright"),

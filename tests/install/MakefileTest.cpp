@@ -49,13 +49,24 @@ const QSet<QString> kShellWords = {
     QStringLiteral("command"), QStringLiteral("[["), QStringLiteral("]]"), QStringLiteral("local"), QStringLiteral("export"),
 };
 
+QString withoutComments(QString shell)
+{
+    return shell.remove(QRegularExpression(QStringLiteral("(^|\\s)#[^\\n]*")));
+}
+
 // The commands a piece of shell runs: the first word of every simple command,
-// after variable assignments and keywords. Comments and quoted text are left
-// out; words that name no installed program (a case label, a function) are
-// dropped by the caller.
+// after variable assignments and keywords. Comments, quoted messages and
+// array values (scripts/install-deps's package lists) are left out, and so are
+// programs used only where installed (`command -v NAME` guards them). Words
+// that name no installed program (a case label, a function) are dropped by
+// the caller.
 QSet<QString> commandsIn(QString shell)
 {
-    shell.remove(QRegularExpression(QStringLiteral("(^|\\s)#[^\\n]*")));
+    shell = withoutComments(shell);
+    shell.remove(QRegularExpression(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*\\+?=\\([^)]*\\)")));
+    QSet<QString> optional;
+    for (auto it = QRegularExpression(QStringLiteral("command -v ([a-z][a-z0-9+._-]*)")).globalMatch(shell); it.hasNext();)
+        optional.insert(it.next().captured(1));
     shell.remove(QRegularExpression(QStringLiteral("'[^'\\n]*'")));
     // Double-quoted text with no substitution in it is a message, not a command.
     shell.remove(QRegularExpression(QStringLiteral("\"[^\"$\\n]*\"")));
@@ -68,7 +79,7 @@ QSet<QString> commandsIn(QString shell)
             word.remove(u'"');
             if (kShellWords.contains(word) || word.contains(QRegularExpression(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\+?="))))
                 continue;
-            if (word.contains(QRegularExpression(QStringLiteral("^[a-z][a-z0-9+._-]*$"))))
+            if (word.contains(QRegularExpression(QStringLiteral("^[a-z][a-z0-9+._-]*$"))) && !optional.contains(word))
                 commands.insert(word);
             break;
         }
@@ -81,7 +92,7 @@ QStringList scriptsIn(const QString &shell)
 {
     QStringList scripts;
     const QRegularExpression call(QStringLiteral("(?:scripts/|\\$\\(dirname \"\\$0\"\\)/)([a-z][a-z-]*)"));
-    for (auto it = call.globalMatch(shell); it.hasNext();) {
+    for (auto it = call.globalMatch(withoutComments(shell)); it.hasNext();) {
         const QString path = kSource + QStringLiteral("/scripts/") + it.next().captured(1);
         if (QFile::exists(path))
             scripts << path;

@@ -69,7 +69,8 @@ TEST_F(Package, HoldsTheInstallUnderUsrWithItsCopyrightAndChangelog)
                              "./usr/share/applications/org.velmora.player.desktop",
                              "./usr/share/metainfo/org.velmora.player.metainfo.xml",
                              "./usr/share/doc/velmora-player/copyright", "./usr/share/doc/velmora-player/changelog.gz",
-                             "./usr/" VELMORA_PRIVATE_DIR "/libvelmora-sdl.so", "./usr/" VELMORA_PRIVATE_DIR "/velmora-pick"})
+                             "./usr/" VELMORA_PRIVATE_DIR "/libvelmora-sdl.so", "./usr/" VELMORA_HELPER_DIR "/velmora-pick",
+                             "./usr/share/lintian/overrides/velmora-player"})
         EXPECT_TRUE(contents.contains(QLatin1String(" ") + QLatin1String(path) + QLatin1Char('\n'))) << path;
     EXPECT_FALSE(contents.contains(QLatin1String(" ./usr/local"))) << contents.toStdString();
 }
@@ -89,7 +90,7 @@ TEST_F(Package, DeclaresItsLibrariesAndRunsNoMaintainerScript)
     QStringList members = QString::fromUtf8(output(QStringLiteral("tar"), {QStringLiteral("-tf"), packages.filePath(QStringLiteral("control.tar"))}))
                               .split(u'\n', Qt::SkipEmptyParts);
     members.sort();
-    EXPECT_EQ(members.join(u' ').toStdString(), "./ ./control ./md5sums");
+    EXPECT_EQ(members.join(u' ').toStdString(), "./control ./md5sums");
 }
 
 // Every ELF file: relocations resolved at start-up (BIND_NOW) and read-only
@@ -98,7 +99,7 @@ TEST_F(Package, DeclaresItsLibrariesAndRunsNoMaintainerScript)
 TEST_F(Package, ProgramsAndLibrariesAreHardenedAndStripped)
 {
     const QStringList elves = {QStringLiteral("usr/bin/velmora-player"), QStringLiteral("usr/bin/velmora-info"),
-                               QStringLiteral("usr/" VELMORA_PRIVATE_DIR "/velmora-pick"),
+                               QStringLiteral("usr/" VELMORA_HELPER_DIR "/velmora-pick"),
                                QStringLiteral("usr/" VELMORA_PRIVATE_DIR "/libvelmora-sdl.so"),
                                QStringLiteral("usr/" VELMORA_PRIVATE_DIR "/libvelmora-formats.so")};
     for (const QString &elf : elves) {
@@ -109,8 +110,9 @@ TEST_F(Package, ProgramsAndLibrariesAreHardenedAndStripped)
         EXPECT_TRUE(dynamic.contains(QRegularExpression(QStringLiteral("\\(FLAGS(_1)?\\)\\s+Flags:.*\\bNOW\\b")))
                     || dynamic.contains(QLatin1String("BIND_NOW")))
             << dynamic.toStdString();
-        if (elf.endsWith(QLatin1String(".so")))
+        if (elf.endsWith(QLatin1String(".so"))) {
             EXPECT_TRUE(dynamic.contains(QLatin1String("Shared library: [libc.so.6]"))) << dynamic.toStdString();
+        }
 
         const QString headers = QString::fromUtf8(output(QStringLiteral("readelf"), {QStringLiteral("--wide"), QStringLiteral("--program-headers"), QStringLiteral("--section-headers"), unpacked(elf)}));
         EXPECT_TRUE(headers.contains(QLatin1String("GNU_RELRO")));
@@ -126,7 +128,7 @@ TEST_F(Package, LintianFindsNothingAtAnyLevel)
     QString failure;
     const QByteArray report = output(QStringLiteral("lintian"),
                                      {QStringLiteral("--pedantic"), QStringLiteral("--display-info"),
-                                      QStringLiteral("--display-experimental"), QStringLiteral("--no-tag-display-limit"), deb},
+                                      QStringLiteral("--display-experimental"), QStringLiteral("--tag-display-limit"), QStringLiteral("0"), deb},
                                      &failure, 600);
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString() << report.toStdString();
     EXPECT_EQ(report.toStdString(), "");

@@ -124,17 +124,20 @@ TEST_P(Uninstall, LeavesThePrefixAsItWas)
     const QString prefix = c.staged ? QString::fromLatin1(c.prefix) : scratch.filePath(QString::fromLatin1(c.prefix));
     const QString onDisk = destdir + prefix;
     const QString record = scratch.filePath(QStringLiteral("record/install-record.txt"));
-    if (c.livedIn)
+    if (c.livedIn) {
         ASSERT_NO_FATAL_FAILURE(liveIn(onDisk));
+    }
     const auto before = snapshot(scratch.path());
 
-    for (int i = 0; i < c.installs; ++i)
+    for (int i = 0; i < c.installs; ++i) {
         ASSERT_NO_FATAL_FAILURE(run(QStringLiteral("install-prefix"), {QStringLiteral(VELMORA_BUILD_DIR), prefix, record}, destdir));
+    }
     EXPECT_TRUE(QFileInfo(onDisk + QStringLiteral("/bin/velmora-player")).isExecutable());
     EXPECT_TRUE(QFileInfo::exists(onDisk + QStringLiteral("/share/applications/org.velmora.player.desktop")));
-    if (!c.staged && !QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty())
+    if (!c.staged && !QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty()) {
         EXPECT_TRUE(QFileInfo::exists(onDisk + QStringLiteral("/share/mime/audio/x-velmora-playlist.xml")))
             << "the MIME database learnt the playlist type";
+    }
 
     ASSERT_NO_FATAL_FAILURE(run(QStringLiteral("uninstall-prefix"), {record}, destdir));
     auto after = snapshot(scratch.path());
