@@ -100,22 +100,42 @@ QStringList scriptsIn(const QString &shell)
     return scripts;
 }
 
-QString packageOwning(const QString &program)
+// The packages the programs come from, asked of dpkg in one go. Debian's merged
+// /usr: dpkg knows a file by the path its package ships, /bin or /usr/bin,
+// the program's own or, for an alternative (cc, c++), its target's.
+std::map<QString, QString> packagesOwning(const QSet<QString> &programs)
 {
-    const QString path = QStandardPaths::findExecutable(program);
-    if (path.isEmpty())
-        return {};
-    // Debian's merged /usr: dpkg knows a file by the path its package ships.
-    const QString real = QFileInfo(path).canonicalFilePath();
-    for (const QString &candidate : {path, real, QString(real).replace(QLatin1String("/usr/bin/"), QLatin1String("/bin/")),
-                                     QString(path).replace(QLatin1String("/usr/bin/"), QLatin1String("/bin/")),
-                                     QString(real).replace(QLatin1String("/usr/sbin/"), QLatin1String("/sbin/"))}) {
-        const QString owner = outputOf(QStringLiteral("dpkg-query"), {QStringLiteral("-S"), candidate}).section(u':', 0, 0).trimmed();
-        if (!owner.isEmpty() && !owner.contains(u','))
-            return owner;
+    std::map<QString, QStringList> candidates;
+    QStringList paths;
+    for (const QString &program : programs) {
+        const QString path = QStandardPaths::findExecutable(program);
+        if (path.isEmpty())
+            continue;  // not a program here (a case label, a function), or from a tier not installed
+        const QString real = QFileInfo(path).canonicalFilePath();
+        QStringList forms;
+        for (const QString &p : {path, real})
+            forms << p << QString(p).replace(QRegularExpression(QStringLiteral("^/usr/(s?bin)/")), QStringLiteral("/\\1/"));
+        forms.removeDuplicates();
+        candidates[program] = forms;
+        paths << forms;
     }
-    // The target of an alternatives link (c++, cc): the link's own file names no package.
-    return {};
+    std::map<QString, QString> owner;  // path -> package
+    if (!paths.isEmpty()) {
+        const QString found = outputOf(QStringLiteral("dpkg-query"), QStringList{QStringLiteral("-S")} + paths);
+        for (const QString &line : found.split(u'\n', Qt::SkipEmptyParts)) {
+            const int colon = line.indexOf(QLatin1String(": "));
+            if (colon > 0 && !line.startsWith(QLatin1String("diversion")))
+                owner[line.mid(colon + 2)] = line.left(colon).section(u':', 0, 0);
+        }
+    }
+    std::map<QString, QString> packages;
+    for (const auto &[program, forms] : candidates)
+        for (const QString &form : forms)
+            if (owner.count(form) && !owner[form].contains(u',')) {
+                packages[program] = owner[form];
+                break;
+            }
+    return packages;
 }
 
 // What every Debian system has: the Essential and required packages.
@@ -153,74 +173,63 @@ QSet<QString> tierClosure(const QStringList &tiers)
     return closure;
 }
 
-struct Target {
-    const char *name;
-    const char *tiers;  // what the target must hand scripts/install-deps
+// Every target with the tiers it must hand scripts/install-deps.
+const std::pair<const char *, const char *> kTargets[] = {
+    {"run", "run"},     {"test", "run package test"}, {"bench", "run bench"}, {"fuzz", "run fuzz"},
+    {"install", "run"}, {"uninstall", ""},             {"package", "run package"},
 };
 
-class TargetTiers : public testing::TestWithParam<Target>
-{
-};
-
-TEST_P(TargetTiers, EveryProgramComesFromTheTargetsTiers)
+TEST(Makefile, EveryTargetRunsOnlyProgramsFromItsTiers)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("apt-cache")).isEmpty())
         GTEST_SKIP() << "apt-cache is not installed: the tiers' dependencies cannot be listed";
-    const Target target = GetParam();
-    const QString recipe = outputOf(QStringLiteral("make"), {QStringLiteral("-n"), QStringLiteral("-B"), QStringLiteral("--no-print-directory"),
-                                                             QString::fromLatin1(target.name)},
-                                    kSource);
-    ASSERT_FALSE(recipe.isEmpty());
+    std::map<QString, QSet<QString>> closures;  // tier -> its packages and all they depend on
+    const QSet<QString> base = basePackages();
+    for (const auto &[target, expectedTiers] : kTargets) {
+        SCOPED_TRACE(target);
+        const QString recipe = outputOf(QStringLiteral("make"), {QStringLiteral("-n"), QStringLiteral("-B"), QStringLiteral("--no-print-directory"),
+                                                                 QString::fromLatin1(target)},
+                                        kSource);
+        ASSERT_FALSE(recipe.isEmpty());
 
-    QStringList tiers;
-    const auto deps = QRegularExpression(QStringLiteral("scripts/install-deps ([a-z ]+)")).match(recipe);
-    if (deps.hasMatch())
-        tiers = deps.captured(1).split(u' ', Qt::SkipEmptyParts);
-    EXPECT_EQ(tiers.join(u' ').toStdString(), target.tiers);
+        QStringList tiers;
+        const auto deps = QRegularExpression(QStringLiteral("scripts/install-deps ([a-z ]+)")).match(recipe);
+        if (deps.hasMatch())
+            tiers = deps.captured(1).split(u' ', Qt::SkipEmptyParts);
+        EXPECT_EQ(tiers.join(u' ').toStdString(), expectedTiers);
 
-    // The recipe, the scripts it calls and the scripts they call.
-    QSet<QString> commands = commandsIn(recipe);
-    QStringList pending = scriptsIn(recipe);
-    QSet<QString> read;
-    while (!pending.isEmpty()) {
-        const QString script = pending.takeFirst();
-        if (read.contains(script))
-            continue;
-        read.insert(script);
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(file.readAll());
-        commands.unite(commandsIn(text));
-        pending << scriptsIn(text);
-    }
-    for (const auto &[tool, helpers] : kHelpers)
-        if (commands.contains(tool))
-            for (const QString &helper : helpers)
-                commands.insert(helper);
-
-    const QSet<QString> allowed = tierClosure(tiers) + basePackages();
-    QStringList unchecked;
-    for (const QString &command : commands) {
-        if (QStandardPaths::findExecutable(command).isEmpty())
-            continue;  // not a program here (a case label, a function), or from a tier not installed
-        const QString package = packageOwning(command);
-        if (package.isEmpty()) {
-            unchecked << command;
-            continue;
+        // The recipe, the scripts it calls and the scripts they call.
+        QSet<QString> commands = commandsIn(recipe);
+        QStringList pending = scriptsIn(recipe);
+        QSet<QString> read;
+        while (!pending.isEmpty()) {
+            const QString script = pending.takeFirst();
+            if (read.contains(script))
+                continue;
+            read.insert(script);
+            QFile file(script);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            commands.unite(commandsIn(text));
+            pending << scriptsIn(text);
         }
-        EXPECT_TRUE(allowed.contains(package))
-            << "make " << target.name << " runs " << command.toStdString() << " from " << package.toStdString()
-            << ", which its tiers (" << target.tiers << ") do not install";
-    }
-    // Programs no package owns by name (alternatives such as cc) come with their tool.
-    RecordProperty("unchecked", unchecked.join(u' ').toStdString());
-}
+        for (const auto &[tool, helpers] : kHelpers) {
+            if (commands.contains(tool))
+                commands.unite(QSet<QString>(helpers.begin(), helpers.end()));
+        }
 
-INSTANTIATE_TEST_SUITE_P(Makefile, TargetTiers,
-                         testing::Values(Target{"run", "run"}, Target{"test", "run package test"}, Target{"bench", "run bench"},
-                                         Target{"fuzz", "run fuzz"}, Target{"install", "run"}, Target{"uninstall", ""},
-                                         Target{"package", "run package"}),
-                         [](const testing::TestParamInfo<Target> &info) { return std::string(info.param.name); });
+        QSet<QString> allowed = base;
+        for (const QString &tier : tiers) {
+            if (!closures.count(tier))
+                closures[tier] = tierClosure({tier});
+            allowed += closures[tier];
+        }
+        for (const auto &[command, package] : packagesOwning(commands))
+            EXPECT_TRUE(allowed.contains(package))
+                << "make " << target << " runs " << command.toStdString() << " from " << package.toStdString()
+                << ", which its tiers (" << expectedTiers << ") do not install";
+    }
+}
 
 // A project of one step that always runs, built by scripts/build as `make` builds.
 class BuildProgress : public testing::Test
