@@ -5,8 +5,8 @@
 // every Debian system has. And a long build shows its progress on a terminal
 // and stays quiet in a pipe and in CI.
 
-#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
