@@ -7,6 +7,8 @@
 # each for FUZZ_SECONDS (default 60); `make fuzz FUZZ_SECONDS=600` runs longer.
 # `make install` / `make uninstall` (PREFIX=/usr/local, DESTDIR honoured) and
 # `make package` (a .deb in build/) work from build/.
+# On a terminal the build shows Ninja's status line; in a pipe, a log or CI
+# (CI=true) only the compiler's messages (scripts/build).
 
 BUILD_DIR   := build
 CMAKE_FLAGS :=
@@ -15,6 +17,7 @@ BUILD_DIR   := build-asan
 CMAKE_FLAGS += -DVELMORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 endif
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+export JOBS
 FUZZ_DIR     := build-fuzz
 FUZZ_SECONDS ?= 60
 PREFIX       ?= /usr/local
@@ -34,9 +37,10 @@ define configure
 	fi
 endef
 
-# $(call build,DIR,TARGETS): builds TARGETS; Ninja's line per step only where a terminal shows it in place.
+# $(call build,DIR,TARGETS): builds TARGETS (all when empty), with Ninja's
+# status line on a terminal.
 define build
-	@cmake --build $(1) -j $(JOBS) $(if $(2),--target $(2)) -- $$([ -t 1 ] || echo --quiet)
+	@scripts/build $(1) $(2)
 endef
 
 .PHONY: all run test bench fuzz fuzz-build install uninstall package clean
@@ -53,8 +57,9 @@ run-build:
 run: run-build
 	$(BUILD_DIR)/bin/velmora-player
 
+# The tests package the build and check the .deb: they need the package tier.
 test:
-	@$(DEPS) run test
+	@$(DEPS) run package test
 	$(call configure,$(BUILD_DIR),-DBUILD_TESTING=ON $(CMAKE_FLAGS))
 	$(call build,$(BUILD_DIR),)
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS); status=$$?; \
@@ -76,24 +81,23 @@ fuzz-build:
 fuzz: fuzz-build
 	@FUZZ_BUILD_DIR=$(FUZZ_DIR) scripts/run-fuzzers $(FUZZ_SECONDS)
 
-# Both programs, the desktop entry, icons, AppStream file and man pages.
+# Both programs, the desktop entry, icons, AppStream file, man pages, copyright
+# and changelog. build/install-record.txt keeps what the install put in place
+# and which folders and desktop caches it created (scripts/install-prefix).
+INSTALL_RECORD := build/install-record.txt
 install:
 	@$(DEPS) run
 	$(call configure,build,)
 	$(call build,build,velmora-player velmora-info velmora-desktop-files)
-	@DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+	@DESTDIR="$(DESTDIR)" scripts/install-prefix build "$(PREFIX)" $(INSTALL_RECORD)
 
-# Removes what the last `make install` put in place (build/install_manifest.txt
-# lists it without DESTDIR); give the same DESTDIR.
+# Takes back what the last `make install` put in place and the folders and
+# caches it created, leaving the prefix as it was; give the same DESTDIR.
 uninstall:
-	@test -f build/install_manifest.txt || { echo "uninstall: nothing installed from build/"; exit 1; }
-	@while IFS= read -r f || [ -n "$$f" ]; do if [ -e "$(DESTDIR)$$f" ]; then rm -f "$(DESTDIR)$$f" && echo "removed $(DESTDIR)$$f"; fi; \
-	  done < build/install_manifest.txt
-	@[ -n "$(DESTDIR)" ] || scripts/update-desktop-caches "$(PREFIX)"
-	@rm -f build/install_manifest.txt
+	@DESTDIR="$(DESTDIR)" scripts/uninstall-prefix $(INSTALL_RECORD)
 
 package:
-	@$(DEPS) run
+	@$(DEPS) run package
 	$(call configure,build,)
 	$(call build,build,velmora-player velmora-info velmora-desktop-files)
 	@cd build && cpack -G DEB >cpack.log 2>&1 || { cat cpack.log; exit 1; }

@@ -27,7 +27,7 @@ public:
     bool canRaise() const { return true; }
     bool hasTrackList() const { return false; }
     QString identity() const;
-    QString desktopEntry() const { return QStringLiteral("velmora-player"); }
+    QString desktopEntry() const { return QStringLiteral("org.velmora.player"); }
     QStringList supportedUriSchemes() const { return {QStringLiteral("file")}; }
     QStringList supportedMimeTypes() const;
 

@@ -42,7 +42,7 @@ struct FormatsLibraryEntryPoints {
 };
 
 // The entry points, the library loaded on the first call: from the program's
-// folder's ../lib/velmora-player/, else wherever the dynamic loader finds it.
+// folder's ../lib/<multiarch triplet>/velmora-player/, else wherever the dynamic loader finds it.
 // Null when it cannot be loaded; `why` then says why (and standard error is
 // told once).
 const SdlLibraryEntryPoints* sdlLibrary(QString* why = nullptr);

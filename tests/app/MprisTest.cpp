@@ -237,7 +237,7 @@ TEST_F(Mpris, IntrospectionShowsBothInterfaces)
 TEST_F(Mpris, RootPropertiesAndRaise)
 {
     EXPECT_EQ(property(kRootInterface, QStringLiteral("Identity")).toString(), QStringLiteral("Velmora Player"));
-    EXPECT_EQ(property(kRootInterface, QStringLiteral("DesktopEntry")).toString(), QStringLiteral("velmora-player"));
+    EXPECT_EQ(property(kRootInterface, QStringLiteral("DesktopEntry")).toString(), QStringLiteral("org.velmora.player"));
     EXPECT_EQ(property(kRootInterface, QStringLiteral("SupportedUriSchemes")).toStringList(), QStringList{"file"});
     EXPECT_TRUE(property(kRootInterface, QStringLiteral("SupportedMimeTypes")).toStringList().contains("audio/mpeg"));
     EXPECT_TRUE(property(kRootInterface, QStringLiteral("CanQuit")).toBool());

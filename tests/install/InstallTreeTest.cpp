@@ -1,13 +1,16 @@
 // `make install` as a packager runs it: into a scratch DESTDIR under /usr.
 // Every file a desktop looks for is there and usable: the programs, the
-// desktop entry and AppStream file (each passing its validator), the icon at
-// every size it claims, the playlist's MIME type and gzipped man pages.
+// desktop entry and AppStream file (each passing its validator, online, with
+// nothing to say even at the pedantic level), the icon at every size it
+// claims, the playlist's MIME type, gzipped man pages, and the copyright file
+// and changelog where Debian looks for them.
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -63,15 +66,17 @@ TEST_F(InstallTree, HoldsEveryFileOfTheDesktopInstall)
         QStringLiteral("bin/velmora-info"),
         QStringLiteral("bin/velmora-player"),
         // the sound libraries the player loads at its first play and first WAV or MIDI file
-        QStringLiteral("lib/velmora-player/libvelmora-formats.so"),
-        QStringLiteral("lib/velmora-player/libvelmora-sdl.so"),
+        QStringLiteral(VELMORA_PRIVATE_DIR "/libvelmora-formats.so"),
+        QStringLiteral(VELMORA_PRIVATE_DIR "/libvelmora-sdl.so"),
         // the Open and Save dialogs' own process
-        QStringLiteral("lib/velmora-player/velmora-pick"),
-        QStringLiteral("share/applications/velmora-player.desktop"),
+        QStringLiteral(VELMORA_HELPER_DIR "/velmora-pick"),
+        QStringLiteral("share/applications/org.velmora.player.desktop"),
+        QStringLiteral("share/doc/velmora-player/changelog.gz"),
+        QStringLiteral("share/doc/velmora-player/copyright"),
         QStringLiteral("share/icons/hicolor/scalable/apps/velmora-player.svg"),
         QStringLiteral("share/man/man1/velmora-info.1.gz"),
         QStringLiteral("share/man/man1/velmora-player.1.gz"),
-        QStringLiteral("share/metainfo/org.velmora.Player.metainfo.xml"),
+        QStringLiteral("share/metainfo/org.velmora.player.metainfo.xml"),
         QStringLiteral("share/mime/packages/velmora-player.xml"),
     };
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
@@ -100,10 +105,18 @@ TEST_F(InstallTree, IconsAreDrawnAtTheSizeTheirFolderNames)
 
 TEST_F(InstallTree, DesktopEntryAndAppStreamFilePassTheirValidators)
 {
-    expectValid(QStringLiteral("desktop-file-validate"), {at(QStringLiteral("share/applications/velmora-player.desktop"))});
-    expectValid(QStringLiteral("appstreamcli"),
-                {QStringLiteral("validate"), QStringLiteral("--no-net"),
-                 at(QStringLiteral("share/metainfo/org.velmora.Player.metainfo.xml"))});
+    expectValid(QStringLiteral("desktop-file-validate"), {at(QStringLiteral("share/applications/org.velmora.player.desktop"))});
+    // No --no-net: a URL in the file must be one that answers.
+    const QString metainfo = at(QStringLiteral("share/metainfo/org.velmora.player.metainfo.xml"));
+    expectValid(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--pedantic"), metainfo});
+    QProcess validate;
+    validate.setProcessChannelMode(QProcess::MergedChannels);
+    validate.start(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--pedantic"), metainfo});
+    ASSERT_TRUE(validate.waitForFinished(60000));
+    const QString report = QString::fromUtf8(validate.readAll());
+    // Errors, warnings, infos and pedantic remarks each start a line with their letter.
+    EXPECT_FALSE(report.contains(QRegularExpression(QStringLiteral("^[EWIP]: "), QRegularExpression::MultilineOption)))
+        << report.toStdString();
 }
 
 TEST_F(InstallTree, ManPagesAreGzippedTroff)

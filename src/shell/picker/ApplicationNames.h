@@ -9,5 +9,5 @@ inline void nameTheApplication()
 {
     QGuiApplication::setApplicationName(QStringLiteral("Velmora Player"));
     QGuiApplication::setOrganizationName(QStringLiteral("Velmora"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("velmora-player"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.velmora.player"));
 }
