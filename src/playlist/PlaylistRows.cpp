@@ -191,15 +191,19 @@ void PlaylistRows::setTexts(const std::vector<int> &rows, const std::vector<Song
     compactIfWasteful();
 }
 
-void PlaylistRows::remove(int row)
+void PlaylistRows::forget(const Entry &e)
 {
-    const Entry e = m_entries[std::size_t(row)];
     m_text.release(e.title);
     m_text.release(e.artist);
     if (e.hasPath)
         m_text.release(e.path);
     else
         --m_waitingForPath;
+}
+
+void PlaylistRows::remove(int row)
+{
+    forget(m_entries[std::size_t(row)]);
     m_entries.erase(m_entries.begin() + row);
     m_bold.erase(m_bold.begin() + row);
     compactIfWasteful();
@@ -210,13 +214,7 @@ void PlaylistRows::removeMarked(const std::vector<bool> &gone)
     std::size_t kept = 0;
     for (std::size_t row = 0; row < m_entries.size(); ++row) {
         if (row < gone.size() && gone[row]) {
-            const Entry &e = m_entries[row];
-            m_text.release(e.title);
-            m_text.release(e.artist);
-            if (e.hasPath)
-                m_text.release(e.path);
-            else
-                --m_waitingForPath;
+            forget(m_entries[row]);
             continue;
         }
         m_entries[kept] = m_entries[row];

@@ -116,6 +116,8 @@ private:
     CompactText::Ref ref(int row, Field field) const;
     Entry makeEntry(const SongTexts &texts);
     Entry makeEntry(const SongTexts &texts, const QString &path);
+    // Marks a removed row's texts unused.
+    void forget(const Entry &e);
     void givePath(Entry &e, const QString &path);
     void compactIfWasteful();
 
