@@ -122,8 +122,9 @@ TEST_P(SafeWriteTable, OldBytesStayOrNewBytesAreComplete)
     }
     if (c.freeBytes >= 0)
         fillDisk(mountPoint, c.freeBytes);
-    if (c.shape == Shape::ReadOnlyFolder)
+    if (c.shape == Shape::ReadOnlyFolder) {
         ASSERT_EQ(::chmod(enc(folder).constData(), 0555), 0);
+    }
     const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
 
     const QString reason = writeWholeFile(target, kNew);
@@ -136,12 +137,15 @@ TEST_P(SafeWriteTable, OldBytesStayOrNewBytesAreComplete)
         EXPECT_FALSE(reason.isEmpty());
         EXPECT_EQ(readBytes(written), kOld) << "the old bytes must stay: " << reason.toStdString();
     }
-    if (c.shape == Shape::HardLinked)
+    if (c.shape == Shape::HardLinked) {
         EXPECT_EQ(readBytes(folder + "/second name.mpl"), readBytes(target)) << "both names hold one content";
-    if (c.shape == Shape::Symlinked)
+    }
+    if (c.shape == Shape::Symlinked) {
         EXPECT_TRUE(QFileInfo(target).isSymLink());
-    if (c.shape == Shape::ReadOnlyFile)
+    }
+    if (c.shape == Shape::ReadOnlyFile) {
         EXPECT_TRUE(reason.contains("read-only")) << reason.toStdString();
+    }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), before) << "no file left behind";
 }
 
@@ -176,8 +180,9 @@ TEST(SafeWrite, WriteCutAtAnyByteKeepsTheOldFile)
             SCOPED_TRACE(testing::Message() << "cut at " << cut << (linked ? ", hard-linked" : ""));
             writeBytes(target, kOld);
             QFile::remove(dir.filePath("link"));
-            if (linked)
+            if (linked) {
                 ASSERT_EQ(::link(enc(target).constData(), enc(dir.filePath("link")).constData()), 0);
+            }
             rlimit saved{};
             ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
             rlimit small = saved;

@@ -365,8 +365,9 @@ TEST_F(KeptState, OddSettingsFilesKeepTheStartValuesForWhatCannotBeReadAndAreNev
             ASSERT_EQ(notices.size(), 1);
             EXPECT_TRUE(notices[0].contains(QStringLiteral("skin.ini.damaged"))) << notices[0].toStdString();
             EXPECT_EQ(QFileInfo(skin + QStringLiteral(".damaged")).size(), size);
-            if (size < 1024)
+            if (size < 1024) {
                 EXPECT_EQ(readAll(skin + QStringLiteral(".damaged")), content);
+            }
             break;
         case Row::LeftAlone:
             ASSERT_EQ(notices.size(), 1);
@@ -421,8 +422,9 @@ TEST_F(KeptState, KeptFilesThatCannotBeWrittenKeepTheirBytesAndAreAllNamedOnce)
         for (const QString &name : {QStringLiteral("skin.ini"), QStringLiteral("playlist.mpl"),
                                     QStringLiteral("state.ini")})
             EXPECT_TRUE(errors[0].contains(name)) << errors[0].toStdString();
-        if (!fullDisk)
+        if (!fullDisk) {
             EXPECT_TRUE(errors[0].contains(QStringLiteral("read-only"))) << errors[0].toStdString();
+        }
     }
     // A read-only settings file is not deleted by a run that saves nothing either.
     errors.clear();

@@ -70,7 +70,7 @@ TEST_F(WindowPart2, MenusHoldTheirItemsInOrder)
     auto w = makeWindow(install);
     EXPECT_EQ(w->mnuSort->title(), QStringLiteral("Sort"));
     EXPECT_EQ(menuText(w->mnuSort),
-              QStringList({"&Open", "&Save", "-", "&Clear", "&Delete", "-", "&Hide Playlist", "-", "Sort &By",
+              QStringList({"&Open", "&Save", "-", "&Clear", "&Delete", "Remove &unavailable entries", "-", "&Hide Playlist", "-", "Sort &By",
                            "  &Artist/Songtitle", "  &Songtitle", "  &Filename", "  -", "  &Randomize",
                            "  R&everse Order", "-", "&File Info", "&Preferences", "  &Font", "  Font &Color",
                            "  &Back Color"}));
