@@ -64,6 +64,7 @@ TEST_F(InstallTree, HoldsEveryFileOfTheDesktopInstall)
         QStringLiteral("bin/velmora-player"),
         // the sound libraries the player loads at its first play and first WAV or MIDI file
         QStringLiteral("lib/velmora-player/libvelmora-formats.so"),
+        QStringLiteral("lib/velmora-player/libvelmora-pulse.so"),
         QStringLiteral("lib/velmora-player/libvelmora-sdl.so"),
         // the Open and Save dialogs' own process
         QStringLiteral("lib/velmora-player/velmora-pick"),

@@ -310,7 +310,7 @@ TEST_F(PulseSoundTest, EnginePlaysTheToneIntoTheSink)
         ASSERT_EQ(engine.PlayState(), 0) << engine.lastErrorDetail().toStdString();
         engine.setVolume(volume);
         engine.Play();
-        ASSERT_STREQ(engine.output().name(), "sdl") << "SDL could not reach the PulseAudio server";
+        ASSERT_STREQ(engine.output().name(), "pulse") << "the engine could not reach the PulseAudio server";
         QElapsedTimer t;
         t.start();
         while (engine.PlayState() == 2 && t.elapsed() < 15000)
@@ -393,7 +393,7 @@ TEST_F(PulseSoundTest, TrackChangesAcrossRatesAndChannelsAreGapless)
             openSeconds.push_back(secondsBetween(asked, Clock::now()));
             ASSERT_EQ(engine.PlayState(), 0) << step.name.toStdString() << ": " << engine.lastErrorDetail().toStdString();
             engine.Play();
-            ASSERT_STREQ(engine.output().name(), "sdl") << "SDL could not reach the PulseAudio server";
+            ASSERT_STREQ(engine.output().name(), "pulse") << "the engine could not reach the PulseAudio server";
             QElapsedTimer t;
             t.start();
             while (engine.PlayState() == 2 && t.elapsed() < 10000)
@@ -469,7 +469,7 @@ TEST_P(PulseServerTest, SoundComesOnceTheServerIsUp)
     engine.setFileName(tone);
     engine.Play();
     if (serverAtStart) {
-        ASSERT_STREQ(engine.output().name(), "sdl") << "SDL could not reach the PulseAudio server";
+        ASSERT_STREQ(engine.output().name(), "pulse") << "the engine could not reach the PulseAudio server";
         EXPECT_EQ(engine.takeNotice(), QString());
         wait(1000);
         EXPECT_EQ(ourStreams(), 1);
@@ -513,7 +513,7 @@ TEST_P(PulseServerTest, SoundComesOnceTheServerIsUp)
     EXPECT_LT(back, double(MediaPlayer::kRetryDevice.count()) / 1000 + 1.0);
     wait(2500); // the sound of it, whenever the sink lets it in
     EXPECT_EQ(engine.takeNotice(), "Sound output is back");
-    EXPECT_STREQ(engine.output().name(), "sdl");
+    EXPECT_STREQ(engine.output().name(), "pulse");
     EXPECT_EQ(engine.PlayState(), 2);
     const std::vector<float> heard = stopRecorder(recorder, recording);
     EXPECT_GE(firstSound(heard), 0) << "no sound once the server was up";
@@ -537,7 +537,7 @@ TEST_F(PulseSoundTest, IdlePlayerKeepsNoStreamAndResumesPromptly)
     MediaPlayer engine;
     engine.setFileName(tone);
     engine.Play();
-    ASSERT_STREQ(engine.output().name(), "sdl") << "SDL could not reach the PulseAudio server";
+    ASSERT_STREQ(engine.output().name(), "pulse") << "the engine could not reach the PulseAudio server";
     wait(1000);
     EXPECT_EQ(ourStreams(), 1);
 
