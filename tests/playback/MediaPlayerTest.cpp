@@ -354,12 +354,14 @@ TEST_F(EngineTest, MidiAndMp3DurationsAreKnownRightAfterOpening)
     EXPECT_EQ(engine->PlayState(), 0);
     EXPECT_DOUBLE_EQ(engine->Duration(), 1.5);
 
-    // The MIDI file plays to its end on the clock and stops there.
+    // The MIDI file plays past its last event while the note held to the end
+    // rings out, the position resting at the duration, and then stops.
     engine->setFileName(mid);
     engine->Play();
-    clock->advance(int64_t(2.5 * 44100) - 1);
+    clock->advance(int64_t(2.5 * 44100) + 441);
     EXPECT_EQ(engine->PlayState(), 2);
-    clock->advance(1);
+    EXPECT_DOUBLE_EQ(engine->CurrentPosition(), 2.5);
+    clock->advanceSeconds(5.0);
     EXPECT_EQ(engine->PlayState(), 0);
 }
 
