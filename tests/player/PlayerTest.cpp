@@ -152,9 +152,12 @@ TEST_F(PlayerLogic, StopThenPauseResumePlaysFromTheStartAndStaysUserStopped)
     engine.position = 10;
     player.Timer1_Timer();
     EXPECT_EQ(player.iCurrentSong, 1);
-    // ...but the end-of-track test still can.
+    // ...but a track heard to its end still does.
     engine.state = IMediaEngine::StatePlaying;
     engine.position = 99.6;
+    player.Timer1_Timer();
+    EXPECT_EQ(player.iCurrentSong, 1);
+    engine.elapse(0.5);
     player.Timer1_Timer();
     EXPECT_EQ(player.iCurrentSong, 2);
 }
@@ -466,7 +469,9 @@ TEST_F(PlayerLogic, SlidersDriveTheEngine)
     face.percent = 100;
     player.HCSSlider1_Moved();
     EXPECT_EQ(engine.position, 200);
-    player.Timer1_Timer(); // at the end: on to the next
+    player.Timer1_Timer();
+    engine.elapse(0.1); // at the end: the engine stops, and the tick moves on
+    player.Timer1_Timer();
     EXPECT_EQ(player.iCurrentSong, 2);
 }
 

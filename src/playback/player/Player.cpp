@@ -26,6 +26,7 @@ void Player::SelectSong(int position)
     if (position > m_playlist.rowCount())
         return;
     m_engine.setFileName(m_playlist.path(position));
+    m_toldToStop = true;
     m_announced = 0; // the engine forgets the next file with a new one
     m_announcedPath.clear();
     showCurrent(position);
@@ -88,6 +89,7 @@ void Player::Label13_Click()
 void Player::Label14_Click()
 {
     m_engine.Stop();
+    m_toldToStop = true;
     m_engine.setCurrentPosition(0.0);
     bStopped = true;
 }
@@ -150,7 +152,14 @@ void Player::Timer1_Timer()
             showCurrent(k);
     }
     const int state = m_engine.PlayState();
-    if (state == IMediaEngine::StateStopped && !bStopped)
+    // Playing at the last tick and stopped now, with no word from the player:
+    // the track was heard to its end. That moves on even after a Stop that
+    // Pause/Resume started again (bStopped still set), as the end of a track
+    // always has.
+    const bool playedOut = state == IMediaEngine::StateStopped && m_lastState == IMediaEngine::StatePlaying
+        && !m_toldToStop;
+    m_toldToStop = false;
+    if (state == IMediaEngine::StateStopped && (!bStopped || playedOut))
         imgNext_Click(); // the track ended by itself
     const QString word = statusWord(state);
     if (state == IMediaEngine::StatePlaying)
@@ -173,6 +182,7 @@ void Player::Timer1_Timer()
     showEngineNotice();
     advanceIfEnded();
     announceNext();
+    m_lastState = m_engine.PlayState();
 }
 
 void Player::announceNext()

@@ -5,11 +5,11 @@
 // the half-second status tick and the three sliders. Each handler carries the
 // name of the control it serves. UI thread only.
 
+#include "IMediaEngine.h"
 #include "NowPlayingTitle.h"
 
 #include <QString>
 
-class IMediaEngine;
 class PlayerFace;
 class PlaylistModel;
 
@@ -80,6 +80,8 @@ private:
     int m_failedRun = 0;   // entries passed over in a row because they could not be opened
     QString m_nowPlaying;  // what the now-playing line says when no notice covers it
     int m_noticeTicks = 0; // ticks left before the line shows m_nowPlaying again
+    int m_lastState = IMediaEngine::StateNoFile; // the engine's state at the end of the last tick
+    bool m_toldToStop = false; // the player stopped the engine (Stop, a new file) since the last tick
     int m_announced = 0;   // the entry the engine was told follows (0: none)
     QString m_announcedPath;
 };
