@@ -5,7 +5,8 @@
 //     `stress-ng --cpu 4 --io 1`, for the player and, interleaved in the same
 //     minutes, for paplay playing the same WAV (the floor);
 //   - the player's CPU use per minute of playback;
-//   - with the sink held at 5 ms latency: Pause -> silence, Play -> sound,
+//   - with the sink held at 5 ms latency: the first Play (opening the stream)
+//     -> sound, Pause -> silence, Play -> sound,
 //     volume -> the new level and Stop -> silence, from the command to the
 //     sink (the command's steady-clock time against the recording's).
 // The player's side runs velmora-playback-bench (play, toggle) beside this
@@ -197,6 +198,19 @@ public:
     Child m_server;
 };
 
+// A stream of silence at `ms` latency holds the null sink there, as a sound
+// card's sink would be held by its hardware (an idle null sink renders far
+// ahead, and a new stream is heard only after that).
+void holdSink(Bench& bench, Child& keepAlive, int ms)
+{
+    keepAlive.process.setProcessEnvironment(bench.m_env);
+    keepAlive.process.setStandardInputFile("/dev/zero");
+    keepAlive.process.start("pacat", {"--playback", "--raw", "--format=s16le", QStringLiteral("--rate=%1").arg(kRate),
+                                      "--channels=2", QStringLiteral("--latency-msec=%1").arg(ms)});
+    keepAlive.process.waitForStarted(5000);
+    QThread::msleep(2500);
+}
+
 struct Dropouts {
     int count = 0;
     double lostMs = 0;
@@ -264,8 +278,10 @@ void dropoutTable(Bench& bench, const std::vector<Player>& players)
             loads.push_back({QStringLiteral("stress-ng --cpu 4 --io 1"), {"stress-ng", "--cpu", "4", "--io", "1", "--quiet"}});
     }
     const int seconds = Bench::seconds();
-    std::printf("== dropouts: a %d s 440 Hz tone into the null sink, %d round(s), players interleaved ==\n", seconds,
-                Bench::runs());
+    std::printf("== dropouts: a %d s 440 Hz tone into the null sink held at 25 ms, %d round(s), players interleaved ==\n",
+                seconds, Bench::runs());
+    Child keepAlive;
+    holdSink(bench, keepAlive, 25);
     std::printf("%-26s %-22s %10s %9s %9s %11s %9s\n", "condition", "player", "dropouts", "per min", "lost ms",
                 "longest ms", "CPU %");
     for (const Load& load : loads) {
@@ -310,7 +326,7 @@ void dropoutTable(Bench& bench, const std::vector<Player>& players)
 }
 
 // Milliseconds from the command to the sink: the first frame from the
-// command's time on that is silent for 5 ms (Pause, Stop), sounds (Play), or
+// command's time on that is silent for 5 ms (Pause, Stop), sounds (Play, start), or
 // is below half the tone's level for 5 ms (volume -20 dB).
 double answerMs(const Recording& r, int64_t markNs, const QString& kind)
 {
@@ -318,7 +334,7 @@ double answerMs(const Recording& r, int64_t markNs, const QString& kind)
     const size_t hold = kRate * 5 / 1000;
     for (size_t i = size_t(from); i + hold < r.frames(); ++i) {
         bool ok = true;
-        if (kind == QLatin1String("play")) {
+        if (kind == QLatin1String("play") || kind == QLatin1String("start")) {
             ok = r.peak(i) > 2000;
         } else {
             const int below = kind == QLatin1String("volume") ? 8000 : 30;
@@ -335,12 +351,7 @@ void answerTable(Bench& bench, const std::vector<Player>& players)
 {
     std::printf("== answers with the sink held at 5 ms (pacat --latency-msec=5 beside): ms from the command to the sink ==\n");
     Child keepAlive;
-    keepAlive.process.setProcessEnvironment(bench.m_env);
-    keepAlive.process.setStandardInputFile("/dev/zero");
-    keepAlive.process.start("pacat", {"--playback", "--raw", "--format=s16le", QStringLiteral("--rate=%1").arg(kRate),
-                                      "--channels=2", "--latency-msec=5"});
-    keepAlive.process.waitForStarted(5000);
-    QThread::msleep(2500);
+    holdSink(bench, keepAlive, 5);
     for (const Player& p : players) {
         if (!p.ours)
             continue;
@@ -353,16 +364,17 @@ void answerTable(Bench& bench, const std::vector<Player>& players)
                 const QList<QByteArray> parts = line.split(' ');
                 if (parts.size() != 2 || parts[0] == "output")
                     continue;
-                const QString kind = QString::fromUtf8(parts[0]);
-                if (kind == QLatin1String("play") && first) { // the first start opens the stream: not an answer
+                QString kind = QString::fromUtf8(parts[0]);
+                const double answer = answerMs(r, parts[1].toLongLong(), kind);
+                if (kind == QLatin1String("play") && first) { // the first Play opens the stream too
                     first = false;
-                    continue;
+                    kind = QStringLiteral("start");
                 }
-                ms[kind].push_back(answerMs(r, parts[1].toLongLong(), kind));
+                ms[kind].push_back(answer);
             }
         }
         std::printf("%-22s", qPrintable(p.name));
-        for (const char* kind : {"pause", "play", "volume", "stop"})
+        for (const char* kind : {"start", "pause", "play", "volume", "stop"})
             std::printf("  %s %6.1f", kind, median(ms[QString::fromLatin1(kind)]));
         std::printf("   (medians of %zu pauses)\n", ms[QStringLiteral("pause")].size());
     }

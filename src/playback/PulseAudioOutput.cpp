@@ -158,8 +158,12 @@ bool PulseAudioOutput::open(int sampleRate, AudioSource* source)
             volume.channels = 2;
             volume.values[0] = pa_sw_volume_from_linear(m_gainLeft);
             volume.values[1] = pa_sw_volume_from_linear(m_gainRight);
+            // Early requests: the server keeps the sink's own buffer at about
+            // one request (20 ms) and the rest of the 350 ms in our stream's
+            // queue, where a cork or a flush takes it back; without the flag it
+            // would put 310 ms in the sink, and a Play would wait that long.
             const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING
-                                                 | PA_STREAM_AUTO_TIMING_UPDATE);
+                                                 | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_EARLY_REQUESTS);
             if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, &volume, nullptr) == 0) {
                 while (pa_stream_get_state(m_stream) == PA_STREAM_CREATING && !m_lost.load() && !m_timedOut)
                     pa_threaded_mainloop_wait(m_loop);
