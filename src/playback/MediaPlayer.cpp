@@ -44,6 +44,14 @@ MediaPlayer::MediaPlayer(std::unique_ptr<AudioOutput> output, std::unique_ptr<Au
 MediaPlayer::~MediaPlayer()
 {
     closeOutput();
+    if (m_opener.joinable()) {
+        {
+            std::lock_guard lock(m_openMutex);
+            m_openQuit = true;
+        }
+        m_openWake.notify_all();
+        m_opener.join();
+    }
     if (m_thread.joinable()) {
         {
             std::lock_guard lock(m_work);
@@ -56,6 +64,12 @@ MediaPlayer::~MediaPlayer()
 
 void MediaPlayer::closeOutput()
 {
+    if (m_state.load() == StatePlaying && m_outputRunning && m_outputs.isOpen() && !m_outputs.silent()) {
+        // Not cut at full level: the fade, and the few ms the sink takes to play it.
+        fadeOutNow(true);
+        m_playing.store(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 * kFadeMs + 25));
+    }
     m_outputTimer.stop();
     m_outputs.close();
     m_outputRunning = false;
@@ -129,6 +143,8 @@ void MediaPlayer::setFileName(const QString& path)
         restartAt(m_current.get(), 0);
     }
     m_movedOn = false;
+    m_nextPath.clear();
+    ++m_nextSeq; // an open under way is for nothing now
     m_state.store(m_current ? StateStopped : StateNoFile);
     // Playing silently: the next Play tries the device first.
     if (m_outputs.silent() && m_outputs.isOpen()) {
@@ -139,28 +155,88 @@ void MediaPlayer::setFileName(const QString& path)
 
 void MediaPlayer::setNextFileName(const QString& path)
 {
+    if (path == m_nextPath)
+        return;
     {
         std::lock_guard lock(m_work);
         // Once it is being rendered the next file stays: its sound is on its way.
         if (m_next && m_decoding == m_next.get())
             return;
-        if (m_next && m_next->path == path)
+    }
+    m_nextPath = path;
+    const int seq = ++m_nextSeq;
+    std::unique_ptr<Track> old;
+    {
+        std::lock_guard lock(m_work);
+        old = std::move(m_next);
+    }
+    if (path.isEmpty())
+        return;
+    // Opened on the opener thread: a slow file (a cold disk, a long MIDI
+    // file) does not hold the window up. A file that cannot be opened is left
+    // to the player, which passes over it the usual way when this one ends.
+    {
+        std::lock_guard lock(m_openMutex);
+        m_openJob = OpenJob{path, soundfont(), seq};
+    }
+    if (!m_opener.joinable())
+        m_opener = std::thread([this] { openLoop(); });
+    m_openWake.notify_all();
+}
+
+void MediaPlayer::openLoop()
+{
+    std::unique_lock lock(m_openMutex);
+    for (;;) {
+        m_openWake.wait(lock, [this] { return m_openQuit || m_openJob; });
+        if (m_openQuit)
             return;
+        const OpenJob job = std::move(*m_openJob);
+        m_openJob.reset();
+        lock.unlock();
+        const QString soundfontPath = job.soundfont;
+        OpenResult opened = openDecoder(job.path, [&] { return soundfontPath; });
+        std::unique_ptr<Decoder> stale;
+        lock.lock();
+        stale = std::move(m_opened.decoder); // an answer nobody took: released outside the lock
+        m_opened = Opened{job.seq, job.path, std::move(opened.decoder), true};
+        m_openDone.notify_all();
+        lock.unlock();
+        stale.reset();
+        lock.lock();
     }
-    std::unique_ptr<Track> track;
-    if (!path.isEmpty()) {
-        OpenResult opened;
-        track = openTrack(path, &opened);
-        // A next file that cannot be opened is left to the player, which
-        // passes over it the usual way when this one has ended.
+}
+
+void MediaPlayer::adoptNext()
+{
+    std::unique_ptr<Decoder> decoder;
+    QString path;
+    {
+        std::lock_guard lock(m_openMutex);
+        if (!m_opened.ready)
+            return;
+        m_opened.ready = false;
+        if (m_opened.seq != m_nextSeq) {
+            m_opened.decoder.reset(); // named before another
+            return;
+        }
+        decoder = std::move(m_opened.decoder);
+        path = m_opened.path;
     }
+    if (!decoder)
+        return;
+    auto track = std::make_unique<Track>();
+    track->path = path;
+    track->format = decoder->format();
+    track->length = decoder->length();
+    track->decoder = std::move(decoder);
+    track->serial = m_nextSerial++;
+    track->converter = converterFor(*track->decoder);
     std::unique_ptr<Track> old;
     std::lock_guard lock(m_work);
-    if (m_next && m_decoding == m_next.get())
-        return; // began while we opened
     old = std::move(m_next);
     m_next = std::move(track);
-    if (m_next && m_decodeEnded && m_decoding && m_decoding == m_current.get() && !m_segments.empty()) {
+    if (m_decodeEnded && m_decoding && m_decoding == m_current.get() && !m_segments.empty()) {
         // The current file has been rendered to its end, but not all heard:
         // the next one still joins it without a gap.
         m_decoding = m_next.get();
@@ -169,6 +245,17 @@ void MediaPlayer::setNextFileName(const QString& path)
         m_segments.push_back({at, -1, 0, double(m_next->format.sampleRate) / m_outRate, m_next->serial});
         m_wake.notify_all();
     }
+}
+
+void MediaPlayer::waitForNextOpen()
+{
+    {
+        std::unique_lock lock(m_openMutex);
+        m_openDone.wait_for(lock, std::chrono::seconds(5), [this] {
+            return !m_openJob && (m_opened.ready || m_opened.seq == m_nextSeq || m_nextPath.isEmpty());
+        });
+    }
+    adoptNext();
 }
 
 bool MediaPlayer::takeMovedOn()
@@ -381,6 +468,7 @@ int64_t MediaPlayer::heardFrame() const
 void MediaPlayer::settle() const
 {
     auto* self = const_cast<MediaPlayer*>(this);
+    self->adoptNext();
     const int state = m_state.load();
     if (state != StatePlaying) {
         // A fade-out by the audio thread has gone to the output: nothing more to pull.
@@ -420,6 +508,7 @@ std::unique_ptr<MediaPlayer::Track> MediaPlayer::moveOnTo()
     while (!m_segments.empty() && m_segments.front().serial != m_current->serial)
         m_segments.erase(m_segments.begin());
     m_movedOn = true;
+    m_nextPath.clear();
     return old;
 }
 

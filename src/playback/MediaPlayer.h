@@ -60,6 +60,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -183,7 +184,9 @@ private:
     void idleFrom();
     QString soundfont();
     void updateGains();
-    void wake();
+    void openLoop();        // the opener thread
+    void adoptNext();       // the next file, once the opener has it open, becomes m_next
+    void waitForNextOpen(); // a test clock's thread: the next file named is open and adopted
 
     // UI thread only.
     velmora::playback::OutputKeeper m_outputs;
@@ -243,5 +246,27 @@ private:
     int m_fadeOutSeen = 0, m_fadeOutDone = 0, m_fadeOutLeft = 0;
     bool m_halted = true; // after a fade-out, until playing again
 
+    // The next file is opened on the opener thread; guarded by m_openMutex.
+    struct OpenJob {
+        QString path;
+        QString soundfont;
+        int seq = 0;
+    };
+    struct Opened {
+        int seq = 0;
+        QString path;
+        std::unique_ptr<velmora::playback::Decoder> decoder; // null: it could not be opened
+        bool ready = false;
+    };
+    std::mutex m_openMutex;
+    std::condition_variable m_openWake;
+    std::condition_variable m_openDone;
+    std::optional<OpenJob> m_openJob;
+    Opened m_opened;
+    bool m_openQuit = false;
+    int m_nextSeq = 0;  // UI thread: counts the names given to setNextFileName
+    QString m_nextPath; // UI thread: the last one
+
     std::thread m_thread; // the decoding thread; declared last, so it starts after everything it uses
+    std::thread m_opener;
 };

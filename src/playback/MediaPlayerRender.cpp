@@ -210,6 +210,7 @@ bool MediaPlayer::renderBlock()
 
 void MediaPlayer::waitUntilReady(int frames)
 {
+    waitForNextOpen();
     m_wake.notify_all(); // the audio thread may have made room
     std::unique_lock lock(m_work);
     m_ready.wait_for(lock, std::chrono::seconds(5), [&] {
