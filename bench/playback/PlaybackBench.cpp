@@ -14,7 +14,8 @@
 //   velmora-playback-bench play FILE SECONDS    play through the default output; CPU use of the process
 //   velmora-playback-bench pause FILE SECONDS   play 2 s, pause, wait 7 s, then CPU use and write
 //                                               calls of the process over SECONDS while paused
-//   velmora-playback-bench toggle FILE          play, then Pause/Play three times, volume down and up,
+//   velmora-playback-bench toggle FILE [QUIET]  play, then Pause/Play three times, volume down and up,
+//                                               a seek to QUIET seconds (where FILE is silent) and back,
 //                                               Stop; prints each command's steady-clock time in ns
 //                                               ("pause 123...") for velmora-sound-bench to find in
 //                                               what the sink played
@@ -369,7 +370,7 @@ void mark(const char* what)
     std::fflush(stdout);
 }
 
-int toggle(const QString& path)
+int toggle(const QString& path, double quietAt)
 {
     MediaPlayer engine;
     if (!openOrSay(engine, path))
@@ -390,6 +391,16 @@ int toggle(const QString& path)
     runEvents(800);
     engine.setVolume(0);
     runEvents(800);
+    if (quietAt > 0) {
+        for (int i = 0; i < 3; ++i) {
+            mark("seek");
+            engine.setCurrentPosition(quietAt);
+            runEvents(800);
+            mark("seekback");
+            engine.setCurrentPosition(5.0 + i);
+            runEvents(800);
+        }
+    }
     mark("stop");
     engine.Stop();
     runEvents(800);
@@ -418,7 +429,7 @@ int main(int argc, char** argv)
     if (verb == "play" && args.size() >= 2)
         return play(args[1], args.size() > 2 ? args[2].toDouble() : 30.0);
     if (verb == "toggle" && args.size() >= 2)
-        return toggle(args[1]);
+        return toggle(args[1], args.size() > 2 ? args[2].toDouble() : 0.0);
     if (verb == "pause" && args.size() >= 2)
         return pause(args[1], args.size() > 2 ? args[2].toDouble() : 10.0);
     if (!verb.isEmpty()) {

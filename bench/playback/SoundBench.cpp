@@ -1,13 +1,14 @@
 // Sound a listener can trust, measured: a tone played into a private
 // PulseAudio server's null sink and recorded from its monitor.
 //   - dropouts (runs of 2 ms or more of digital silence inside the tone) per
-//     minute and the milliseconds lost, at load 0 and beside
-//     `stress-ng --cpu 4 --io 1`, for the player and, interleaved in the same
+//     minute and the milliseconds lost, at load 0, beside
+//     `stress-ng --cpu 4 --io 1` and beside `tar c /usr | gzip`, for the
+//     player and, interleaved in the same
 //     minutes, for paplay playing the same WAV (the floor);
 //   - the player's CPU use per minute of playback;
 //   - with the sink held at 5 ms latency: the first Play (opening the stream)
-//     -> sound, Pause -> silence, Play -> sound,
-//     volume -> the new level and Stop -> silence, from the command to the
+//     -> sound, Pause -> silence, Play -> sound, volume -> the new level, a
+//     seek into silence -> silence and back -> sound, and Stop -> silence, from the command to the
 //     sink (the command's steady-clock time against the recording's).
 // The player's side runs velmora-playback-bench (play, toggle) beside this
 // program; VELMORA_SOUND_BENCH_BASELINE names another build's one, whose
@@ -26,6 +27,7 @@
 #include <QThread>
 
 #include <sndfile.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <algorithm>
@@ -111,10 +113,14 @@ public:
             QThread::msleep(50);
         }
         m_tone = m_dir.filePath("tone.wav");
-        return writeTone(m_tone, seconds() + 1);
+        return writeTone(m_tone, seconds() + 1, kQuietSeconds);
     }
 
     static int seconds() { return qEnvironmentVariableIntValue("VELMORA_SOUND_BENCH_SECONDS") > 0 ? qEnvironmentVariableIntValue("VELMORA_SOUND_BENCH_SECONDS") : 60; }
+    // The tone ends in this much silence, where a seek falls silent.
+    static constexpr int kQuietSeconds = 3;
+    double quietAt() const { return seconds() + 1 + 1.0; }
+
     static int runs() { return std::max(1, qEnvironmentVariableIntValue("VELMORA_SOUND_BENCH_RUNS")); }
 
     bool pactl(const QStringList& args)
@@ -125,7 +131,7 @@ public:
         return p.waitForFinished(3000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
-    static bool writeTone(const QString& path, int seconds)
+    static bool writeTone(const QString& path, int seconds, int quietSeconds)
     {
         SF_INFO info{};
         info.samplerate = kRate;
@@ -140,6 +146,9 @@ public:
                 block[2 * i] = block[2 * i + 1] = float(0.5 * std::sin(2 * M_PI * 440.0 * (double(s) * kRate + i) / kRate));
             sf_writef_float(f, block.data(), kRate);
         }
+        std::fill(block.begin(), block.end(), 0.f);
+        for (int s = 0; s < quietSeconds; ++s)
+            sf_writef_float(f, block.data(), kRate);
         sf_close(f);
         return true;
     }
@@ -276,6 +285,9 @@ void dropoutTable(Bench& bench, const std::vector<Player>& players)
             std::printf("stress-ng is not installed: the loaded rows are skipped\n");
         else
             loads.push_back({QStringLiteral("stress-ng --cpu 4 --io 1"), {"stress-ng", "--cpu", "4", "--io", "1", "--quiet"}});
+        // A pipe of two busy processes, one of them reading the disk.
+        loads.push_back({QStringLiteral("tar c /usr | gzip"),
+                         {"sh", "-c", "while :; do tar c /usr 2>/dev/null | gzip -1 >/dev/null; done"}});
     }
     const int seconds = Bench::seconds();
     std::printf("== dropouts: a %d s 440 Hz tone into the null sink held at 25 ms, %d round(s), players interleaved ==\n",
@@ -285,10 +297,12 @@ void dropoutTable(Bench& bench, const std::vector<Player>& players)
     std::printf("%-26s %-22s %10s %9s %9s %11s %9s\n", "condition", "player", "dropouts", "per min", "lost ms",
                 "longest ms", "CPU %");
     for (const Load& load : loads) {
-        Child stress;
+        // The load runs in a process group of its own, ended as a whole.
+        QProcess stress;
+        stress.setChildProcessModifier([] { ::setpgid(0, 0); });
         if (!load.command.isEmpty()) {
-            stress.process.start(load.command.first(), load.command.mid(1));
-            stress.process.waitForStarted(5000);
+            stress.start(load.command.first(), load.command.mid(1));
+            stress.waitForStarted(5000);
             QThread::sleep(2);
         }
         std::map<QString, Tally> tally;
@@ -321,12 +335,18 @@ void dropoutTable(Bench& bench, const std::vector<Player>& players)
                         qPrintable(p.name), "", median(counts), median(lost), median(longest), median(t.cpuPercent),
                         t.runs.size());
         }
-        stress.stop();
+        if (stress.state() != QProcess::NotRunning) {
+            ::kill(-pid_t(stress.processId()), SIGTERM);
+            if (!stress.waitForFinished(5000))
+                ::kill(-pid_t(stress.processId()), SIGKILL);
+            stress.waitForFinished(3000);
+        }
     }
 }
 
 // Milliseconds from the command to the sink: the first frame from the
-// command's time on that is silent for 5 ms (Pause, Stop), sounds (Play, start), or
+// command's time on that is silent for 5 ms (Pause, Stop, a seek into silence),
+// sounds (Play, start, a seek back into the tone), or
 // is below half the tone's level for 5 ms (volume -20 dB).
 double answerMs(const Recording& r, int64_t markNs, const QString& kind)
 {
@@ -334,7 +354,7 @@ double answerMs(const Recording& r, int64_t markNs, const QString& kind)
     const size_t hold = kRate * 5 / 1000;
     for (size_t i = size_t(from); i + hold < r.frames(); ++i) {
         bool ok = true;
-        if (kind == QLatin1String("play") || kind == QLatin1String("start")) {
+        if (kind == QLatin1String("play") || kind == QLatin1String("start") || kind == QLatin1String("seekback")) {
             ok = r.peak(i) > 2000;
         } else {
             const int below = kind == QLatin1String("volume") ? 8000 : 30;
@@ -358,7 +378,8 @@ void answerTable(Bench& bench, const std::vector<Player>& players)
         std::map<QString, std::vector<double>> ms;
         for (int round = 0; round < Bench::runs(); ++round) {
             QByteArray out;
-            const Recording r = bench.playAndRecord(p.program, {"toggle", bench.m_tone}, &out, 30000);
+            const Recording r = bench.playAndRecord(p.program, {"toggle", bench.m_tone, QString::number(bench.quietAt())},
+                                                    &out, 40000);
             bool first = true;
             for (const QByteArray& line : out.split('\n')) {
                 const QList<QByteArray> parts = line.split(' ');
@@ -374,7 +395,7 @@ void answerTable(Bench& bench, const std::vector<Player>& players)
             }
         }
         std::printf("%-22s", qPrintable(p.name));
-        for (const char* kind : {"start", "pause", "play", "volume", "stop"})
+        for (const char* kind : {"start", "pause", "play", "volume", "seek", "seekback", "stop"})
             std::printf("  %s %6.1f", kind, median(ms[QString::fromLatin1(kind)]));
         std::printf("   (medians of %zu pauses)\n", ms[QStringLiteral("pause")].size());
     }

@@ -279,6 +279,10 @@ void MediaPlayer::Play()
     if (!output().queuesOnlySound() && !m_fadeOutPending.load() && output().queuedFrames() <= m_silentRun.load())
         output().discardQueued();
     m_playing.store(true);
+    {
+        std::lock_guard lock(m_work); // the decoding thread is either before its look, or waiting
+    }
+    m_wake.notify_all(); // it looks for room again
     if (!m_outputRunning) {
         output().setPaused(false);
         m_outputRunning = true;

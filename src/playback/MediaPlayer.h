@@ -158,6 +158,7 @@ private:
     };
 
     static constexpr int kBlockFrames = 2048; // rendered per turn of the decoding thread
+    static constexpr int kLookAgainMs = 20;   // while playing, the decoding thread's look for room
     static constexpr int kMaxFadeFrames = 192000 * kFadeMs / 1000;
 
     // Every private function runs on the UI thread unless it says otherwise.

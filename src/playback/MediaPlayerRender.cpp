@@ -148,9 +148,10 @@ void MediaPlayer::decodeLoop()
         if (!wantsBlock()) {
             m_idle = true;
             m_ready.notify_all();
-            // The audio thread makes room without a word: look again soon while a file goes on.
-            if (m_decoding && !m_decodeEnded)
-                m_wake.wait_for(lock, std::chrono::milliseconds(10));
+            // The audio thread makes room without a word: while it plays, look
+            // again soon (a fraction of the cushion); else Play wakes us.
+            if (m_decoding && !m_decodeEnded && m_playing.load())
+                m_wake.wait_for(lock, std::chrono::milliseconds(kLookAgainMs));
             else
                 m_wake.wait(lock);
             continue;

@@ -51,9 +51,9 @@ public:
     static constexpr int kSampleRate = 44100;
 
     // The release after the last event is cut off after this long, and ends
-    // as soon as a block is quieter than kTailSilence (-80 dBFS).
+    // as soon as a block is quieter than kTailSilence (-60 dBFS).
     static constexpr int kMaxTailSeconds = 4;
-    static constexpr float kTailSilence = 1e-4f;
+    static constexpr float kTailSilence = 1e-3f;
 
     // -1 dBFS: headroom for the overshoot of resampling to the device's rate.
     static constexpr float kLimiterCeiling = 0.891f;

@@ -244,7 +244,9 @@ void PulseAudioOutput::armRetry()
 // source has ready, up to what the server has room for.
 void PulseAudioOutput::writeAvailable()
 {
-    if (!m_stream || m_holding || m_lost.load() || pa_stream_get_state(m_stream) != PA_STREAM_READY)
+    // Corked, the source is not asked: an output opens paused, and until it
+    // is started the engine may still be setting up what it renders.
+    if (!m_stream || m_corked || m_holding || m_lost.load() || pa_stream_get_state(m_stream) != PA_STREAM_READY)
         return;
     const size_t writable = pa_stream_writable_size(m_stream);
     if (writable == size_t(-1) || writable < kFrameBytes)
