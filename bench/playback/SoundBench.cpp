@@ -67,7 +67,10 @@ struct Child {
 // at which each block of it reached us.
 struct Recording {
     std::vector<int16_t> samples;
-    int64_t offsetNs = INT64_MAX; // frame i was played at offsetNs + i / rate (the least delayed block's estimate)
+    // Frame i was played at offsetNs + i / rate: the estimate of the least
+    // delayed block, leaving out the first half second (a new recorder is
+    // first handed what the sink had rendered ahead, all at once).
+    int64_t offsetNs = INT64_MAX;
 
     double frameAtNs(int64_t ns) const { return double(ns - offsetNs) * kRate / 1e9; }
     int64_t nsAtFrame(double frame) const { return offsetNs + int64_t(frame * 1e9 / kRate); }
@@ -180,7 +183,8 @@ public:
             r.samples.resize(before + whole / 2);
             std::memcpy(r.samples.data() + before, pending.constData(), whole);
             pending.remove(0, qsizetype(whole));
-            r.offsetNs = std::min(r.offsetNs, now - int64_t(double(r.frames()) * 1e9 / kRate));
+            if (r.frames() > size_t(kRate / 2))
+                r.offsetNs = std::min(r.offsetNs, now - int64_t(double(r.frames()) * 1e9 / kRate));
         };
         while (player.process.state() != QProcess::NotRunning && t.elapsed() < timeoutMs) {
             if (recorder.process.waitForReadyRead(5))
