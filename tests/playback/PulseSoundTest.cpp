@@ -25,6 +25,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -331,6 +334,70 @@ TEST_F(PulseSoundTest, EnginePlaysTheToneIntoTheSink)
         EXPECT_NEAR(hz, 440.0, 440.0 * 0.02) << "channel " << channel;
         EXPECT_NEAR(20 * std::log10(rms / expectedRms), 0.0, 1.0) << "channel " << channel << " rms " << rms;
     }
+}
+
+// A busy machine: twice as many threads as cores spin beside the player for
+// the length of a tone. The server holds enough of it that none of its
+// frames goes missing (a dropout: 2 ms or more of digital silence inside it).
+TEST_F(PulseSoundTest, NoDropoutsWhileEveryCoreIsBusy)
+{
+    const int seconds = 12;
+    const QString tone = runtime.filePath("busy.wav");
+    ASSERT_TRUE(writeWav(tone, kSinkRate, 2, SF_FORMAT_PCM_16, int64_t(kSinkRate) * seconds, sine(440, 0.5, kSinkRate)));
+    Child keepAlive;
+    startKeepAlive(keepAlive, 25); // a sound card's sink
+    QThread::msleep(2500);
+    const QString recording = runtime.filePath("busy_recorded.wav");
+    Child recorder;
+    startRecorder(recorder, recording);
+    QThread::msleep(300);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> busy;
+    for (int i = 0; i < 2 * std::max(1, QThread::idealThreadCount()); ++i)
+        busy.emplace_back([&stop] {
+            volatile double x = 1.0;
+            while (!stop.load(std::memory_order_relaxed))
+                x = x * 1.0000001 + 1e-9;
+        });
+    {
+        MediaPlayer engine;
+        engine.setFileName(tone);
+        engine.Play();
+        ASSERT_STREQ(engine.output().name(), "pulse");
+        QElapsedTimer t;
+        t.start();
+        while (engine.PlayState() == 2 && t.elapsed() < (seconds + 10) * 1000)
+            wait(50);
+        EXPECT_EQ(engine.PlayState(), 0);
+    }
+    stop = true;
+    for (std::thread& b : busy)
+        b.join();
+    QThread::msleep(300);
+    const std::vector<float> heard = stopRecorder(recorder, recording);
+    size_t first = 0, last = heard.size() / 2;
+    while (first < last && std::abs(heard[2 * first]) < 0.03f)
+        ++first;
+    while (last > first && std::abs(heard[2 * (last - 1)]) < 0.03f)
+        --last;
+    int dropouts = 0;
+    double lostMs = 0;
+    size_t run = 0;
+    for (size_t i = first; i <= last; ++i) {
+        if (i < last && heard[2 * i] == 0.f && heard[2 * i + 1] == 0.f) {
+            ++run;
+            continue;
+        }
+        if (run >= size_t(kSinkRate * 2 / 1000)) {
+            ++dropouts;
+            lostMs += run * 1000.0 / kSinkRate;
+        }
+        run = 0;
+    }
+    std::printf("%.1f s of tone with every core busy: %d dropouts, %.0f ms lost\n", double(last - first) / kSinkRate,
+                dropouts, lostMs);
+    EXPECT_NEAR(double(last - first) / kSinkRate, seconds, 0.1);
+    EXPECT_EQ(dropouts, 0);
 }
 
 // Files of other rates and channel counts one after the other, each set and
