@@ -14,6 +14,11 @@
 //   velmora-playback-bench play FILE SECONDS    play through the default output; CPU use of the process
 //   velmora-playback-bench pause FILE SECONDS   play 2 s, pause, wait 7 s, then CPU use and write
 //                                               calls of the process over SECONDS while paused
+//   velmora-playback-bench toggle FILE [QUIET]  play, then Pause/Play three times, volume down and up,
+//                                               a seek to QUIET seconds (where FILE is silent) and back,
+//                                               Stop; prints each command's steady-clock time in ns
+//                                               ("pause 123...") for velmora-sound-bench to find in
+//                                               what the sink played
 
 #include "Decoder.h"
 #include "MediaPlayer.h"
@@ -33,6 +38,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -356,6 +362,52 @@ int pause(const QString& path, double seconds)
     return 0;
 }
 
+void mark(const char* what)
+{
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch()).count();
+    std::printf("%s %lld\n", what, (long long)ns);
+    std::fflush(stdout);
+}
+
+int toggle(const QString& path, double quietAt)
+{
+    MediaPlayer engine;
+    if (!openOrSay(engine, path))
+        return 1;
+    mark("play");
+    engine.Play();
+    runEvents(2000);
+    for (int i = 0; i < 3; ++i) {
+        mark("pause");
+        engine.Pause();
+        runEvents(800);
+        mark("play");
+        engine.Play();
+        runEvents(1200);
+    }
+    mark("volume");
+    engine.setVolume(-2000);
+    runEvents(800);
+    engine.setVolume(0);
+    runEvents(800);
+    if (quietAt > 0) {
+        for (int i = 0; i < 3; ++i) {
+            mark("seek");
+            engine.setCurrentPosition(quietAt);
+            runEvents(800);
+            mark("seekback");
+            engine.setCurrentPosition(5.0 + i);
+            runEvents(800);
+        }
+    }
+    mark("stop");
+    engine.Stop();
+    runEvents(800);
+    std::printf("output %s\n", engine.output().name());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -376,6 +428,8 @@ int main(int argc, char** argv)
         return memory(args[1]);
     if (verb == "play" && args.size() >= 2)
         return play(args[1], args.size() > 2 ? args[2].toDouble() : 30.0);
+    if (verb == "toggle" && args.size() >= 2)
+        return toggle(args[1], args.size() > 2 ? args[2].toDouble() : 0.0);
     if (verb == "pause" && args.size() >= 2)
         return pause(args[1], args.size() > 2 ? args[2].toDouble() : 10.0);
     if (!verb.isEmpty()) {

@@ -7,7 +7,7 @@
 
 void endProcess(IMediaEngine &engine, int exitCode)
 {
-    engine.closeOutput(); // SDL lets the last two buffers play out, then releases the device
+    engine.closeOutput(); // fades out what plays, then releases the device
     std::fflush(nullptr);
     std::quick_exit(exitCode);
 }

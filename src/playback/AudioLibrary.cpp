@@ -67,6 +67,13 @@ Loaded told(Loaded l, const char* what)
 
 } // namespace
 
+const PulseLibraryEntryPoints* pulseLibrary(QString* why)
+{
+    static const Loaded l = told(load<PulseLibraryEntryPoints>(VELMORA_PULSE_LIBRARY, "velmora_pulse_entry_points"),
+                                 "no sound server output");
+    return static_cast<const PulseLibraryEntryPoints*>(loaded(l, why));
+}
+
 const SdlLibraryEntryPoints* sdlLibrary(QString* why)
 {
     static const Loaded l =

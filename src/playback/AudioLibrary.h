@@ -1,7 +1,9 @@
 #pragma once
 // The sound libraries, loaded when first needed instead of linked:
-//   libvelmora-sdl.so      the SDL2 output, loaded when the device is first
-//                          opened (makeDefaultOutput);
+//   libvelmora-pulse.so    the output to the sound server (libpulse), loaded
+//                          when the device is first opened (makeDefaultOutput);
+//   libvelmora-sdl.so      the SDL2 output, loaded only where that fails (ALSA
+//                          without a sound server);
 //   libvelmora-formats.so  WAV (and the other formats of libsndfile) and MIDI
 //                          through FluidSynth, loaded with the first such file
 //                          (openDecoder).
@@ -22,6 +24,14 @@ namespace velmora::playback {
 
 class AudioOutput;
 class Decoder;
+
+// What libvelmora-pulse.so exports, by velmora_pulse_entry_points().
+struct PulseLibraryEntryPoints {
+    static constexpr int kVersion = 1;
+    int version;
+    // A closed output to the sound server.
+    AudioOutput* (*makeOutput)();
+};
 
 // What libvelmora-sdl.so exports, by velmora_sdl_entry_points().
 struct SdlLibraryEntryPoints {
@@ -45,10 +55,12 @@ struct FormatsLibraryEntryPoints {
 // folder's ../lib/<multiarch triplet>/velmora-player/, else wherever the dynamic loader finds it.
 // Null when it cannot be loaded; `why` then says why (and standard error is
 // told once).
+const PulseLibraryEntryPoints* pulseLibrary(QString* why = nullptr);
 const SdlLibraryEntryPoints* sdlLibrary(QString* why = nullptr);
 const FormatsLibraryEntryPoints* formatsLibrary(QString* why = nullptr);
 
 } // namespace velmora::playback
 
+extern "C" const velmora::playback::PulseLibraryEntryPoints* velmora_pulse_entry_points();
 extern "C" const velmora::playback::SdlLibraryEntryPoints* velmora_sdl_entry_points();
 extern "C" const velmora::playback::FormatsLibraryEntryPoints* velmora_formats_entry_points();

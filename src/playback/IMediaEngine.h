@@ -22,6 +22,15 @@ public:
     // opened leaves no file opened (state 6, position and duration 0).
     virtual void setFileName(const QString& path) = 0;
 
+    // The file to follow the current one without a gap when it plays to its
+    // end; the empty text for none. The engine opens it ahead of time; one
+    // that cannot be opened is as none. Setting the file name forgets it.
+    virtual void setNextFileName(const QString& /*path*/) {}
+    // True once after playback moved on by itself into the file named by
+    // setNextFileName, as its first frame was heard: FileName(), Duration()
+    // and CurrentPosition() then describe that file.
+    virtual bool takeMovedOn() { return false; }
+
     // Starts the opened file; after Pause resumes where it paused, after Stop
     // starts from the current position. Does nothing with no file opened.
     virtual void Play() = 0;
@@ -29,7 +38,8 @@ public:
     // Halts playback and returns to the start.
     virtual void Stop() = 0;
     // 0 stopped, 1 paused, 2 playing, 6 no file opened. A file that plays to
-    // its end by itself is stopped with its position back at 0.
+    // its last frame by itself, with no next file, is stopped with its
+    // position back at 0.
     virtual int PlayState() const = 0;
 
     // Seconds from the start of what the listener hears; 0 with no file opened.

@@ -4,8 +4,8 @@
 
 namespace velmora::playback {
 
-ManualClockOutput::ManualClockOutput(int queueFrames, int blockFrames, int ownRate)
-    : m_queueFrames(queueFrames), m_blockFrames(blockFrames), m_ownRate(ownRate), m_rate(ownRate),
+ManualClockOutput::ManualClockOutput(int queueFrames, int blockFrames, int ownRate, bool serverLike)
+    : m_queueFrames(queueFrames), m_serverLike(serverLike), m_blockFrames(blockFrames), m_ownRate(ownRate), m_rate(ownRate),
       m_block(size_t(blockFrames) * 2)
 {
 }
@@ -20,6 +20,7 @@ bool ManualClockOutput::open(int sampleRate, AudioSource* source)
     m_rate = sampleRate > 0 ? sampleRate : m_ownRate;
     m_source = source;
     m_queue.clear();
+    m_holdFrames = 0;
     ++m_openCount;
     return true;
 }
@@ -37,33 +38,104 @@ void ManualClockOutput::setPaused(bool paused)
         refill();
 }
 
+void ManualClockOutput::discardQueued()
+{
+    m_queue.clear();
+    m_holdFrames = 0;
+    if (m_pauseAfterHold)
+        m_paused = true;
+    m_pauseAfterHold = false;
+}
+
+bool ManualClockOutput::setGains(float left, float right)
+{
+    if (!m_serverLike)
+        return false;
+    m_gainLeft = left;
+    m_gainRight = right;
+    return true;
+}
+
+bool ManualClockOutput::fadeOutQueued(int fadeFrames, bool thenPause)
+{
+    if (!m_serverLike || !m_open)
+        return false;
+    const int64_t fade = std::min<int64_t>(fadeFrames, int64_t(m_queue.size() / 2));
+    m_queue.resize(size_t(fade) * 2);
+    for (int64_t i = 0; i < fade; ++i) {
+        const float g = float(fade - 1 - i) / float(fade);
+        m_queue[size_t(2 * i)] *= g;
+        m_queue[size_t(2 * i + 1)] *= g;
+    }
+    m_holdFrames = fade;
+    m_pauseAfterHold = thenPause;
+    if (fade == 0)
+        discardQueued();
+    return true;
+}
+
 void ManualClockOutput::refill()
 {
-    if (!m_open || m_paused)
+    if (!m_open || m_paused || m_holdFrames > 0)
         return;
     while (int64_t(m_queue.size() / 2) < m_queueFrames) {
-        m_source->renderAudio(m_block.data(), m_blockFrames);
-        m_pulled += m_blockFrames;
-        m_queue.insert(m_queue.end(), m_block.begin(), m_block.end());
+        m_source->waitUntilReady(m_blockFrames);
+        const int got = m_source->renderAudio(m_block.data(), m_blockFrames);
+        m_pulled += got;
+        if (m_serverLike) {
+            // A server's stream holds what was written, and asks again later.
+            m_queue.insert(m_queue.end(), m_block.begin(), m_block.begin() + got * 2);
+            if (got < m_blockFrames)
+                break;
+        } else {
+            std::fill(m_block.begin() + got * 2, m_block.end(), 0.f);
+            m_queue.insert(m_queue.end(), m_block.begin(), m_block.end());
+        }
     }
+}
+
+void ManualClockOutput::play(int64_t n)
+{
+    if (m_recording && m_available) {
+        const size_t from = m_heard.size();
+        m_heard.insert(m_heard.end(), m_queue.begin(), m_queue.begin() + n * 2);
+        for (size_t i = from; i < m_heard.size(); i += 2) {
+            m_heard[i] *= m_gainLeft;
+            m_heard[i + 1] *= m_gainRight;
+        }
+    } else if (m_recording) {
+        m_heard.insert(m_heard.end(), size_t(n) * 2, 0.f); // a lost device plays nothing
+    }
+    m_queue.erase(m_queue.begin(), m_queue.begin() + n * 2);
+    if (m_holdFrames > 0) {
+        m_holdFrames -= std::min(m_holdFrames, n);
+        if (m_holdFrames == 0)
+            discardQueued();
+    }
+}
+
+void ManualClockOutput::advanceWithoutPulling(int64_t frames)
+{
+    const int64_t n = std::min<int64_t>(frames, int64_t(m_queue.size() / 2));
+    if (!(m_serverLike && m_paused))
+        play(n);
+    if (m_recording && frames > n)
+        m_heard.insert(m_heard.end(), size_t(frames - n) * 2, 0.f);
 }
 
 void ManualClockOutput::advance(int64_t frames)
 {
     while (frames > 0) {
         refill();
-        const int64_t n = std::min<int64_t>(frames, int64_t(m_queue.size() / 2));
+        // A paused server stream holds its queue.
+        const int64_t n = m_serverLike && m_paused ? 0 : std::min<int64_t>(frames, int64_t(m_queue.size() / 2));
         if (n == 0) {
             // Paused or closed with nothing queued: the time passes in silence.
             if (m_recording)
                 m_heard.insert(m_heard.end(), size_t(frames) * 2, 0.f);
             return;
         }
-        if (m_recording && m_available)
-            m_heard.insert(m_heard.end(), m_queue.begin(), m_queue.begin() + n * 2);
-        else if (m_recording)
-            m_heard.insert(m_heard.end(), size_t(n) * 2, 0.f); // a lost device plays nothing
-        m_queue.erase(m_queue.begin(), m_queue.begin() + n * 2);
+        play(n);
         frames -= n;
     }
     refill();

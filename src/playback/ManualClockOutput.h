@@ -4,7 +4,10 @@
 // of the audio thread. Like a sound card it keeps `queueFrames` frames pulled
 // ahead of what is heard, in blocks of `blockFrames`, and it can record what
 // is heard. Its device can be taken away and given back, like a sound server
-// that stops and starts again.
+// that stops and starts again. Made `serverLike`, it behaves like a sound
+// server's stream rather than a sound card: it keeps only what the source
+// wrote, holds its queue while paused, applies the gains to what it plays,
+// and fades out and drops its queue when asked.
 
 #include "AudioOutput.h"
 
@@ -16,7 +19,8 @@ namespace velmora::playback {
 class ManualClockOutput final : public AudioOutput {
 public:
     // `ownRate` is the rate it opens at when asked for the device's own rate.
-    explicit ManualClockOutput(int queueFrames = 2048, int blockFrames = 512, int ownRate = 44100);
+    explicit ManualClockOutput(int queueFrames = 2048, int blockFrames = 512, int ownRate = 44100,
+                               bool serverLike = false);
 
     // Fails while the device is unavailable.
     bool open(int sampleRate, AudioSource* source) override;
@@ -26,7 +30,10 @@ public:
     bool isLost() const override { return m_open && !m_available; }
     void setPaused(bool paused) override;
     int64_t queuedFrames() const override { return int64_t(m_queue.size() / 2); }
-    void discardQueued() override { m_queue.clear(); }
+    bool queuesOnlySound() const override { return m_serverLike; }
+    void discardQueued() override;
+    bool setGains(float left, float right) override;
+    bool fadeOutQueued(int fadeFrames, bool thenPause) override;
     const char* name() const override { return "manual"; }
 
     // Lets `frames` frames of time pass: the queue plays out (recorded when
@@ -38,6 +45,10 @@ public:
     // in time, like SDL does, but nothing more is heard) or gives it back.
     void setAvailable(bool available) { m_available = available; }
 
+    // A stall of the audio thread: `frames` frames of time pass with nothing
+    // taken from the source; what is queued plays on.
+    void advanceWithoutPulling(int64_t frames);
+
     void setRecording(bool on) { m_recording = on; }
     const std::vector<float>& heard() const { return m_heard; } // interleaved stereo
     void clearHeard() { m_heard.clear(); }
@@ -48,7 +59,13 @@ public:
 private:
     void refill();
 
+    void play(int64_t frames); // moves up to `frames` queued frames to what is heard
+
     int m_queueFrames;
+    bool m_serverLike;
+    float m_gainLeft = 1.f, m_gainRight = 1.f;
+    int64_t m_holdFrames = 0;    // a fade-out still to be heard; nothing is pulled until then
+    bool m_pauseAfterHold = false;
     int m_blockFrames;
     int m_ownRate;
     bool m_open = false;

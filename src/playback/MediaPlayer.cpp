@@ -1,7 +1,8 @@
-// The engine's transport and state: the file, Play, Pause, Stop, the position
-// and the end of a track, volume and balance. The output's keeping is in
-// MediaPlayerOutput.cpp, what the audio thread pulls in MediaPlayerRender.cpp;
-// MediaPlayer.h has the threads and the lock.
+// The engine's transport and state: the file and the one to follow it, Play,
+// Pause, Stop, the position and the end of a track, volume and balance. The
+// output's keeping is in MediaPlayerOutput.cpp, the decoding thread and what
+// the audio thread pulls in MediaPlayerRender.cpp; MediaPlayer.h has the
+// threads and the lock.
 #include "MediaPlayer.h"
 
 #include "NullAudioOutput.h"
@@ -15,6 +16,11 @@
 
 using namespace velmora::playback;
 
+MediaPlayer::Track::~Track()
+{
+    converter.reset(); // it reads from the decoder: gone first
+}
+
 MediaPlayer::MediaPlayer(QObject* parent) : MediaPlayer(makeDefaultOutput(), nullptr, parent) {}
 
 MediaPlayer::MediaPlayer(std::unique_ptr<AudioOutput> output, QObject* parent)
@@ -27,7 +33,7 @@ MediaPlayer::MediaPlayer(std::unique_ptr<AudioOutput> output, std::unique_ptr<Au
     : QObject(parent),
       m_outputs(output ? std::move(output) : makeDefaultOutput(),
                 silentClock ? std::move(silentClock) : std::make_unique<NullAudioOutput>()),
-      m_systemSoundfonts(systemSoundfonts()), m_fadeOut(size_t(kMaxFadeFrames) * 2)
+      m_systemSoundfonts(systemSoundfonts())
 {
     if (QCoreApplication::instance())
         m_installDir = QCoreApplication::applicationDirPath();
@@ -38,12 +44,35 @@ MediaPlayer::MediaPlayer(std::unique_ptr<AudioOutput> output, std::unique_ptr<Au
 MediaPlayer::~MediaPlayer()
 {
     closeOutput();
+    if (m_opener.joinable()) {
+        {
+            std::lock_guard lock(m_openMutex);
+            m_openQuit = true;
+        }
+        m_openWake.notify_all();
+        m_opener.join();
+    }
+    if (m_thread.joinable()) {
+        {
+            std::lock_guard lock(m_work);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
 }
 
 void MediaPlayer::closeOutput()
 {
+    if (m_state.load() == StatePlaying && m_outputRunning && m_outputs.isOpen() && !m_outputs.silent()) {
+        // Not cut at full level: the fade, and the few ms the sink takes to play it.
+        fadeOutNow(true);
+        m_playing.store(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 * kFadeMs + 25));
+    }
     m_outputTimer.stop();
     m_outputs.close();
+    m_outputRunning = false;
 }
 
 QString MediaPlayer::FileName() const
@@ -61,49 +90,178 @@ QString MediaPlayer::soundfont()
     return found;
 }
 
+std::unique_ptr<RateConverter> MediaPlayer::converterFor(Decoder& decoder) const
+{
+    const int rate = decoder.format().sampleRate;
+    if (m_outRate <= 0 || rate == m_outRate)
+        return nullptr;
+    auto converter = RateConverter::create(decoder, m_outRate);
+    if (!converter)
+        std::fprintf(stderr, "velmora: cannot convert %d Hz to %d Hz\n", rate, m_outRate);
+    return converter;
+}
+
+std::unique_ptr<MediaPlayer::Track> MediaPlayer::openTrack(const QString& path, OpenResult* opened)
+{
+    *opened = openDecoder(path, [this] { return soundfont(); });
+    if (!opened->decoder)
+        return nullptr;
+    auto track = std::make_unique<Track>();
+    track->path = path;
+    track->format = opened->decoder->format();
+    track->length = opened->decoder->length();
+    track->decoder = std::move(opened->decoder);
+    track->serial = m_nextSerial++;
+    // m_outRate is only written on this thread.
+    track->converter = converterFor(*track->decoder);
+    return track;
+}
+
 void MediaPlayer::setFileName(const QString& path)
 {
     settle();
+    if (m_state.load() == StatePlaying)
+        fadeOutNow(true);
+    m_playing.store(false);
+    m_state.store(StateStopped);
     m_fileName = path;
-    {
-        std::lock_guard lock(m_decoderMutex);
-        fadeOut();
-        m_state.store(StateStopped);
-    }
     idleFrom();
 
-    OpenResult opened = openDecoder(path, [this] { return soundfont(); });
+    OpenResult opened;
+    std::unique_ptr<Track> track = openTrack(path, &opened);
     m_lastError = openErrorText(opened.error);
     m_lastErrorDetail = opened.message;
-    // Built before the lock is taken: the fade-out may still be playing.
-    std::unique_ptr<RateConverter> converter;
-    if (opened.decoder && m_outRate > 0 && opened.decoder->format().sampleRate != m_outRate)
-        converter = RateConverter::create(*opened.decoder, m_outRate);
-
-    std::unique_ptr<Decoder> old;
-    std::unique_ptr<RateConverter> oldConverter; // declared after `old`, so released before it
+    std::unique_ptr<Track> old, oldNext; // released after the lock, in this order: next first
     {
-        std::lock_guard lock(m_decoderMutex);
-        oldConverter = std::move(m_converter);
-        old = std::move(m_decoder);
-        m_decoder = std::move(opened.decoder);
-        m_converter = std::move(converter);
-        m_format = m_decoder ? m_decoder->format() : AudioFormat{};
-        m_length = m_decoder ? m_decoder->length() : 0;
-        m_scratch.assign(m_decoder ? size_t(kScratchFrames) * size_t(std::max(m_format.channels, 2)) : 0, 0.f);
-        m_handed.store(0);
-        m_ended.store(false);
-        m_silentRun.store(0);
-        m_fadeInLength = 0;
-        output().discardQueued();
+        std::lock_guard lock(m_work);
+        old = std::move(m_current);
+        oldNext = std::move(m_next);
+        m_current = std::move(track);
+        m_format = m_current ? m_current->format : AudioFormat{};
+        m_length = m_current ? m_current->length : 0;
+        m_pausedAt = 0;
+        restartAt(m_current.get(), 0);
     }
-    m_state.store(m_decoder ? StateStopped : StateNoFile);
+    m_movedOn = false;
+    m_nextPath.clear();
+    ++m_nextSeq; // an open under way is for nothing now
+    m_state.store(m_current ? StateStopped : StateNoFile);
     // Playing silently: the next Play tries the device first.
     if (m_outputs.silent() && m_outputs.isOpen()) {
         m_outputs.close();
         m_outputRunning = false;
     }
-    // `old` (which may hold a whole synthesizer) is released here, outside the lock.
+}
+
+void MediaPlayer::setNextFileName(const QString& path)
+{
+    if (path == m_nextPath)
+        return;
+    {
+        std::lock_guard lock(m_work);
+        // Once it is being rendered the next file stays: its sound is on its way.
+        if (m_next && m_decoding == m_next.get())
+            return;
+    }
+    m_nextPath = path;
+    const int seq = ++m_nextSeq;
+    std::unique_ptr<Track> old;
+    {
+        std::lock_guard lock(m_work);
+        old = std::move(m_next);
+    }
+    if (path.isEmpty())
+        return;
+    // Opened on the opener thread: a slow file (a cold disk, a long MIDI
+    // file) does not hold the window up. A file that cannot be opened is left
+    // to the player, which passes over it the usual way when this one ends.
+    {
+        std::lock_guard lock(m_openMutex);
+        m_openJob = OpenJob{path, soundfont(), seq};
+    }
+    if (!m_opener.joinable())
+        m_opener = std::thread([this] { openLoop(); });
+    m_openWake.notify_all();
+}
+
+void MediaPlayer::openLoop()
+{
+    std::unique_lock lock(m_openMutex);
+    for (;;) {
+        m_openWake.wait(lock, [this] { return m_openQuit || m_openJob; });
+        if (m_openQuit)
+            return;
+        const OpenJob job = std::move(*m_openJob);
+        m_openJob.reset();
+        lock.unlock();
+        const QString soundfontPath = job.soundfont;
+        OpenResult opened = openDecoder(job.path, [&] { return soundfontPath; });
+        std::unique_ptr<Decoder> stale;
+        lock.lock();
+        stale = std::move(m_opened.decoder); // an answer nobody took: released outside the lock
+        m_opened = Opened{job.seq, job.path, std::move(opened.decoder), true};
+        m_openDone.notify_all();
+        lock.unlock();
+        stale.reset();
+        lock.lock();
+    }
+}
+
+void MediaPlayer::adoptNext()
+{
+    std::unique_ptr<Decoder> decoder;
+    QString path;
+    {
+        std::lock_guard lock(m_openMutex);
+        if (!m_opened.ready)
+            return;
+        m_opened.ready = false;
+        if (m_opened.seq != m_nextSeq) {
+            m_opened.decoder.reset(); // named before another
+            return;
+        }
+        decoder = std::move(m_opened.decoder);
+        path = m_opened.path;
+    }
+    if (!decoder)
+        return;
+    auto track = std::make_unique<Track>();
+    track->path = path;
+    track->format = decoder->format();
+    track->length = decoder->length();
+    track->decoder = std::move(decoder);
+    track->serial = m_nextSerial++;
+    track->converter = converterFor(*track->decoder);
+    std::unique_ptr<Track> old;
+    std::lock_guard lock(m_work);
+    old = std::move(m_next);
+    m_next = std::move(track);
+    if (m_decodeEnded && m_decoding && m_decoding == m_current.get() && !m_segments.empty()) {
+        // The current file has been rendered to its end, but not all heard:
+        // the next one still joins it without a gap.
+        m_decoding = m_next.get();
+        m_decodeEnded = false;
+        const int64_t at = m_segments.back().ringEnd;
+        m_segments.push_back({at, -1, 0, double(m_next->format.sampleRate) / m_outRate, m_next->serial});
+        m_wake.notify_all();
+    }
+}
+
+void MediaPlayer::waitForNextOpen()
+{
+    {
+        std::unique_lock lock(m_openMutex);
+        m_openDone.wait_for(lock, std::chrono::seconds(5), [this] {
+            return !m_openJob && (m_opened.ready || m_opened.seq == m_nextSeq || m_nextPath.isEmpty());
+        });
+    }
+    adoptNext();
+}
+
+bool MediaPlayer::takeMovedOn()
+{
+    settle();
+    return std::exchange(m_movedOn, false);
 }
 
 void MediaPlayer::Play()
@@ -113,16 +271,18 @@ void MediaPlayer::Play()
     if (state == StateNoFile || state == StatePlaying)
         return;
     startOutput();
-    {
-        std::lock_guard lock(m_decoderMutex);
-        if (m_handed.load() > 0)
-            startFadeIn(); // into the middle of the file: no click
-    }
+    if (heardFrame() > 0)
+        m_fadeInAsk.fetch_add(1); // into the middle of the file: no click
     m_state.store(StatePlaying);
-    // Silence the output took after the last sound need not be waited for:
+    // Silence an output took after the last sound need not be waited for:
     // what a device can drop, it drops.
-    if (m_fadeOutLeft.load() == 0 && output().queuedFrames() <= m_silentRun.load())
+    if (!output().queuesOnlySound() && !m_fadeOutPending.load() && output().queuedFrames() <= m_silentRun.load())
         output().discardQueued();
+    m_playing.store(true);
+    {
+        std::lock_guard lock(m_work); // the decoding thread is either before its look, or waiting
+    }
+    m_wake.notify_all(); // it looks for room again
     if (!m_outputRunning) {
         output().setPaused(false);
         m_outputRunning = true;
@@ -131,15 +291,39 @@ void MediaPlayer::Play()
         m_outputTimer.start();
 }
 
+void MediaPlayer::fadeOutNow(bool thenPause)
+{
+    if (!m_outputRunning || !m_playing.load())
+        return;
+    const int fade = std::min(fadeFrames(m_outRate), kMaxFadeFrames);
+    if (output().fadeOutQueued(fade, thenPause)) {
+        if (thenPause)
+            m_outputRunning = false; // the output pauses itself once the fade is heard
+        return;
+    }
+    m_fadeOutPending.store(true);
+    m_fadeOutAsk.fetch_add(1, std::memory_order_release);
+}
+
 void MediaPlayer::Pause()
 {
     settle();
     if (m_state.load() != StatePlaying)
         return;
-    {
-        std::lock_guard lock(m_decoderMutex);
-        fadeOut();
-        m_state.store(StatePaused);
+    const bool deepOutput = output().queuesOnlySound();
+    int64_t at = 0;
+    if (deepOutput) {
+        // What the output held is dropped after its fade: playback goes on after the fade.
+        std::lock_guard lock(m_work);
+        const Heard h = heard();
+        at = std::min<int64_t>(m_length, std::llround(h.frame + double(fadeFrames(m_format.sampleRate))));
+    }
+    fadeOutNow(true);
+    m_playing.store(false, std::memory_order_release);
+    m_state.store(StatePaused);
+    if (deepOutput) {
+        std::lock_guard lock(m_work);
+        restartAt(m_current.get(), at);
     }
     idleFrom();
 }
@@ -149,12 +333,14 @@ void MediaPlayer::Stop()
     settle();
     if (m_state.load() == StateNoFile)
         return;
+    if (m_state.load() == StatePlaying)
+        fadeOutNow(true);
+    m_playing.store(false, std::memory_order_release);
+    m_state.store(StateStopped);
     {
-        std::lock_guard lock(m_decoderMutex);
-        fadeOut();
-        m_state.store(StateStopped);
+        std::lock_guard lock(m_work);
+        restartAt(m_current.get(), 0);
     }
-    rewindTo(0, true);
     idleFrom();
 }
 
@@ -169,7 +355,7 @@ double MediaPlayer::CurrentPosition() const
     settle();
     if (m_state.load() == StateNoFile || m_format.sampleRate <= 0)
         return 0.0;
-    return heardFrame() / m_format.sampleRate;
+    return double(heardFrame()) / m_format.sampleRate;
 }
 
 void MediaPlayer::setCurrentPosition(double seconds)
@@ -177,7 +363,15 @@ void MediaPlayer::setCurrentPosition(double seconds)
     settle();
     if (m_state.load() == StateNoFile || !std::isfinite(seconds))
         return;
-    rewindTo(std::clamp<int64_t>(std::llround(seconds * m_format.sampleRate), 0, m_length));
+    const int64_t frame = std::clamp<int64_t>(std::llround(seconds * m_format.sampleRate), 0, m_length);
+    if (m_state.load() == StatePlaying) {
+        fadeOutNow(false);
+        m_fadeInAsk.fetch_add(1);
+    } else if (m_outputs.isOpen() && !m_outputRunning) {
+        output().discardQueued();
+    }
+    std::lock_guard lock(m_work);
+    restartAt(m_current.get(), frame);
 }
 
 double MediaPlayer::Duration() const
@@ -223,68 +417,114 @@ void MediaPlayer::updateGains()
 {
     // Volume and balance are in hundredths of a decibel: gain = 10^(v / 2000).
     const double gain = std::pow(10.0, m_volume / 2000.0);
-    const double left = m_balance > 0 ? std::pow(10.0, -m_balance / 2000.0) : 1.0;
-    const double right = m_balance < 0 ? std::pow(10.0, m_balance / 2000.0) : 1.0;
-    m_gainLeft.store(float(gain * left));
-    m_gainRight.store(float(gain * right));
+    const float left = float(gain * (m_balance > 0 ? std::pow(10.0, -m_balance / 2000.0) : 1.0));
+    const float right = float(gain * (m_balance < 0 ? std::pow(10.0, m_balance / 2000.0) : 1.0));
+    // An output that sets them at the server changes what is queued too; else
+    // they apply to what the audio thread hands out next.
+    const bool atOutput = m_outputs.isOpen() && output().setGains(left, right);
+    m_gainLeft.store(atOutput ? 1.f : left);
+    m_gainRight.store(atOutput ? 1.f : right);
 }
 
 // ---- position and end of track ---------------------------------------------------
 
-double MediaPlayer::unheardFrames() const
+MediaPlayer::Heard MediaPlayer::heard() const
 {
-    // The silence handed after the last sound sits behind it in the queue; the
-    // fade-out not handed yet comes after all of it.
-    const int64_t frames = std::max<int64_t>(0, output().queuedFrames() - m_silentRun.load()) + m_fadeOutLeft.load();
-    if (frames == 0)
-        return 0.0;
-    return m_converter ? double(frames) * m_format.sampleRate / m_outRate : double(frames);
+    Heard h;
+    if (!m_current)
+        return h;
+    h.serial = m_current->serial;
+    h.frame = double(m_pausedAt);
+    if (m_segments.empty())
+        return h;
+    const Segment& first = m_segments.front();
+    if (m_readGen.load(std::memory_order_acquire) != m_wantGen.load()) {
+        h.frame = double(first.fileFrame); // the audio thread has not reached the new place yet
+        h.serial = first.serial;
+        return h;
+    }
+    const int64_t read = m_ring.readIndex();
+    const AudioOutput& out = m_outputs.current();
+    const int64_t queued = m_outputs.isOpen() ? out.queuedFrames() : 0;
+    // Silence an output padded the queue with sits behind the last sound.
+    const int64_t unheard = out.queuesOnlySound() ? queued : std::max<int64_t>(0, queued - m_silentRun.load());
+    const int64_t at = std::max(read - unheard, first.ringStart);
+    size_t k = 0;
+    while (k + 1 < m_segments.size() && m_segments[k + 1].ringStart <= at)
+        ++k;
+    const Segment& s = m_segments[k];
+    const int64_t within = (s.ringEnd >= 0 ? std::min(at, s.ringEnd) : at) - s.ringStart;
+    h.serial = s.serial;
+    h.frame = double(s.fileFrame) + double(within) * s.filePerRing;
+    h.ended = k + 1 == m_segments.size() && m_decodeEnded && s.ringEnd >= 0 && at >= s.ringEnd;
+    return h;
 }
 
-double MediaPlayer::heardFrame() const
+int64_t MediaPlayer::heardFrame() const
 {
-    return std::clamp(double(m_handed.load()) - unheardFrames(), 0.0, double(m_length));
+    std::lock_guard lock(m_work);
+    const Heard h = heard();
+    if (m_next && h.serial == m_next->serial)
+        return 0; // the next file's first frames; settle() makes it the current one
+    return std::clamp<int64_t>(std::llround(h.frame), 0, m_length);
 }
 
 void MediaPlayer::settle() const
 {
     auto* self = const_cast<MediaPlayer*>(this);
+    self->adoptNext();
     const int state = m_state.load();
-    if (state == StatePlaying && m_ended.load() && unheardFrames() == 0) {
-        self->finishTrack();
-    } else if (state != StatePlaying && m_outputRunning && m_fadeOutLeft.load() == 0) {
-        // The fade-out has gone to the output: nothing more to pull.
-        self->output().setPaused(true);
-        self->m_outputRunning = false;
+    if (state != StatePlaying) {
+        // A fade-out by the audio thread has gone to the output: nothing more to pull.
+        if (m_outputRunning && !m_fadeOutPending.load() && !output().queuesOnlySound()) {
+            self->output().setPaused(true);
+            self->m_outputRunning = false;
+        }
+        return;
     }
+    // A server that went away is noticed at the next look, not only by the timer.
+    if (self->replaceLostDevice())
+        return;
+    bool ended = false;
+    std::unique_ptr<Track> old;
+    {
+        std::lock_guard lock(m_work);
+        Heard h = heard();
+        if (m_next && h.serial == m_next->serial) {
+            old = self->moveOnTo();
+            h = heard();
+        }
+        ended = h.ended;
+    }
+    if (ended)
+        self->finishTrack();
+}
+
+std::unique_ptr<MediaPlayer::Track> MediaPlayer::moveOnTo()
+{
+    std::unique_ptr<Track> old = std::move(m_current);
+    m_current = std::move(m_next);
+    m_fileName = m_current->path;
+    m_format = m_current->format;
+    m_length = m_current->length;
+    m_lastError.clear();
+    m_lastErrorDetail.clear();
+    while (!m_segments.empty() && m_segments.front().serial != m_current->serial)
+        m_segments.erase(m_segments.begin());
+    m_movedOn = true;
+    m_nextPath.clear();
+    return old;
 }
 
 void MediaPlayer::finishTrack()
 {
+    m_playing.store(false);
     output().setPaused(true);
     m_outputRunning = false;
     m_state.store(StateStopped);
-    rewindTo(0);
+    {
+        std::lock_guard lock(m_work);
+        restartAt(m_current.get(), 0);
+    }
     idleFrom();
-}
-
-void MediaPlayer::rewindTo(int64_t frame, bool keepFadeOut)
-{
-    std::lock_guard lock(m_decoderMutex);
-    rewindLocked(frame, keepFadeOut);
-}
-
-void MediaPlayer::rewindLocked(int64_t frame, bool keepFadeOut)
-{
-    if (!m_decoder)
-        return;
-    m_decoder->seek(frame);
-    if (m_converter)
-        m_converter->restart(frame);
-    m_handed.store(frame);
-    m_ended.store(false);
-    m_silentRun.store(0);
-    if (!keepFadeOut)
-        m_fadeOutLeft.store(0);
-    output().discardQueued();
 }

@@ -11,28 +11,42 @@
 // Stopped or paused for a few seconds, the output is closed (no wake-ups, no
 // traffic to the sound server); Play opens it again.
 //
-// Clicks. Playback that starts in the middle of a file fades in over
-// kFadeMs; Pause, Stop and a new file while playing fade out over kFadeMs,
-// rendered at once on the UI thread and played after what the output holds.
+// Decoding ahead. The engine's own decoding thread renders the file at the
+// output's rate into a ring (kAheadMs ahead of what the output has taken), so
+// the output never waits for a decoder: not for a MIDI synthesizer, a cold
+// disk or a network folder. When a file ends the thread goes straight on into
+// the next one, if the player named it (setNextFileName): the two meet without
+// a gap, and the engine moves on to it when its first frame is heard.
 //
-// Threads. Every public function is called on the UI thread. The output calls
-// renderAudio() on its audio thread. They share:
-//   - m_decoderMutex, which guards the decoder, the converter, the scratch
-//     buffer, the fade-out and the fade-in. The UI thread locks it
-//     (std::lock_guard) to swap, seek, rewind or fade; the audio thread only
-//     ever try-locks it and plays silence when that fails, so it never waits
-//     for the UI thread's file I/O.
-//   - atomics for the play state, the frame counters and the channel gains.
-// Lock order: m_decoderMutex is the only lock of the engine; the outputs' own
-// locks are never taken while holding it (outputs are opened, closed, paused
-// with it released), except that discardQueued() (which takes none) is called
-// under it.
+// Clicks. Playback that starts in the middle of a file fades in over kFadeMs;
+// Pause, Stop, a seek and a new file while playing fade out over kFadeMs. An
+// output with a deep queue (the sound server) makes the fade of what it holds
+// and drops the rest; with a small one the audio thread fades what it renders
+// next.
+//
+// Threads. Every public function is called on the UI thread. The decoding
+// thread fills the ring; the output's audio thread empties it in
+// renderAudio(). They share:
+//   - m_work, a mutex that guards the tracks (decoders, converters), the
+//     ring's producing side and the segments that map the ring back to the
+//     files. The decoding thread holds it while it renders one block; the UI
+//     thread to open, swap, seek or read the position. The audio thread never
+//     takes it.
+//   - the ring (one producer, one consumer, no lock), and atomics for the
+//     play state, the generation, the fades and the gains.
+// A seek, Pause on a deep output, Stop or a new file start a new
+// "generation": the decoding thread renders from the new place, and the audio
+// thread drops what the ring held before it.
+// Lock order: m_work, then the output's own lock (outputs are called with or
+// without m_work held; they never call back into the engine but for
+// renderAudio(), which takes no lock).
 
 #include "AudioOutput.h"
 #include "Decoder.h"
 #include "IMediaEngine.h"
 #include "OutputKeeper.h"
 #include "RateConverter.h"
+#include "SampleRing.h"
 
 #include <QHash>
 #include <QObject>
@@ -42,9 +56,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 class MediaPlayer : public QObject, public IMediaEngine, private velmora::playback::AudioSource {
@@ -53,14 +70,16 @@ public:
     using Clock = std::chrono::steady_clock;
 
     static constexpr int kFadeMs = 5;
+    // How far the decoding thread renders ahead of what the output has taken.
+    static constexpr int kAheadMs = 400;
     // Closed after this long stopped or paused.
     static constexpr std::chrono::milliseconds kIdleClose{5000};
     // While playing silently, the device is tried again this often.
     static constexpr std::chrono::milliseconds kRetryDevice{3000};
 
-    // Plays through SDL2, or a real-time silent clock while there is no device.
+    // Plays through the sound server (or SDL2), or a real-time silent clock while there is no device.
     explicit MediaPlayer(QObject* parent = nullptr);
-    // Plays through `output` (tests pass a ManualClockOutput); null means SDL2.
+    // Plays through `output` (tests pass a ManualClockOutput); null means the default output.
     explicit MediaPlayer(std::unique_ptr<velmora::playback::AudioOutput> output, QObject* parent = nullptr);
     // `silentClock` stands in while `output` cannot play (default: a NullAudioOutput).
     MediaPlayer(std::unique_ptr<velmora::playback::AudioOutput> output,
@@ -69,6 +88,8 @@ public:
 
     QString FileName() const override;
     void setFileName(const QString& path) override;
+    void setNextFileName(const QString& path) override;
+    bool takeMovedOn() override;
     void Play() override;
     void Pause() override;
     void Stop() override;
@@ -104,35 +125,69 @@ public:
     void maintainOutput();
     // Tests: where the engine reads the time for its idle and retry delays.
     void setClock(std::function<Clock::time_point()> now) { m_now = std::move(now); }
+    // Tests: runs on the decoding thread before each block it renders (a slow
+    // disk, a busy machine). Set while nothing plays.
+    void setBeforeDecode(std::function<void()> hook) { m_beforeDecode = std::move(hook); }
 
     // Frames of a fade at `rate`.
     static int fadeFrames(int rate) { return rate * kFadeMs / 1000; }
 
 private:
-    static constexpr long kScratchFrames = 4096;
-    // The longest fade: kFadeMs at the highest output rate (192 kHz).
+    // One opened file and what brings it to the output's rate.
+    struct Track {
+        QString path;
+        std::unique_ptr<velmora::playback::Decoder> decoder;
+        std::unique_ptr<velmora::playback::RateConverter> converter; // null when the rates match
+        velmora::playback::AudioFormat format;
+        int64_t length = 0;
+        int serial = 0;
+        ~Track();
+    };
+    // A stretch of the ring that holds one track from one frame on.
+    struct Segment {
+        int64_t ringStart = 0;
+        int64_t ringEnd = -1;   // where the track's last frame ends; -1 while it goes on
+        int64_t fileFrame = 0;  // the track's frame at ringStart
+        double filePerRing = 1; // track frames per output frame
+        int serial = 0;
+    };
+    struct Heard {
+        int serial = 0;
+        double frame = 0;
+        bool ended = false; // the last frame of the track (and of what follows it) has been heard
+    };
+
+    static constexpr int kBlockFrames = 2048; // rendered per turn of the decoding thread
+    static constexpr int kLookAgainMs = 20;   // while playing, the decoding thread's look for room
     static constexpr int kMaxFadeFrames = 192000 * kFadeMs / 1000;
 
     // Every private function runs on the UI thread unless it says otherwise.
-    void renderAudio(float* out, int frames) noexcept override; // audio thread
-    // m_decoderMutex held. Renders at the output rate, with gains and fade-in;
-    // fewer frames only at the end of the file. Audio thread, or UI thread for a fade-out.
-    int renderFile(float* out, int frames);
-    void fadeOut();     // m_decoderMutex held; UI thread, just before playback halts
-    void startFadeIn(); // m_decoderMutex held; UI thread, as playback starts mid-file
-    void settle() const; // notices a track that has played out, pauses an output whose fade-out is out
+    int renderAudio(float* out, int frames) noexcept override; // audio thread
+    void waitUntilReady(int frames) override;                   // a test clock's thread
+    void decodeLoop();                                         // decoding thread
+    bool renderBlock();      // decoding thread, m_work held; false at the end of all it has
+    bool wantsBlock() const; // m_work held
+    // m_work held: a new generation, rendering `track` from `frame` (the UI acts as producer, the thread waits).
+    void restartAt(Track* track, int64_t frame);
+    Heard heard() const; // m_work held
+    void settle() const; // notices a track that has been heard to its end, or the next one begun
     void finishTrack();
-    // Seek the decoder and restart the counters; rewindLocked() with m_decoderMutex held.
-    void rewindTo(int64_t frame, bool keepFadeOut = false);
-    void rewindLocked(int64_t frame, bool keepFadeOut);
-    double unheardFrames() const; // in the file's frames
-    double heardFrame() const;    // the file frame the listener is at
+    std::unique_ptr<Track> moveOnTo(); // m_work held: the next track is heard; returns the old one
+    // Halts what plays with a fade: through the output's queue when it can, else by the audio thread.
+    void fadeOutNow(bool thenPause);
+    std::unique_ptr<Track> openTrack(const QString& path, velmora::playback::OpenResult* opened);
+    std::unique_ptr<velmora::playback::RateConverter> converterFor(velmora::playback::Decoder& decoder) const;
+    int64_t heardFrame() const; // frame of the current track the listener is at
+    bool replaceLostDevice();     // playing on a lost device: on through a new one, or the silent clock
     void startOutput();           // opens the output when closed, silent or lost (device first); paused
-    void resumeOn(double heardAt); // playing, after the output changed: on from that frame
-    void switchedOutput(double heardAt); // after the output changed: its rate, and the frame to go on from
+    void resumeOn(int64_t heardAt); // playing, after the output changed: on from that frame
+    void switchedOutput(int64_t heardAt); // after the output changed: its rate, and the frame to go on from
     void idleFrom();
     QString soundfont();
     void updateGains();
+    void openLoop();        // the opener thread
+    void adoptNext();       // the next file, once the opener has it open, becomes m_next
+    void waitForNextOpen(); // a test clock's thread: the next file named is open and adopted
 
     // UI thread only.
     velmora::playback::OutputKeeper m_outputs;
@@ -140,10 +195,8 @@ private:
     std::function<Clock::time_point()> m_now = [] { return Clock::now(); };
     Clock::time_point m_idleSince;
     Clock::time_point m_lastDeviceTry;
-    int m_outRate = 0;            // rate of the output (the last one, while closed); 0 before the first
     bool m_outputRunning = false; // the output is not paused
-
-    QString m_fileName;
+    bool m_movedOn = false;
     QString m_lastError;
     QString m_lastErrorDetail;
     QString m_installDir;
@@ -152,24 +205,69 @@ private:
     QHash<int, bool> m_options;
     int m_volume = 0;
     int m_balance = 0;
-
-    // Set on the UI thread while holding m_decoderMutex; read by the audio thread under it.
-    std::mutex m_decoderMutex;
-    std::unique_ptr<velmora::playback::Decoder> m_decoder;
-    std::unique_ptr<velmora::playback::RateConverter> m_converter; // null when the rates match
-    velmora::playback::AudioFormat m_format;
+    int m_nextSerial = 1;
+    QString m_fileName;                 // the path last set, also when it could not be opened
+    velmora::playback::AudioFormat m_format; // of the current track
     int64_t m_length = 0;
-    std::vector<float> m_scratch;
-    std::vector<float> m_fadeOut; // stereo, at the output rate, up to one fade long
-    int m_fadeOutRead = 0;
-    int m_fadeInDone = 0;  // frames of the current fade-in already played
-    int m_fadeInLength = 0; // 0: no fade-in running
+    int64_t m_pausedAt = 0;             // paused or stopped: the frame playback goes on from
+    std::function<void()> m_beforeDecode;
 
+    // Guarded by m_work; the decoding thread and the UI thread.
+    mutable std::mutex m_work;
+    std::condition_variable m_wake;   // for the decoding thread: something to do
+    std::condition_variable m_ready;  // for waitUntilReady(): a block was rendered
+    std::unique_ptr<Track> m_current; // the track the listener is in
+    std::unique_ptr<Track> m_next;    // the one the player named to follow it
+    Track* m_decoding = nullptr;      // m_current or m_next
+    bool m_decodeEnded = false;       // m_decoding has given its last frame, and nothing follows
+    bool m_idle = false;              // the decoding thread waits with nothing to do
+    bool m_quit = false;
+    int m_outRate = 0;                // rate of the output (the last one, while closed); 0 before the first
+    bool m_sourceGains = true;        // the gains are applied here, not by the output
+    std::vector<Segment> m_segments;  // of the current generation, in ring order
+    std::vector<float> m_scratch;     // one block of decoder frames
+    std::vector<float> m_stereo;      // one block at the output's rate
+    velmora::playback::SampleRing m_ring;
+
+    // Shared with the audio thread.
     std::atomic<int> m_state{StateNoFile};
-    std::atomic<int64_t> m_handed{0};     // decoder frame just after the last frame handed to the output
-    std::atomic<bool> m_ended{false};     // the decoder (and the converter) have given their last frame
-    std::atomic<int64_t> m_silentRun{0};  // silent frames handed since the last frame of sound
-    std::atomic<int> m_fadeOutLeft{0};    // frames of the fade-out not handed to the output yet
+    std::atomic<bool> m_playing{false};      // the audio thread hands out sound
+    std::atomic<uint32_t> m_wantGen{0};      // the generation the audio thread is to play
+    std::atomic<uint64_t> m_genStart{0};     // generation << 48 | the ring frame it starts at
+    std::atomic<uint32_t> m_readGen{0};      // the generation the audio thread reads (its own)
+    std::atomic<int64_t> m_silentRun{0};     // silent frames handed since the last frame of sound
+    std::atomic<int> m_fadeInAsk{0};         // a count: each new one fades in what comes next
+    std::atomic<int> m_fadeOutAsk{0};        // a count: each new one fades out and halts
+    std::atomic<bool> m_fadeOutPending{false}; // asked, and not all handed to the output yet
     std::atomic<float> m_gainLeft{1.f};
     std::atomic<float> m_gainRight{1.f};
+    std::atomic<int> m_fadeLength{0};        // frames of a fade at the output's rate
+    // The audio thread's own.
+    int m_fadeInSeen = 0, m_fadeInDone = 0, m_fadeInLeft = 0;
+    int m_fadeOutSeen = 0, m_fadeOutDone = 0, m_fadeOutLeft = 0;
+    bool m_halted = true; // after a fade-out, until playing again
+
+    // The next file is opened on the opener thread; guarded by m_openMutex.
+    struct OpenJob {
+        QString path;
+        QString soundfont;
+        int seq = 0;
+    };
+    struct Opened {
+        int seq = 0;
+        QString path;
+        std::unique_ptr<velmora::playback::Decoder> decoder; // null: it could not be opened
+        bool ready = false;
+    };
+    std::mutex m_openMutex;
+    std::condition_variable m_openWake;
+    std::condition_variable m_openDone;
+    std::optional<OpenJob> m_openJob;
+    Opened m_opened;
+    bool m_openQuit = false;
+    int m_nextSeq = 0;  // UI thread: counts the names given to setNextFileName
+    QString m_nextPath; // UI thread: the last one
+
+    std::thread m_thread; // the decoding thread; declared last, so it starts after everything it uses
+    std::thread m_opener;
 };

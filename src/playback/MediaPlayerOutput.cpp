@@ -10,29 +10,34 @@
 
 using namespace velmora::playback;
 
+bool MediaPlayer::replaceLostDevice()
+{
+    if (m_state.load() != StatePlaying || !m_outputs.deviceLost())
+        return false;
+    // The sound server went away: on from what was heard, through the device
+    // if it is back already, else on the silent clock.
+    const int64_t at = heardFrame();
+    m_outputs.open(this, m_outRate);
+    m_lastDeviceTry = m_now();
+    resumeOn(at);
+    return true;
+}
+
 void MediaPlayer::maintainOutput()
 {
     settle();
     const Clock::time_point now = m_now();
     if (m_state.load() == StatePlaying) {
-        if (m_outputs.deviceLost()) {
-            // The sound server went away: on from what was heard, through the
-            // device if it is back already, else on the silent clock.
-            const double at = heardFrame();
-            m_outputs.open(this, m_outRate);
-            m_lastDeviceTry = now;
-            resumeOn(at);
+        if (replaceLostDevice()) {
         } else if (m_outputs.silent() && now - m_lastDeviceTry >= kRetryDevice) {
             m_lastDeviceTry = now;
-            const double at = heardFrame();
+            const int64_t at = heardFrame();
             if (m_outputs.tryDevice(this))
                 resumeOn(at);
         }
     } else if (m_outputs.isOpen() && now - m_idleSince >= kIdleClose) {
         m_outputs.close();
         m_outputRunning = false;
-        std::lock_guard lock(m_decoderMutex);
-        m_fadeOutLeft.store(0);
     }
     if (!m_outputs.isOpen() && m_state.load() != StatePlaying)
         m_outputTimer.stop();
@@ -42,45 +47,56 @@ void MediaPlayer::startOutput()
 {
     if (m_outputs.isOpen() && !m_outputs.silent() && !m_outputs.deviceLost())
         return;
-    const double at = heardFrame();
+    const int64_t at = heardFrame();
     m_outputs.open(this, m_outRate);
     m_outputRunning = false;
     m_lastDeviceTry = m_now();
     switchedOutput(at);
 }
 
-void MediaPlayer::resumeOn(double heardAt)
+void MediaPlayer::resumeOn(int64_t heardAt)
 {
     m_outputRunning = false;
     switchedOutput(heardAt);
-    {
-        std::lock_guard lock(m_decoderMutex);
-        if (m_handed.load() > 0)
-            startFadeIn();
-    }
+    if (heardAt > 0)
+        m_fadeInAsk.fetch_add(1);
     output().setPaused(false);
     m_outputRunning = true;
 }
 
-void MediaPlayer::switchedOutput(double heardAt)
+void MediaPlayer::switchedOutput(int64_t heardAt)
 {
     const int rate = output().sampleRate();
-    const bool newRate = rate != m_outRate;
-    m_outRate = rate;
-    std::lock_guard lock(m_decoderMutex);
-    m_fadeOutLeft.store(0); // went with the old output, if it had not played it yet
-    if (newRate) {
-        m_converter.reset();
-        if (m_decoder && m_format.sampleRate != m_outRate) {
-            m_converter = RateConverter::create(*m_decoder, m_outRate);
-            if (!m_converter)
-                std::fprintf(stderr, "velmora: cannot convert %d Hz to %d Hz\n", m_format.sampleRate, m_outRate);
+    {
+        std::lock_guard lock(m_work);
+        if (rate != m_outRate || !m_ring.allocated()) {
+            // Nobody reads the ring: the new output starts paused, the old one is closed.
+            m_outRate = rate;
+            m_ring.allocate(rate * kAheadMs * 2 / 1000 + kBlockFrames);
+            m_genStart.store(uint64_t(m_wantGen.load()) << 48);
+            m_readGen.store(m_wantGen.load());
+            m_fadeLength.store(std::min(fadeFrames(rate), kMaxFadeFrames));
+            for (Track* t : {m_current.get(), m_next.get()}) {
+                if (t) {
+                    t->converter.reset();
+                    t->converter = converterFor(*t->decoder);
+                }
+            }
         }
+        // Nobody runs the audio thread's side now: a fade-out the old output
+        // never took is forgotten, and the next sound starts from silence.
+        m_fadeOutSeen = m_fadeOutAsk.load();
+        m_fadeOutLeft = 0;
+        m_fadeInSeen = m_fadeInAsk.load();
+        m_fadeInLeft = 0;
+        m_halted = true;
+        m_fadeOutPending.store(false);
+        // What the old output still held was never heard: on from there.
+        restartAt(m_current.get(), heardAt);
     }
-    const int64_t frame = std::llround(heardAt);
-    // What the old output still held was never heard: play it again from there.
-    if (newRate || frame != m_handed.load())
-        rewindLocked(frame, false);
+    updateGains();
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { decodeLoop(); });
 }
 
 void MediaPlayer::idleFrom()

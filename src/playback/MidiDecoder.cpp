@@ -96,11 +96,36 @@ bool MidiDecoder::startPlayerAt(int64_t tick)
     return true;
 }
 
+long MidiDecoder::renderTail(float* out, long frames)
+{
+    const int64_t budget = int64_t(kMaxTailSeconds) * kSampleRate - (m_position - m_length);
+    if (m_tailDone || budget <= 0)
+        return 0;
+    const long n = long(std::min<int64_t>(frames, budget));
+    if (!m_synth->render(out, n)) {
+        m_tailDone = true;
+        return 0;
+    }
+    if (m_limit)
+        m_limiter.process(out, n);
+    float peak = 0.f;
+    for (long i = 0; i < 2 * n; ++i)
+        peak = std::max(peak, std::fabs(out[i]));
+    if (peak < kTailSilence) {
+        m_tailDone = true; // what is left is below hearing: the file ends here
+        return 0;
+    }
+    m_position += n;
+    return n;
+}
+
 long MidiDecoder::read(float* out, long frames)
 {
-    const int64_t left = m_length - m_position;
-    if (left <= 0 || frames <= 0)
+    if (frames <= 0)
         return 0;
+    const int64_t left = m_length - m_position;
+    if (left <= 0)
+        return renderTail(out, frames);
     long wanted = long(std::min<int64_t>(frames, left));
     long done = 0;
     if (m_aheadPos < m_ahead.size()) {
@@ -128,6 +153,7 @@ bool MidiDecoder::seek(int64_t frame)
     // Everything from the tick's own time up to the asked frame is rendered and
     // dropped, so that the position is exact to the frame.
     const bool ok = startPlayerAt(tick);
+    m_tailDone = false;
     m_position = std::llround(m_map.secondsAt(tick) * kSampleRate);
     float scratch[2 * 512];
     while (m_position < frame) {

@@ -1,8 +1,10 @@
 #pragma once
 // MIDI through FluidSynth: its file player drives the synthesizer on the sample
 // clock while we pull rendered stereo frames. Duration and seeking come from
-// our own tempo map; rendering stops exactly at that duration, so the
-// synthesizer's release tail is not played.
+// our own tempo map. After the last event the notes still sounding ring out:
+// rendering goes on past the duration until the synthesizer falls silent
+// (kMaxTailSeconds at most), so a song's last chord is heard to its end; the
+// length stays the events' own.
 //
 // Loudness: FluidSynth 2.3's defaults leave General MIDI songs far quieter
 // than ordinary MP3s, and how quiet depends on the soundfont, mostly through
@@ -48,6 +50,11 @@ class MidiDecoder final : public Decoder {
 public:
     static constexpr int kSampleRate = 44100;
 
+    // The release after the last event is cut off after this long, and ends
+    // as soon as a block is quieter than kTailSilence (-60 dBFS).
+    static constexpr int kMaxTailSeconds = 4;
+    static constexpr float kTailSilence = 1e-3f;
+
     // -1 dBFS: headroom for the overshoot of resampling to the device's rate.
     static constexpr float kLimiterCeiling = 0.891f;
 
@@ -71,6 +78,7 @@ private:
 
     MidiDecoder() = default;
     bool startPlayerAt(int64_t tick);
+    long renderTail(float* out, long frames); // past the last event
 
     QByteArray m_bytes;
     MidiTempoMap m_map;
@@ -78,6 +86,7 @@ private:
     std::unique_ptr<_fluid_player_t, PlayerDeleter> m_player; // destroyed before the synth goes back
     int64_t m_length = 0;
     int64_t m_position = 0;
+    bool m_tailDone = false; // the release after the last event has fallen silent
     bool m_limit = true;
     // The hold spans a period of a 40 Hz bass note, so a steady loud tone gets
     // a steady gain; a 0.4 s release keeps the gain from pumping with the beat

@@ -63,6 +63,7 @@ void NullAudioOutput::run()
             if (m_paused || Clock::now() < next)
                 continue;
         }
+        // What the source leaves unwritten is thrown away with the rest.
         m_source->renderAudio(m_buffer.data(), kBlockFrames);
         m_queue.pulled(kBlockFrames);
         next += blockTime;

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace velmora::playback {
 
 namespace {
@@ -126,7 +129,9 @@ void SdlAudioOutput::callback(void* self, uint8_t* stream, int len)
 {
     auto* out = static_cast<SdlAudioOutput*>(self);
     const int frames = len / int(2 * sizeof(float));
-    out->m_source->renderAudio(reinterpret_cast<float*>(stream), frames);
+    const int got = std::max(0, out->m_source->renderAudio(reinterpret_cast<float*>(stream), frames));
+    // SDL plays whatever the buffer holds: the rest is silence.
+    std::memset(stream + size_t(got) * 2 * sizeof(float), 0, size_t(frames - got) * 2 * sizeof(float));
     out->m_queue.pulled(frames);
 }
 

@@ -67,6 +67,7 @@ TEST_F(InstallTree, HoldsEveryFileOfTheDesktopInstall)
         QStringLiteral("bin/velmora-player"),
         // the sound libraries the player loads at its first play and first WAV or MIDI file
         QStringLiteral(VELMORA_PRIVATE_DIR "/libvelmora-formats.so"),
+        QStringLiteral(VELMORA_PRIVATE_DIR "/libvelmora-pulse.so"),
         QStringLiteral(VELMORA_PRIVATE_DIR "/libvelmora-sdl.so"),
         // the Open and Save dialogs' own process
         QStringLiteral(VELMORA_HELPER_DIR "/velmora-pick"),

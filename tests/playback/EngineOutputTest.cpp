@@ -107,7 +107,7 @@ TEST(EngineConversion, PositionIsTheFrameBeingHeardThroughTheConverter)
         if (seekTo >= 0)
             engine.setCurrentPosition(seekTo);
         for (int i = 0; i < 4; ++i) {
-            device->advance(441 * 3 + 17); // ~30 ms: past the filter's onset after a seek
+            device->advance(441 * 8 + 17); // ~80 ms: past what the device held, the fades and the filter's onset
             device->clearHeard();
             const double position = engine.CurrentPosition();
             device->advance(1);
@@ -209,7 +209,7 @@ TEST_F(EngineOutputTest, LostDeviceCarriesOnSilentlyAtTheSamePositionAndEndsTheT
     EXPECT_EQ(&engine->output(), silentClock);
     EXPECT_EQ(engine->takeNotice(), QString());
     engine->setCurrentPosition(2.5);
-    silentClock->advanceSeconds(0.5);
+    silentClock->advanceSeconds(0.6); // what the clock held, the fades, and the last half second
     EXPECT_EQ(engine->PlayState(), 0) << "the end of the track still comes on the silent clock";
     EXPECT_EQ(engine->CurrentPosition(), 0.0);
 

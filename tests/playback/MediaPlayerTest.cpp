@@ -106,16 +106,19 @@ TEST_F(EngineTest, PositionFollowsWhatIsHeardThroughPauseStopAndSeek)
     clock->advance(kRate / 2);
     EXPECT_NEAR(engine->CurrentPosition(), paused + 0.5, 1e-9);
 
-    // Seeking while playing: the position reads the target at once, then moves on from it.
+    // Seeking while playing: the position reads the target at once, and moves
+    // on from it once what the device held and a short fade-out have been heard.
+    const int64_t queued = clock->queuedFrames();
     engine->setCurrentPosition(2.25);
     EXPECT_DOUBLE_EQ(engine->CurrentPosition(), 2.25);
     EXPECT_EQ(engine->PlayState(), 2);
     clock->advance(kRate / 4);
-    EXPECT_DOUBLE_EQ(engine->CurrentPosition(), 2.5);
+    EXPECT_NEAR(engine->CurrentPosition(), 2.5 - double(queued + MediaPlayer::fadeFrames(kRate)) / kRate, 1e-9);
 
     engine->Stop();
     EXPECT_EQ(engine->PlayState(), 0);
     EXPECT_EQ(engine->CurrentPosition(), 0.0);
+    clock->advance(kRate / 10); // the device plays out the fade
     // Seeking while stopped, then play starts from there.
     engine->setCurrentPosition(1.5);
     EXPECT_DOUBLE_EQ(engine->CurrentPosition(), 1.5);
@@ -134,12 +137,16 @@ TEST_F(EngineTest, SeekLandsOnTheAskedSample)
     engine->setFileName(wav("ramp.wav", 2.0, [&](int64_t f, int) { return double(f) / frames - 0.5; }));
     engine->Play();
     clock->setRecording(true);
-    for (double target : {1.2, 0.3, 1.9999}) {
+    // After what the device held, the old sound fades out and the new fades
+    // in; from the end of the fade-in on, each sample is the file's own.
+    const int fade = MediaPlayer::fadeFrames(kRate);
+    for (double target : {1.2, 0.3, 1.99}) {
         engine->setCurrentPosition(target);
+        clock->advance(clock->queuedFrames());
         clock->clearHeard();
-        clock->advance(1);
-        const double expected = double(std::llround(target * kRate)) / frames - 0.5;
-        EXPECT_NEAR(clock->heard()[0], expected, 1.0 / 32768 + 1e-6) << target;
+        clock->advance(2 * fade + 1);
+        const double expected = double(std::llround(target * kRate) + fade) / frames - 0.5;
+        EXPECT_NEAR(clock->heard()[2 * size_t(2 * fade)], expected, 1.0 / 32768 + 1e-6) << target;
     }
 }
 
@@ -347,12 +354,14 @@ TEST_F(EngineTest, MidiAndMp3DurationsAreKnownRightAfterOpening)
     EXPECT_EQ(engine->PlayState(), 0);
     EXPECT_DOUBLE_EQ(engine->Duration(), 1.5);
 
-    // The MIDI file plays to its end on the clock and stops there.
+    // The MIDI file plays past its last event while the note held to the end
+    // rings out, the position resting at the duration, and then stops.
     engine->setFileName(mid);
     engine->Play();
-    clock->advance(int64_t(2.5 * 44100) - 1);
+    clock->advance(int64_t(2.5 * 44100) + 441);
     EXPECT_EQ(engine->PlayState(), 2);
-    clock->advance(1);
+    EXPECT_DOUBLE_EQ(engine->CurrentPosition(), 2.5);
+    clock->advanceSeconds(5.0);
     EXPECT_EQ(engine->PlayState(), 0);
 }
 

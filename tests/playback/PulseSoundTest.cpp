@@ -1,4 +1,4 @@
-// Real sound: the engine plays generated files through SDL into a null sink;
+// Real sound: the engine plays generated files through the sound server output into a null sink;
 // parec records the sink's monitor, and sox or a scan of the recorded samples
 // measures it. The server is a private PulseAudio where that program is
 // installed; otherwise the session's own PulseAudio-compatible server (such
@@ -25,6 +25,10 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -310,7 +314,7 @@ TEST_F(PulseSoundTest, EnginePlaysTheToneIntoTheSink)
         ASSERT_EQ(engine.PlayState(), 0) << engine.lastErrorDetail().toStdString();
         engine.setVolume(volume);
         engine.Play();
-        ASSERT_STREQ(engine.output().name(), "sdl") << "SDL could not reach the PulseAudio server";
+        ASSERT_STREQ(engine.output().name(), "pulse") << "the engine could not reach the PulseAudio server";
         QElapsedTimer t;
         t.start();
         while (engine.PlayState() == 2 && t.elapsed() < 15000)
@@ -332,11 +336,75 @@ TEST_F(PulseSoundTest, EnginePlaysTheToneIntoTheSink)
     }
 }
 
-// Files of other rates and channel counts one after the other, switched the
-// way the player does it: the next file is set and played as soon as the
-// engine says the last one stopped. Each file is a tone from its first frame
-// to its last, so any silence in the recording between them is the change's.
-TEST_F(PulseSoundTest, TrackChangesAcrossRatesAndChannelsAreGapless)
+// A busy machine: twice as many threads as cores spin beside the player for
+// the length of a tone. The server holds enough of it that none of its
+// frames goes missing (a dropout: 2 ms or more of digital silence inside it).
+TEST_F(PulseSoundTest, NoDropoutsWhileEveryCoreIsBusy)
+{
+    const int seconds = 12;
+    const QString tone = runtime.filePath("busy.wav");
+    ASSERT_TRUE(writeWav(tone, kSinkRate, 2, SF_FORMAT_PCM_16, int64_t(kSinkRate) * seconds, sine(440, 0.5, kSinkRate)));
+    Child keepAlive;
+    startKeepAlive(keepAlive, 25); // a sound card's sink
+    QThread::msleep(2500);
+    const QString recording = runtime.filePath("busy_recorded.wav");
+    Child recorder;
+    startRecorder(recorder, recording);
+    QThread::msleep(300);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> busy;
+    for (int i = 0; i < 2 * std::max(1, QThread::idealThreadCount()); ++i)
+        busy.emplace_back([&stop] {
+            volatile double x = 1.0;
+            while (!stop.load(std::memory_order_relaxed))
+                x = x * 1.0000001 + 1e-9;
+        });
+    {
+        MediaPlayer engine;
+        engine.setFileName(tone);
+        engine.Play();
+        ASSERT_STREQ(engine.output().name(), "pulse");
+        QElapsedTimer t;
+        t.start();
+        while (engine.PlayState() == 2 && t.elapsed() < (seconds + 10) * 1000)
+            wait(50);
+        EXPECT_EQ(engine.PlayState(), 0);
+    }
+    stop = true;
+    for (std::thread& b : busy)
+        b.join();
+    QThread::msleep(300);
+    const std::vector<float> heard = stopRecorder(recorder, recording);
+    size_t first = 0, last = heard.size() / 2;
+    while (first < last && std::abs(heard[2 * first]) < 0.03f)
+        ++first;
+    while (last > first && std::abs(heard[2 * (last - 1)]) < 0.03f)
+        --last;
+    int dropouts = 0;
+    double lostMs = 0;
+    size_t run = 0;
+    for (size_t i = first; i <= last; ++i) {
+        if (i < last && heard[2 * i] == 0.f && heard[2 * i + 1] == 0.f) {
+            ++run;
+            continue;
+        }
+        if (run >= size_t(kSinkRate * 2 / 1000)) {
+            ++dropouts;
+            lostMs += run * 1000.0 / kSinkRate;
+        }
+        run = 0;
+    }
+    std::printf("%.1f s of tone with every core busy: %d dropouts, %.0f ms lost\n", double(last - first) / kSinkRate,
+                dropouts, lostMs);
+    EXPECT_NEAR(double(last - first) / kSinkRate, seconds, 0.1);
+    EXPECT_EQ(dropouts, 0);
+}
+
+// Files of other rates and channel counts one after the other, each set and
+// played as soon as the engine says the last one stopped (as a player that
+// names no next file would). Each file is a tone from its first frame to its
+// last, so any silence in the recording between them is the change's.
+TEST_F(PulseSoundTest, TrackChangesAcrossRatesAndChannelsLeaveLittleSilence)
 {
     struct Step {
         QString name;
@@ -357,26 +425,9 @@ TEST_F(PulseSoundTest, TrackChangesAcrossRatesAndChannelsAreGapless)
     steps.push_back({"44.1 kHz MP3", addMp3("cd", 44100, 440)});
     steps.push_back({"48 kHz MP3", addMp3("dat", 48000, 550)});
     steps.push_back({"22.05 kHz mono WAV", addWav("half_mono", 22050, 1, 660)});
-    const QString soundfont = velmora::playback::findSoundfont(QString());
-    if (soundfont.isEmpty()) {
-        std::printf("no General MIDI soundfont found: the change to MIDI is not measured\n");
-    } else {
-        // A held organ chord from the first tick to the last.
-        const QString mid = runtime.filePath("organ.mid");
-        ASSERT_TRUE(writeFile(mid, midiFile(0, 480, {{tempo(0, 500000), program(0, 0, 16), noteOn(0, 0, 60, 110),
-                                                      noteOn(0, 0, 64, 110), noteOff(960, 0, 60), noteOff(0, 0, 64),
-                                                      endOfTrack()}})));
-        steps.push_back({"MIDI", mid});
-        // Later changes into MIDI find a synthesizer in the pool: from MIDI
-        // (the first file still holds its own), and from an MP3.
-        const QString fifth = runtime.filePath("fifth.mid");
-        ASSERT_TRUE(writeFile(fifth, midiFile(0, 480, {{tempo(0, 500000), program(0, 0, 16), noteOn(0, 0, 62, 110),
-                                                        noteOn(0, 0, 69, 110), noteOff(960, 0, 62), noteOff(0, 0, 69),
-                                                        endOfTrack()}})));
-        steps.push_back({"second MIDI", fifth});
-        steps.push_back({"44.1 kHz MP3 again", steps.front().path});
-        steps.push_back({"MIDI again", mid});
-    }
+    // MIDI files ring out past their length (their release), so they are not
+    // measured here: NamedNextFilesFollowWholeAndWithoutAGap ends on one.
+    steps.push_back({"44.1 kHz MP3 again", steps.front().path});
 
     Child keepAlive;
     holdSinkAtLowLatency(keepAlive);
@@ -393,7 +444,7 @@ TEST_F(PulseSoundTest, TrackChangesAcrossRatesAndChannelsAreGapless)
             openSeconds.push_back(secondsBetween(asked, Clock::now()));
             ASSERT_EQ(engine.PlayState(), 0) << step.name.toStdString() << ": " << engine.lastErrorDetail().toStdString();
             engine.Play();
-            ASSERT_STREQ(engine.output().name(), "sdl") << "SDL could not reach the PulseAudio server";
+            ASSERT_STREQ(engine.output().name(), "pulse") << "the engine could not reach the PulseAudio server";
             QElapsedTimer t;
             t.start();
             while (engine.PlayState() == 2 && t.elapsed() < 10000)
@@ -435,6 +486,112 @@ TEST_F(PulseSoundTest, TrackChangesAcrossRatesAndChannelsAreGapless)
     EXPECT_NEAR(sounding, seconds * double(steps.size()), 0.05) << "sound missing or left over";
 }
 
+// Files of other rates and channel counts, each named as the next while the
+// one before plays, as the player does: the engine runs from the last frame
+// of one into the first of the next. Each WAV is a tone of its own level from
+// its first frame to its last, so the recording tells each one's length and
+// any silence between them; the MIDI file at the end rings out.
+TEST_F(PulseSoundTest, NamedNextFilesFollowWholeAndWithoutAGap)
+{
+    struct File {
+        QString path;
+        double seconds;
+        double level; // 0: a MIDI file
+    };
+    std::vector<File> files;
+    auto addWav = [&](const char* name, int rate, int channels, double seconds, double level) {
+        const QString path = runtime.filePath(QString(name) + ".wav");
+        ASSERT_TRUE(writeWav(path, rate, channels, SF_FORMAT_PCM_16, int64_t(seconds * rate), sine(440, level, rate)));
+        files.push_back({path, seconds, level});
+    };
+    addWav("cd", 44100, 2, 1.0, 0.2);
+    addWav("dat_mono", 48000, 1, 0.7, 0.4);
+    addWav("half", 22050, 2, 0.8, 0.6);
+    if (!velmora::playback::findSoundfont(QString()).isEmpty()) {
+        const QString mid = runtime.filePath("organ.mid");
+        ASSERT_TRUE(writeFile(mid, midiFile(0, 480, {{tempo(0, 500000), program(0, 0, 16), noteOn(0, 0, 60, 110),
+                                                      noteOn(0, 0, 64, 110), noteOff(960, 0, 60), noteOff(0, 0, 64),
+                                                      endOfTrack()}})));
+        files.push_back({mid, 1.0, 0.0});
+    }
+
+    Child keepAlive;
+    holdSinkAtLowLatency(keepAlive);
+    const QString recording = runtime.filePath("gapless.wav");
+    Child recorder;
+    startRecorder(recorder, recording);
+    QThread::msleep(300);
+    {
+        MediaPlayer engine;
+        engine.setFileName(files[0].path);
+        ASSERT_EQ(engine.PlayState(), 0) << engine.lastErrorDetail().toStdString();
+        engine.Play();
+        ASSERT_STREQ(engine.output().name(), "pulse") << "the engine could not reach the PulseAudio server";
+        size_t named = 1;
+        engine.setNextFileName(files[named++].path);
+        QElapsedTimer t;
+        t.start();
+        while (engine.PlayState() == 2 && t.elapsed() < 15000) {
+            wait(20);
+            if (engine.takeMovedOn() && named < files.size())
+                engine.setNextFileName(files[named++].path);
+        }
+        ASSERT_EQ(engine.PlayState(), 0) << "did not play to the end in time";
+        EXPECT_EQ(named, files.size());
+        EXPECT_EQ(engine.FileName(), files.back().path);
+    }
+    QThread::msleep(300);
+    const std::vector<float> heard = stopRecorder(recorder, recording);
+    ASSERT_FALSE(heard.empty());
+
+    // Peaks of 3 ms blocks, longer than one period of the tone.
+    const size_t block = kSinkRate * 3 / 1000;
+    std::vector<float> peaks;
+    for (size_t i = 0; i + block <= heard.size() / 2; i += block) {
+        float p = 0.f;
+        for (size_t k = i; k < i + block; ++k)
+            p = std::max({p, std::abs(heard[2 * k]), std::abs(heard[2 * k + 1])});
+        peaks.push_back(p);
+    }
+    size_t first = 0, last = peaks.size();
+    while (first < last && peaks[first] < 0.01f)
+        ++first;
+    while (last > first && peaks[last - 1] < 0.01f)
+        --last;
+    // Up to the last file's last event (a MIDI file's release fades on after it).
+    double wavSeconds = 0, allSeconds = 0;
+    for (const File& f : files) {
+        wavSeconds += f.level > 0 ? f.seconds : 0;
+        allSeconds += f.seconds;
+    }
+    size_t silent = 0;
+    for (size_t i = first; i < std::min(last, first + size_t(allSeconds * 1000 / 3)); ++i)
+        if (peaks[i] < 0.01f) {
+            ++silent;
+            std::printf("silent 3 ms at %.3f s\n", (i - first) * 0.003);
+        }
+    std::printf("silence between the first sound and the end: %zu ms\n", silent * 3);
+    EXPECT_LT(silent * 3, 10u) << "a gap between the files";
+    // The WAVs come first, each at its own level; the MIDI file after them is not counted.
+    const size_t wavEnd = std::min(last, first + size_t(wavSeconds * 1000 / 3) + 3);
+    for (const File& f : files) {
+        if (f.level == 0)
+            continue;
+        size_t n = 0;
+        for (size_t i = first; i < wavEnd; ++i)
+            if (std::abs(peaks[i] - f.level) < 0.05f * float(f.level) + 0.005f)
+                ++n;
+        std::printf("%s: %.0f ms of %.0f ms heard\n", qPrintable(QFileInfo(f.path).fileName()), n * 3.0, f.seconds * 1000);
+        EXPECT_NEAR(n * 3.0, f.seconds * 1000, 10.0) << f.path.toStdString();
+    }
+    if (files.back().level == 0) {
+        // After the three WAVs' 2.5 s, the MIDI's 1 s and its release.
+        const double midiMs = (last - first) * 3.0 - 2500.0;
+        std::printf("MIDI: %.0f ms heard for 1000 ms of events\n", midiMs);
+        EXPECT_GT(midiMs, 1000.0) << "the last notes' release was cut";
+    }
+}
+
 // First frame of sound at or after `fromFrame`, in frames; -1 when none.
 int64_t firstSound(const std::vector<float>& stereo, size_t fromFrame = 0, float threshold = 0.01f)
 {
@@ -469,7 +626,7 @@ TEST_P(PulseServerTest, SoundComesOnceTheServerIsUp)
     engine.setFileName(tone);
     engine.Play();
     if (serverAtStart) {
-        ASSERT_STREQ(engine.output().name(), "sdl") << "SDL could not reach the PulseAudio server";
+        ASSERT_STREQ(engine.output().name(), "pulse") << "the engine could not reach the PulseAudio server";
         EXPECT_EQ(engine.takeNotice(), QString());
         wait(1000);
         EXPECT_EQ(ourStreams(), 1);
@@ -513,7 +670,7 @@ TEST_P(PulseServerTest, SoundComesOnceTheServerIsUp)
     EXPECT_LT(back, double(MediaPlayer::kRetryDevice.count()) / 1000 + 1.0);
     wait(2500); // the sound of it, whenever the sink lets it in
     EXPECT_EQ(engine.takeNotice(), "Sound output is back");
-    EXPECT_STREQ(engine.output().name(), "sdl");
+    EXPECT_STREQ(engine.output().name(), "pulse");
     EXPECT_EQ(engine.PlayState(), 2);
     const std::vector<float> heard = stopRecorder(recorder, recording);
     EXPECT_GE(firstSound(heard), 0) << "no sound once the server was up";
@@ -537,7 +694,7 @@ TEST_F(PulseSoundTest, IdlePlayerKeepsNoStreamAndResumesPromptly)
     MediaPlayer engine;
     engine.setFileName(tone);
     engine.Play();
-    ASSERT_STREQ(engine.output().name(), "sdl") << "SDL could not reach the PulseAudio server";
+    ASSERT_STREQ(engine.output().name(), "pulse") << "the engine could not reach the PulseAudio server";
     wait(1000);
     EXPECT_EQ(ourStreams(), 1);
 

@@ -12,7 +12,11 @@ namespace {
 
 struct Silence : velmora::playback::AudioSource
 {
-    void renderAudio(float *out, int frames) noexcept override { std::fill(out, out + 2 * frames, 0.f); }
+    int renderAudio(float *out, int frames) noexcept override
+    {
+        std::fill(out, out + 2 * frames, 0.f);
+        return frames;
+    }
 };
 
 TEST(SdlAudioOutputDeathTest, SigtermStillEndsTheProcess)

@@ -25,6 +25,7 @@ public:
     void setFileName(const QString &path) override
     {
         log << QStringLiteral("open ") + path;
+        next.clear();
         m_file = path;
         position = 0;
         if (unopenable.contains(path)) {
@@ -37,6 +38,12 @@ public:
             error.clear();
         }
     }
+    void setNextFileName(const QString &path) override
+    {
+        log << QStringLiteral("next ") + path;
+        next = path;
+    }
+    bool takeMovedOn() override { return std::exchange(movedOn, false); }
     void Play() override
     {
         log << QStringLiteral("play");
@@ -77,19 +84,31 @@ public:
     QString takeNotice() override { return notices.isEmpty() ? QString() : notices.takeFirst(); }
 
     // Lets playback time pass: a playing file moves on, and one that reaches
-    // its end stops by itself at position 0, as the real engine does.
+    // its end stops by itself at position 0, as the real engine does; with
+    // `gapless`, it goes on into the next file named to it, when that opens.
     void elapse(double seconds)
     {
         if (state != StatePlaying)
             return;
         position += seconds;
-        if (position >= duration) {
-            state = StateStopped;
-            position = 0;
+        if (position < duration)
+            return;
+        if (gapless && !next.isEmpty() && !unopenable.contains(next)) {
+            position -= duration;
+            m_file = next;
+            next.clear();
+            duration = durations.value(m_file, 100.0);
+            movedOn = true;
+            return;
         }
+        state = StateStopped;
+        position = 0;
     }
     int opens() const { return int(log.filter(QStringLiteral("open ")).size()); }
 
+    bool gapless = false;
+    QString next;         // the file named to follow
+    bool movedOn = false; // handed out once by takeMovedOn()
     int volume = 0, balance = 0;
     QString error;
     QHash<int, bool> options;

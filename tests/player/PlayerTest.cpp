@@ -152,9 +152,12 @@ TEST_F(PlayerLogic, StopThenPauseResumePlaysFromTheStartAndStaysUserStopped)
     engine.position = 10;
     player.Timer1_Timer();
     EXPECT_EQ(player.iCurrentSong, 1);
-    // ...but the end-of-track test still can.
+    // ...but a track heard to its end still does.
     engine.state = IMediaEngine::StatePlaying;
     engine.position = 99.6;
+    player.Timer1_Timer();
+    EXPECT_EQ(player.iCurrentSong, 1);
+    engine.elapse(0.5);
     player.Timer1_Timer();
     EXPECT_EQ(player.iCurrentSong, 2);
 }
@@ -209,18 +212,65 @@ TEST_F(PlayerLogic, StatusLineForEachState)
     EXPECT_EQ(face.status, QStringLiteral("No file selected        0:00/0:00"));
 }
 
-TEST_F(PlayerLogic, EndOfTrackRoundsThePositionHalfToEven)
+TEST_F(PlayerLogic, APositionNearTheEndIsNoEndOfTrack)
 {
+    // The last second of a track is heard: only the engine's own end moves on.
     add(2);
     engine.durations[file(1)] = 215.7;
     player.PlaySong(1);
-    engine.position = 214.5; // rounds to 214: not yet
-    player.Timer1_Timer();
-    EXPECT_EQ(player.iCurrentSong, 1);
-    engine.position = 214.51; // rounds to 215 = whole seconds of 215.7
+    for (double at : {214.51, 215.5, 215.69}) {
+        engine.position = at;
+        player.Timer1_Timer();
+        EXPECT_EQ(player.iCurrentSong, 1) << at;
+    }
+    EXPECT_EQ(engine.opens(), 1);
+    engine.state = IMediaEngine::StateStopped;
     player.Timer1_Timer();
     EXPECT_EQ(player.iCurrentSong, 2);
     EXPECT_EQ(engine.state, IMediaEngine::StatePlaying);
+}
+
+TEST_F(PlayerLogic, TheEngineIsToldTheNextEntryAndTheFaceFollowsWhenItIsHeard)
+{
+    add(3);
+    engine.gapless = true;
+    engine.durations[file(1)] = 1.0;
+    engine.durations[file(2)] = 65.0;
+    player.PlaySong(1);
+    player.Timer1_Timer();
+    EXPECT_EQ(engine.next, file(2));
+    engine.elapse(1.2); // the engine went on by itself
+    EXPECT_EQ(player.iCurrentSong, 1) << "the face follows at the tick";
+    player.Timer1_Timer();
+    EXPECT_EQ(player.iCurrentSong, 2);
+    EXPECT_TRUE(rowBold(2));
+    EXPECT_FALSE(anyBold(1));
+    EXPECT_TRUE(face.nowPlaying.startsWith(QStringLiteral("Current Song: ")));
+    EXPECT_EQ(face.rangeEnd, 65.0);
+    EXPECT_EQ(face.status, QStringLiteral("Playing                 0:00/1:05"));
+    EXPECT_EQ(engine.opens(), 1) << "no reopening, no gap: " << engine.log.join(u',').toStdString();
+    EXPECT_EQ(engine.next, file(3)) << "and the one after is named at once";
+    // After the last entry none follows: the list ends as before.
+    engine.elapse(65.0);
+    player.Timer1_Timer();
+    EXPECT_EQ(player.iCurrentSong, 3);
+    EXPECT_TRUE(engine.next.isEmpty());
+    engine.elapse(100.0);
+    player.Timer1_Timer();
+    EXPECT_TRUE(player.bStopped);
+    EXPECT_EQ(player.iCurrentSong, 1);
+}
+
+TEST_F(PlayerLogic, TheNextEntryFollowsTheListAsItChanges)
+{
+    add(3);
+    player.PlaySong(1);
+    player.Timer1_Timer();
+    EXPECT_EQ(engine.next, file(2));
+    playlist.clear();
+    player.Timer1_Timer();
+    EXPECT_TRUE(engine.next.isEmpty()) << "after Clear nothing follows";
+    EXPECT_EQ(engine.log.filter(QStringLiteral("next")).size(), 2);
 }
 
 TEST_F(PlayerLogic, TrackThatStopsByItselfStartsTheNextWithinOneTick)
@@ -419,7 +469,9 @@ TEST_F(PlayerLogic, SlidersDriveTheEngine)
     face.percent = 100;
     player.HCSSlider1_Moved();
     EXPECT_EQ(engine.position, 200);
-    player.Timer1_Timer(); // at the end: on to the next
+    player.Timer1_Timer();
+    engine.elapse(0.1); // at the end: the engine stops, and the tick moves on
+    player.Timer1_Timer();
     EXPECT_EQ(player.iCurrentSong, 2);
 }
 

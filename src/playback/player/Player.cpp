@@ -6,7 +6,6 @@
 #include "PlaylistModel.h"
 #include "ShownText.h"
 
-#include <cmath>
 
 Player::Player(PlaylistModel &playlist, IMediaEngine &engine, PlayerFace &face)
     : m_playlist(playlist), m_engine(engine), m_face(face)
@@ -26,9 +25,17 @@ void Player::SelectSong(int position)
 {
     if (position > m_playlist.rowCount())
         return;
+    m_engine.setFileName(m_playlist.path(position));
+    m_toldToStop = true;
+    m_announced = 0; // the engine forgets the next file with a new one
+    m_announcedPath.clear();
+    showCurrent(position);
+}
+
+void Player::showCurrent(int position)
+{
     setBoldRow(iCurrentSong, false);
     iCurrentSong = qint16(position);
-    m_engine.setFileName(m_playlist.path(position));
     // Each field as the list shows it: up to its first NUL, so the artist still follows the title.
     const QString song = shown::text(m_playlist.title(position)) + QStringLiteral(" by ")
         + shown::text(m_playlist.artist(position));
@@ -82,6 +89,7 @@ void Player::Label13_Click()
 void Player::Label14_Click()
 {
     m_engine.Stop();
+    m_toldToStop = true;
     m_engine.setCurrentPosition(0.0);
     bStopped = true;
 }
@@ -127,8 +135,31 @@ QString Player::statusWord(int playState)
 
 void Player::Timer1_Timer()
 {
+    // The engine went on by itself into the entry named to it: that entry is
+    // heard now, and becomes the current one.
+    if (m_engine.takeMovedOn()) {
+        int k = m_announced;
+        if (k < 1 || k > m_playlist.rowCount() || m_playlist.path(k) != m_engine.FileName()) {
+            // The list changed since: the entry that holds the file.
+            k = 0;
+            for (int row = 1; row <= m_playlist.rowCount() && k == 0; ++row)
+                if (m_playlist.path(row) == m_engine.FileName())
+                    k = row;
+        }
+        m_announced = 0;
+        m_announcedPath.clear();
+        if (k >= 1)
+            showCurrent(k);
+    }
     const int state = m_engine.PlayState();
-    if (state == IMediaEngine::StateStopped && !bStopped)
+    // Playing at the last tick and stopped now, with no word from the player:
+    // the track was heard to its end. That moves on even after a Stop that
+    // Pause/Resume started again (bStopped still set), as the end of a track
+    // always has.
+    const bool playedOut = state == IMediaEngine::StateStopped && m_lastState == IMediaEngine::StatePlaying
+        && !m_toldToStop;
+    m_toldToStop = false;
+    if (state == IMediaEngine::StateStopped && (!bStopped || playedOut))
         imgNext_Click(); // the track ended by itself
     const QString word = statusWord(state);
     if (state == IMediaEngine::StatePlaying)
@@ -150,6 +181,23 @@ void Player::Timer1_Timer()
 
     showEngineNotice();
     advanceIfEnded();
+    announceNext();
+    m_lastState = m_engine.PlayState();
+}
+
+void Player::announceNext()
+{
+    // Only while playing: a paused or stopped player keeps what it said.
+    if (bStopped || m_engine.PlayState() != IMediaEngine::StatePlaying)
+        return;
+    // What Next would start: the following entry; none after the last.
+    const int next = iCurrentSong >= 1 && iCurrentSong < m_playlist.rowCount() ? iCurrentSong + 1 : 0;
+    const QString path = next > 0 ? m_playlist.path(next) : QString();
+    if (next == m_announced && path == m_announcedPath)
+        return;
+    m_announced = next;
+    m_announcedPath = path;
+    m_engine.setNextFileName(path);
 }
 
 void Player::advanceIfEnded()
@@ -170,16 +218,10 @@ void Player::advanceIfEnded()
         imgNext_Click();
         return;
     }
+    // The end of a track is the engine's: it stops after the last frame has
+    // been heard (or goes on into the next entry by itself), and the stopped
+    // state above moves on.
     m_failedRun = 0;
-    // End of track: the rounded position (halves to even) has reached the
-    // whole seconds of the duration. A file shorter than a second would
-    // "reach" 0 before a note of it is heard; the engine's own stopped state
-    // ends it instead.
-    const double duration = std::trunc(m_engine.Duration());
-    if (duration < 1)
-        return;
-    if (std::nearbyint(m_engine.CurrentPosition()) >= duration)
-        imgNext_Click();
 }
 
 void Player::showEngineNotice()

@@ -5,11 +5,11 @@
 // the half-second status tick and the three sliders. Each handler carries the
 // name of the control it serves. UI thread only.
 
+#include "IMediaEngine.h"
 #include "NowPlayingTitle.h"
 
 #include <QString>
 
-class IMediaEngine;
 class PlayerFace;
 class PlaylistModel;
 
@@ -38,8 +38,9 @@ public:
     void Label10_Click();          // full / compact view
     void Label4_Click();           // close
 
-    // Every 500 ms: status line, position thumb, title rotation and the move
-    // to the next entry when a track has ended.
+    // Every 500 ms: the entry the engine went on to by itself, status line,
+    // position thumb, title rotation, the move to the next entry when a
+    // track has ended, and which entry follows the one playing.
     void Timer1_Timer();
 
     void volumeSliderMoved(int value);  // -3000 .. 0
@@ -64,8 +65,12 @@ public:
 
 private:
     void playSelectedRow();
+    // Makes `position` the current entry on the face: now-playing line, title, slider range, bold row.
+    void showCurrent(int position);
+    // Tells the engine the entry to follow the playing one without a gap.
+    void announceNext();
     void setBoldRow(int k, bool bold);
-    // The end-of-track test and the pass over entries that could not be opened.
+    // The pass over entries that could not be opened.
     void advanceIfEnded();
     void showEngineNotice();
 
@@ -75,4 +80,8 @@ private:
     int m_failedRun = 0;   // entries passed over in a row because they could not be opened
     QString m_nowPlaying;  // what the now-playing line says when no notice covers it
     int m_noticeTicks = 0; // ticks left before the line shows m_nowPlaying again
+    int m_lastState = IMediaEngine::StateNoFile; // the engine's state at the end of the last tick
+    bool m_toldToStop = false; // the player stopped the engine (Stop, a new file) since the last tick
+    int m_announced = 0;   // the entry the engine was told follows (0: none)
+    QString m_announcedPath;
 };
