@@ -645,9 +645,15 @@ TEST_P(PulseServerTest, SoundComesOnceTheServerIsUp)
     EXPECT_EQ(notice, "No sound output: playing silently");
     std::printf("silent clock after %lld ms without a server\n", t.elapsed());
     EXPECT_STREQ(engine.output().name(), "null");
+    // Until the loss is noticed (at once, or by the retry timer on a busy
+    // machine) the position may rest; from then on the silent clock runs.
+    const double atNotice = engine.CurrentPosition();
+    EXPECT_GE(atNotice, before) << "the position went back";
+    QElapsedTimer silent;
+    silent.start();
     wait(1500);
     EXPECT_EQ(engine.PlayState(), 2);
-    EXPECT_NEAR(engine.CurrentPosition() - before, t.elapsed() / 1000.0, 0.3) << "the position stopped or jumped";
+    EXPECT_NEAR(engine.CurrentPosition() - atNotice, silent.elapsed() / 1000.0, 0.3) << "the position stopped or jumped";
     EXPECT_EQ(engine.takeNotice(), QString()) << "told more than once";
 
     const QString failure = startServer();
