@@ -10,6 +10,9 @@ namespace velmora::playback {
 namespace {
 
 constexpr size_t kFrameBytes = 2 * sizeof(float);
+// How far past the sink's latency a fade-out written over the queue starts,
+// so that it lands ahead of the server's read index (see fadeOutQueued).
+constexpr pa_usec_t kFadeMarginUsec = 10 * PA_USEC_PER_MSEC;
 
 uint32_t bytesFor(int rate, int ms)
 {
@@ -316,10 +319,11 @@ void PulseAudioOutput::discardQueued()
     if (!m_stream)
         return;
     LoopLock lock(m_loop);
-    if (m_fadeEvent) {
-        pa_threaded_mainloop_get_api(m_loop)->time_free(m_fadeEvent);
-        m_fadeEvent = nullptr;
-    }
+    // A fade-out on its way ends in this same flush once it has been heard
+    // (Stop, then the rewind to the start): flushing now would cut it off,
+    // the click the fade is there to avoid.
+    if (m_holding && m_fadeEvent)
+        return;
     m_holding = false;
     if (m_pauseAfterFade && !m_corked) {
         m_corked = true;
@@ -414,26 +418,31 @@ bool PulseAudioOutput::fadeOutQueued(int fadeFrames, bool thenPause)
         sinkUsec = timing->sink_usec;
     }
     queued = std::clamp<int64_t>(queued, 0, std::min<int64_t>(m_written, int64_t(m_history.size() / 2)));
-    const int fade = int(std::min<int64_t>(fadeFrames, queued));
-    if (queued > 0 && !m_ranDry) {
-        // The frames from the server's read index on, as written, the first
-        // `fade` of them ramped down, and silence over the rest; written at
-        // that index (a little behind it by the time it arrives: the server
-        // then rewinds its sink to take it).
-        m_fade.assign(size_t(queued) * 2, 0.f);
+    // The sink takes what it plays from the queue in blocks of up to its
+    // latency, so by the time our write arrives the read index may have moved
+    // on by a block: audio written behind it would not be heard, and the cut
+    // would come without its fade. The first `keep` queued frames are left
+    // as they are; the fade starts after them.
+    const int64_t keep = std::min<int64_t>(queued, int64_t(m_rate) * int64_t(sinkUsec + kFadeMarginUsec) / 1000000);
+    const int64_t rest = queued - keep;
+    const int fade = int(std::min<int64_t>(fadeFrames, rest));
+    if (rest > 0 && !m_ranDry) {
+        // The frames after those kept, as written, the first `fade` of them
+        // ramped down, and silence over the rest, written where they were.
+        m_fade.assign(size_t(rest) * 2, 0.f);
         const size_t mask = m_history.size() / 2 - 1;
         for (int i = 0; i < fade; ++i) {
-            const size_t at = size_t(m_written - queued + i) & mask;
+            const size_t at = size_t(m_written - rest + i) & mask;
             const float g = float(fade - 1 - i) / float(fade);
             m_fade[2 * size_t(i)] = m_history[2 * at] * g;
             m_fade[2 * size_t(i) + 1] = m_history[2 * at + 1] * g;
         }
-        pa_stream_write(m_stream, m_fade.data(), m_fade.size() * sizeof(float), nullptr, -queued * int64_t(kFrameBytes),
+        pa_stream_write(m_stream, m_fade.data(), m_fade.size() * sizeof(float), nullptr, -rest * int64_t(kFrameBytes),
                         PA_SEEK_RELATIVE);
     }
     // Once the fade has gone through the sink, the silence after it is flushed.
-    const pa_usec_t until = pa_rtclock_now() + sinkUsec + pa_usec_t(fade) * PA_USEC_PER_SEC / pa_usec_t(m_rate)
-        + 2 * PA_USEC_PER_MSEC;
+    const pa_usec_t until = pa_rtclock_now() + sinkUsec
+        + pa_usec_t(keep + fade) * PA_USEC_PER_SEC / pa_usec_t(m_rate) + 2 * PA_USEC_PER_MSEC;
     m_fadeEvent = pa_context_rttime_new(m_context, until, &PulseAudioOutput::fadeHeard, this);
     if (!m_fadeEvent)
         endHold();

@@ -336,6 +336,46 @@ TEST_F(PulseSoundTest, EnginePlaysTheToneIntoTheSink)
     }
 }
 
+// The Stop button stops and then goes back to the start: the fade-out over
+// what the server holds must still be heard, not flushed by the rewind.
+TEST_F(PulseSoundTest, StopThenRewindEndsTheSoundWithItsFade)
+{
+    const QString tone = runtime.filePath("stop.wav");
+    ASSERT_TRUE(writeWav(tone, 44100, 2, SF_FORMAT_PCM_16, 44100 * 5, sine(440, 0.5, 44100)));
+    Child keepAlive;
+    holdSinkAtLowLatency(keepAlive); // a sound card's sink
+    const QString recording = runtime.filePath("stopped.wav");
+    Child recorder;
+    startRecorder(recorder, recording);
+    QThread::msleep(300);
+    {
+        MediaPlayer engine;
+        engine.setFileName(tone);
+        engine.Play();
+        ASSERT_STREQ(engine.output().name(), "pulse") << "the engine could not reach the PulseAudio server";
+        wait(1200);
+        engine.Stop();
+        engine.setCurrentPosition(0.0);
+        wait(500);
+    }
+    const std::vector<float> samples = stopRecorder(recorder, recording);
+    // The last sounding frame of the left channel. A cut leaves the tone at
+    // full swing in its last millisecond (a 440 Hz wave reaches at least 0.6
+    // of its peak within any millisecond); a fade leaves little of it.
+    size_t last = samples.size() / 2;
+    while (last > 0 && samples[2 * (last - 1)] == 0.f)
+        --last;
+    const size_t ms = size_t(kSinkRate / 1000);
+    ASSERT_GT(last, 200 * ms) << "no tone was recorded";
+    float tonePeak = 0, endPeak = 0;
+    for (size_t i = last - 200 * ms; i < last - 20 * ms; ++i)
+        tonePeak = std::max(tonePeak, std::abs(samples[2 * i]));
+    for (size_t i = last - ms; i < last; ++i)
+        endPeak = std::max(endPeak, std::abs(samples[2 * i]));
+    std::printf("tone peak %.4f, peak of the last millisecond %.4f\n", tonePeak, endPeak);
+    EXPECT_LT(endPeak, 0.4f * tonePeak) << "Stop cut the sound without its fade";
+}
+
 // A busy machine: twice as many threads as cores spin beside the player for
 // the length of a tone. The server holds enough of it that none of its
 // frames goes missing (a dropout: 2 ms or more of digital silence inside it).
