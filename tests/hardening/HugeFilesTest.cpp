@@ -271,7 +271,14 @@ TEST(HugeFiles, MidiWithHalfAMillionTempoChangesIsRefusedInBoundedMemory)
     // The file is 3.5 MB; it is read once and the walk over it stops at the
     // limit. The sound library's first load is part of the growth.
     EXPECT_GE(report->peakGrowthKiB, 0) << "peak memory could not be measured";
-    EXPECT_LT(report->peakGrowthKiB, 16 * 1024);
+    // AddressSanitizer's shadow memory and quarantine roughly triple what a
+    // run holds; without the limits the growth was 64 MB before it.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr qint64 kPeakLimitKiB = 48 * 1024;
+#else
+    constexpr qint64 kPeakLimitKiB = 16 * 1024;
+#endif
+    EXPECT_LT(report->peakGrowthKiB, kPeakLimitKiB);
     std::printf("[ measured ] 500,000 tempo changes: %lld ms, peak +%lld KiB\n", qint64(report->elapsedMs),
                 qint64(report->peakGrowthKiB));
 }

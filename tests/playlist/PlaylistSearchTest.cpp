@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
+
+// Qt 6.4 compares two empty lists with a memcmp of a null pointer, which
+// UndefinedBehaviorSanitizer rejects; the positions are compared as vectors.
+std::vector<int> positions(const QList<int> &list) { return {list.begin(), list.end()}; }
 
 // Rows: WAV and MIDI files show their path without the extension as title
 // and "Unknown" as artist; setTitle/setArtist give the tag-like texts.
@@ -48,7 +54,7 @@ TEST_F(Search, EveryWordIsFoundInTitleArtistOrFileNameIgnoringCaseAndAccents)
     };
     for (const auto &r : rows) {
         PlaylistSearch search(model);
-        EXPECT_EQ(search.find(QString::fromUtf8(r.query)), r.expected) << r.query;
+        EXPECT_EQ(positions(search.find(QString::fromUtf8(r.query))), positions(r.expected)) << r.query;
     }
 }
 
@@ -59,12 +65,13 @@ TEST_F(Search, NarrowingGivesWhatAFreshSearchGives)
     PlaylistSearch typing(model);
     for (const char *query : {"l", "lo", "lov", "love", "love ", "love b", "love be", "love b", "lo", "h", "ha"}) {
         PlaylistSearch fresh(model);
-        EXPECT_EQ(typing.find(QString::fromLatin1(query)), fresh.find(QString::fromLatin1(query))) << query;
+        EXPECT_EQ(positions(typing.find(QString::fromLatin1(query))), positions(fresh.find(QString::fromLatin1(query))))
+            << query;
     }
-    ASSERT_EQ(typing.find("halo"), QList<int>{2});
+    ASSERT_EQ(positions(typing.find("halo")), std::vector<int>{2});
     model.setTitle(4, "Halo (live)");
     typing.reset();
-    EXPECT_EQ(typing.find("halo"), QList<int>({2, 4}));
+    EXPECT_EQ(positions(typing.find("halo")), std::vector<int>({2, 4}));
 }
 
 } // namespace
