@@ -136,10 +136,10 @@ bool PulseAudioOutput::open(int sampleRate, AudioSource* source)
                 sampleRate = ask.rate > 0 ? ask.rate : kFallbackRate;
             }
             m_rate = sampleRate;
-            pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, uint32_t(m_rate), 2};
+            pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, uint32_t(m_rate), 2};
             pa_channel_map map;
             pa_channel_map_init_stereo(&map);
-            m_stream = pa_stream_new_with_proplist(m_context, "Music", &spec, &map, props);
+            m_stream = pa_stream_new_with_proplist(m_context, "Music", &sampleFormat, &map, props);
         }
         if (m_stream) {
             m_source = source;
@@ -324,18 +324,7 @@ void PulseAudioOutput::discardQueued()
     // the click the fade is there to avoid.
     if (m_holding && m_fadeEvent)
         return;
-    m_holding = false;
-    if (m_pauseAfterFade && !m_corked) {
-        m_corked = true;
-        if (pa_operation* o = pa_stream_cork(m_stream, 1, nullptr, nullptr))
-            pa_operation_unref(o);
-    }
-    m_pauseAfterFade = false;
-    if (pa_operation* o = pa_stream_flush(m_stream, nullptr, nullptr))
-        pa_operation_unref(o);
-    m_ranDry = true;
-    if (!m_corked)
-        writeAvailable();
+    endHold();
 }
 
 void PulseAudioOutput::applyGains()
