@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class IMediaEngine {
 public:
     // Play states.
@@ -17,10 +19,20 @@ public:
 
     // The path last set, also when it could not be opened; the empty text if none was ever set.
     virtual QString FileName() const = 0;
-    // Opens the file synchronously and makes it the current media, stopped at 0;
-    // never starts playback. Whatever played before stops. A file that cannot be
-    // opened leaves no file opened (state 6, position and duration 0).
+    // Opens the file and makes it the current media, stopped at 0; never starts
+    // playback. Whatever played before stops. A file that cannot be opened
+    // leaves no file opened (state 6, position and duration 0). A file that
+    // opens within a moment is open on return; a slower one (a cold disk, a
+    // stalled network folder, a long MIDI file) goes on opening while the call
+    // returns: see opening().
     virtual void setFileName(const QString& path) = 0;
+    // True while the file last set is still being opened. Meanwhile the state
+    // is the one asked for (stopped; playing after Play, paused after Pause),
+    // position, duration and lastError() are 0 and empty, and Play starts the
+    // file once it is open. When the open ends, either way, the callback given
+    // to setOpenedCallback runs on the UI thread.
+    virtual bool opening() const { return false; }
+    virtual void setOpenedCallback(std::function<void()> /*opened*/) {}
 
     // The file to follow the current one without a gap when it plays to its
     // end; the empty text for none. The engine opens it ahead of time; one

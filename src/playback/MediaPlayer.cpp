@@ -43,6 +43,14 @@ MediaPlayer::MediaPlayer(std::unique_ptr<AudioOutput> output, std::unique_ptr<Au
 
 MediaPlayer::~MediaPlayer()
 {
+    {
+        // A file still opening is let go; its thread finds no engine to answer.
+        // Opens that are nearly done are waited for a little, so a normal exit
+        // leaves no thread behind.
+        std::unique_lock lock(m_openBox->mutex);
+        m_openBox->engine = nullptr;
+        m_openBox->answered.wait_for(lock, std::chrono::seconds(1), [this] { return m_openBox->inFlight == 0; });
+    }
     closeOutput();
     if (m_opener.joinable()) {
         {
@@ -101,163 +109,6 @@ std::unique_ptr<RateConverter> MediaPlayer::converterFor(Decoder& decoder) const
     return converter;
 }
 
-std::unique_ptr<MediaPlayer::Track> MediaPlayer::openTrack(const QString& path, OpenResult* opened)
-{
-    *opened = openDecoder(path, [this] { return soundfont(); });
-    if (!opened->decoder)
-        return nullptr;
-    auto track = std::make_unique<Track>();
-    track->path = path;
-    track->format = opened->decoder->format();
-    track->length = opened->decoder->length();
-    track->decoder = std::move(opened->decoder);
-    track->serial = m_nextSerial++;
-    // m_outRate is only written on this thread.
-    track->converter = converterFor(*track->decoder);
-    return track;
-}
-
-void MediaPlayer::setFileName(const QString& path)
-{
-    settle();
-    if (m_state.load() == StatePlaying)
-        fadeOutNow(true);
-    m_playing.store(false);
-    m_state.store(StateStopped);
-    m_fileName = path;
-    idleFrom();
-
-    OpenResult opened;
-    std::unique_ptr<Track> track = openTrack(path, &opened);
-    m_lastError = openErrorText(opened.error);
-    m_lastErrorDetail = opened.message;
-    std::unique_ptr<Track> old, oldNext; // released after the lock, in this order: next first
-    {
-        std::lock_guard lock(m_work);
-        old = std::move(m_current);
-        oldNext = std::move(m_next);
-        m_current = std::move(track);
-        m_format = m_current ? m_current->format : AudioFormat{};
-        m_length = m_current ? m_current->length : 0;
-        m_pausedAt = 0;
-        restartAt(m_current.get(), 0);
-    }
-    m_movedOn = false;
-    m_nextPath.clear();
-    ++m_nextSeq; // an open under way is for nothing now
-    m_state.store(m_current ? StateStopped : StateNoFile);
-    // Playing silently: the next Play tries the device first.
-    if (m_outputs.silent() && m_outputs.isOpen()) {
-        m_outputs.close();
-        m_outputRunning = false;
-    }
-}
-
-void MediaPlayer::setNextFileName(const QString& path)
-{
-    if (path == m_nextPath)
-        return;
-    {
-        std::lock_guard lock(m_work);
-        // Once it is being rendered the next file stays: its sound is on its way.
-        if (m_next && m_decoding == m_next.get())
-            return;
-    }
-    m_nextPath = path;
-    const int seq = ++m_nextSeq;
-    std::unique_ptr<Track> old;
-    {
-        std::lock_guard lock(m_work);
-        old = std::move(m_next);
-    }
-    if (path.isEmpty())
-        return;
-    // Opened on the opener thread: a slow file (a cold disk, a long MIDI
-    // file) does not hold the window up. A file that cannot be opened is left
-    // to the player, which passes over it the usual way when this one ends.
-    {
-        std::lock_guard lock(m_openMutex);
-        m_openJob = OpenJob{path, soundfont(), seq};
-    }
-    if (!m_opener.joinable())
-        m_opener = std::thread([this] { openLoop(); });
-    m_openWake.notify_all();
-}
-
-void MediaPlayer::openLoop()
-{
-    std::unique_lock lock(m_openMutex);
-    for (;;) {
-        m_openWake.wait(lock, [this] { return m_openQuit || m_openJob; });
-        if (m_openQuit)
-            return;
-        const OpenJob job = std::move(*m_openJob);
-        m_openJob.reset();
-        lock.unlock();
-        const QString soundfontPath = job.soundfont;
-        OpenResult opened = openDecoder(job.path, [&] { return soundfontPath; });
-        std::unique_ptr<Decoder> stale;
-        lock.lock();
-        stale = std::move(m_opened.decoder); // an answer nobody took: released outside the lock
-        m_opened = Opened{job.seq, job.path, std::move(opened.decoder), true};
-        m_openDone.notify_all();
-        lock.unlock();
-        stale.reset();
-        lock.lock();
-    }
-}
-
-void MediaPlayer::adoptNext()
-{
-    std::unique_ptr<Decoder> decoder;
-    QString path;
-    {
-        std::lock_guard lock(m_openMutex);
-        if (!m_opened.ready)
-            return;
-        m_opened.ready = false;
-        if (m_opened.seq != m_nextSeq) {
-            m_opened.decoder.reset(); // named before another
-            return;
-        }
-        decoder = std::move(m_opened.decoder);
-        path = m_opened.path;
-    }
-    if (!decoder)
-        return;
-    auto track = std::make_unique<Track>();
-    track->path = path;
-    track->format = decoder->format();
-    track->length = decoder->length();
-    track->decoder = std::move(decoder);
-    track->serial = m_nextSerial++;
-    track->converter = converterFor(*track->decoder);
-    std::unique_ptr<Track> old;
-    std::lock_guard lock(m_work);
-    old = std::move(m_next);
-    m_next = std::move(track);
-    if (m_decodeEnded && m_decoding && m_decoding == m_current.get() && !m_segments.empty()) {
-        // The current file has been rendered to its end, but not all heard:
-        // the next one still joins it without a gap.
-        m_decoding = m_next.get();
-        m_decodeEnded = false;
-        const int64_t at = m_segments.back().ringEnd;
-        m_segments.push_back({at, -1, 0, double(m_next->format.sampleRate) / m_outRate, m_next->serial});
-        m_wake.notify_all();
-    }
-}
-
-void MediaPlayer::waitForNextOpen()
-{
-    {
-        std::unique_lock lock(m_openMutex);
-        m_openDone.wait_for(lock, std::chrono::seconds(5), [this] {
-            return !m_openJob && (m_opened.ready || m_opened.seq == m_nextSeq || m_nextPath.isEmpty());
-        });
-    }
-    adoptNext();
-}
-
 bool MediaPlayer::takeMovedOn()
 {
     settle();
@@ -266,6 +117,10 @@ bool MediaPlayer::takeMovedOn()
 
 void MediaPlayer::Play()
 {
+    if (m_pending) {
+        m_pending->wantState = StatePlaying;
+        return;
+    }
     settle();
     const int state = m_state.load();
     if (state == StateNoFile || state == StatePlaying)
@@ -307,6 +162,11 @@ void MediaPlayer::fadeOutNow(bool thenPause)
 
 void MediaPlayer::Pause()
 {
+    if (m_pending) {
+        if (m_pending->wantState == StatePlaying)
+            m_pending->wantState = StatePaused;
+        return;
+    }
     settle();
     if (m_state.load() != StatePlaying)
         return;
@@ -330,6 +190,10 @@ void MediaPlayer::Pause()
 
 void MediaPlayer::Stop()
 {
+    if (m_pending) {
+        m_pending->wantState = StateStopped;
+        return;
+    }
     settle();
     if (m_state.load() == StateNoFile)
         return;
@@ -346,6 +210,8 @@ void MediaPlayer::Stop()
 
 int MediaPlayer::PlayState() const
 {
+    if (m_pending)
+        return m_pending->wantState;
     settle();
     return m_state.load();
 }

@@ -72,6 +72,9 @@ public:
     static constexpr int kFadeMs = 5;
     // How far the decoding thread renders ahead of what the output has taken.
     static constexpr int kAheadMs = 400;
+    // setFileName waits this long for the file to open (well under a frame of
+    // the window); a slower open goes on on its own thread.
+    static constexpr std::chrono::milliseconds kOpenWait{10};
     // Closed after this long stopped or paused.
     static constexpr std::chrono::milliseconds kIdleClose{5000};
     // While playing silently, the device is tried again this often.
@@ -88,6 +91,8 @@ public:
 
     QString FileName() const override;
     void setFileName(const QString& path) override;
+    bool opening() const override { return m_pending.has_value(); }
+    void setOpenedCallback(std::function<void()> opened) override { m_onOpened = std::move(opened); }
     void setNextFileName(const QString& path) override;
     bool takeMovedOn() override;
     void Play() override;
@@ -128,6 +133,14 @@ public:
     // Tests: runs on the decoding thread before each block it renders (a slow
     // disk, a busy machine). Set while nothing plays.
     void setBeforeDecode(std::function<void()> hook) { m_beforeDecode = std::move(hook); }
+    // Tests: runs on the thread that opens a file for setFileName, before it
+    // opens it (a slow disk). Set while no file is being opened.
+    void setBeforeOpen(std::function<void()> hook) { m_beforeOpen = std::move(hook); }
+    // Tests: how long setFileName waits for the open (default kOpenWait). A
+    // long wait makes every file that opens at all open on return, also on a
+    // loaded machine; setDefaultOpenWait sets it for engines made afterwards.
+    void setOpenWait(std::chrono::milliseconds wait) { m_openWait = wait; }
+    static void setDefaultOpenWait(std::chrono::milliseconds wait) { s_defaultOpenWait = wait; }
 
     // Frames of a fade at `rate`.
     static int fadeFrames(int rate) { return rate * kFadeMs / 1000; }
@@ -175,7 +188,11 @@ private:
     std::unique_ptr<Track> moveOnTo(); // m_work held: the next track is heard; returns the old one
     // Halts what plays with a fade: through the output's queue when it can, else by the audio thread.
     void fadeOutNow(bool thenPause);
-    std::unique_ptr<Track> openTrack(const QString& path, velmora::playback::OpenResult* opened);
+    std::unique_ptr<Track> makeTrack(const QString& path, std::unique_ptr<velmora::playback::Decoder> decoder);
+    // The answer for the file last set becomes the current track, stopped at 0 (state 6 if it failed).
+    void adoptOpened(velmora::playback::OpenResult opened);
+    // A slow open has answered (queued from its thread): adopt it, act on what was asked meanwhile, tell the player.
+    void finishOpen();
     std::unique_ptr<velmora::playback::RateConverter> converterFor(velmora::playback::Decoder& decoder) const;
     int64_t heardFrame() const; // frame of the current track the listener is at
     bool replaceLostDevice();     // playing on a lost device: on through a new one, or the silent clock
@@ -211,6 +228,16 @@ private:
     int64_t m_length = 0;
     int64_t m_pausedAt = 0;             // paused or stopped: the frame playback goes on from
     std::function<void()> m_beforeDecode;
+    std::function<void()> m_beforeOpen;
+    std::function<void()> m_onOpened;
+    struct PendingOpen {
+        int seq = 0;
+        int wantState = StateStopped; // what Play, Pause and Stop asked for meanwhile
+    };
+    std::optional<PendingOpen> m_pending; // the file last set is still being opened
+    static inline std::chrono::milliseconds s_defaultOpenWait = kOpenWait;
+    std::chrono::milliseconds m_openWait = s_defaultOpenWait;
+    int m_openSeq = 0;                     // counts the files given to setFileName
 
     // Guarded by m_work; the decoding thread and the UI thread.
     mutable std::mutex m_work;
@@ -267,6 +294,21 @@ private:
     bool m_openQuit = false;
     int m_nextSeq = 0;  // UI thread: counts the names given to setNextFileName
     QString m_nextPath; // UI thread: the last one
+
+    // Files for setFileName are opened each on a thread of its own, so a file
+    // that never answers (a stalled network folder) holds up neither the
+    // window nor the next file; the engine waits for the answer for at most
+    // kOpenWait, then goes on. The box outlives the engine, for a thread
+    // still opening when the engine is destroyed.
+    struct OpenBox {
+        std::mutex mutex;
+        std::condition_variable answered;
+        MediaPlayer* engine = nullptr; // null once the engine is gone
+        int seq = 0;                   // the request the engine waits for
+        std::optional<velmora::playback::OpenResult> answer; // for `seq`
+        int inFlight = 0;              // threads still opening
+    };
+    std::shared_ptr<OpenBox> m_openBox = std::make_shared<OpenBox>();
 
     std::thread m_thread; // the decoding thread; declared last, so it starts after everything it uses
     std::thread m_opener;

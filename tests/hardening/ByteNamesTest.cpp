@@ -31,6 +31,9 @@ using namespace fixtures;
 
 namespace {
 
+// Every file these tests open is open when setFileName returns, however loaded the machine.
+[[maybe_unused]] const bool kOpensOnReturn = (MediaPlayer::setDefaultOpenWait(std::chrono::seconds(30)), true);
+
 struct HostileName
 {
     const char *row;

@@ -25,6 +25,9 @@ using namespace fixtures;
 
 namespace {
 
+// Every file these tests open is open when setFileName returns, however loaded the machine.
+[[maybe_unused]] const bool kOpensOnReturn = (MediaPlayer::setDefaultOpenWait(std::chrono::seconds(30)), true);
+
 constexpr int kRate = 44100;
 constexpr int kServerQueue = kRate * 350 / 1000; // what a sound server's stream holds
 constexpr int kCardQueue = 2048;                  // what a sound card holds

@@ -19,6 +19,9 @@ using namespace fixtures;
 
 namespace {
 
+// Every file these tests open is open when setFileName returns, however loaded the machine.
+[[maybe_unused]] const bool kOpensOnReturn = (MediaPlayer::setDefaultOpenWait(std::chrono::seconds(30)), true);
+
 constexpr int kQueue = 2048;
 
 // Zero crossings of the left channel in [from, to) frames, as a frequency.

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -19,11 +20,16 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 using namespace velmora::playback;
 using namespace fixtures;
 
 namespace {
+
+// Every file these tests open is open when setFileName returns, however loaded the machine.
+[[maybe_unused]] const bool kOpensOnReturn = (MediaPlayer::setDefaultOpenWait(std::chrono::seconds(30)), true);
 
 constexpr int kRate = 44100;
 constexpr int kQueue = 2048; // frames the fake device holds ahead of the listener
@@ -333,6 +339,135 @@ TEST_F(EngineTest, MidiWithoutAnySoundfontLeavesNoFileOpened)
     engine->setFileName(path);
     EXPECT_EQ(engine->PlayState(), 6);
     EXPECT_TRUE(engine->lastError().contains("soundfont"));
+}
+
+// A file slow to open (a cold disk, a stalled network folder): setFileName
+// returns while it opens, and what was asked meanwhile happens once it is open.
+class SlowOpenTest : public EngineTest {
+protected:
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+    };
+
+    void SetUp() override
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "engine_tests";
+            static char* argv[] = {name, nullptr};
+            new QCoreApplication(argc, argv); // the open's answer comes through the event loop
+        }
+        EngineTest::SetUp();
+        engine->setOpenWait(std::chrono::milliseconds(10));
+        engine->setOpenedCallback([this] { ++answers; });
+    }
+
+    // The next setFileName blocks in its open until release().
+    void holdNextOpen()
+    {
+        engine->setBeforeOpen([gate = gate] {
+            std::unique_lock lock(gate->mutex);
+            gate->opened.wait(lock, [&] { return gate->open; });
+        });
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(gate->mutex);
+            gate->open = true;
+        }
+        gate->opened.notify_all();
+    }
+    // Runs the event loop until the engine has answered `count` slow opens (`ms` at most).
+    bool waitForAnswers(int count, int ms = 5000)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (answers < count && waited.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        return answers == count;
+    }
+
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    int answers = 0;
+};
+
+TEST_F(SlowOpenTest, ReturnsAtOnceAndDoesWhatWasAskedMeanwhile)
+{
+    struct Case {
+        const char* asked;
+        std::function<void(MediaPlayer&)> ask;
+        int stateMeanwhile;
+        int stateOnceOpen;
+    };
+    const Case cases[] = {
+        {"nothing", [](MediaPlayer&) {}, 0, 0},
+        {"play", [](MediaPlayer& e) { e.Play(); }, 2, 2},
+        {"play, pause", [](MediaPlayer& e) { e.Play(); e.Pause(); }, 1, 1},
+        {"play, stop", [](MediaPlayer& e) { e.Play(); e.Stop(); }, 0, 0},
+        {"pause alone", [](MediaPlayer& e) { e.Pause(); }, 0, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        gate = std::make_shared<Gate>();
+        holdNextOpen();
+        const QString path = wav(QStringLiteral("slow%1.wav").arg(n), 1.0);
+        engine->setFileName(path);
+        EXPECT_TRUE(engine->opening());
+        EXPECT_EQ(engine->FileName(), path);
+        EXPECT_EQ(engine->Duration(), 0.0);
+        c.ask(*engine);
+        EXPECT_EQ(engine->PlayState(), c.stateMeanwhile);
+        EXPECT_EQ(engine->CurrentPosition(), 0.0);
+        release();
+        ASSERT_TRUE(waitForAnswers(++n));
+        EXPECT_FALSE(engine->opening());
+        EXPECT_NEAR(engine->Duration(), 1.0, 1e-3);
+        EXPECT_EQ(engine->PlayState(), c.stateOnceOpen);
+        if (c.stateOnceOpen == 2) {
+            clock->advanceSeconds(0.5);
+            EXPECT_NEAR(engine->CurrentPosition(), 0.5, 0.05);
+        }
+        engine->Stop();
+    }
+}
+
+TEST_F(SlowOpenTest, AFailureIsToldWhenItIsKnown)
+{
+    const QString path = dir.filePath("noise.wav");
+    ASSERT_TRUE(writeFile(path, QByteArray(4096, 'x')));
+    holdNextOpen();
+    engine->setFileName(path);
+    engine->Play();
+    EXPECT_EQ(engine->PlayState(), 2);
+    EXPECT_TRUE(engine->lastError().isEmpty());
+    release();
+    ASSERT_TRUE(waitForAnswers(1));
+    EXPECT_EQ(engine->PlayState(), 6);
+    EXPECT_FALSE(engine->lastError().isEmpty());
+    EXPECT_EQ(clock->pulledFrames(), 0);
+}
+
+TEST_F(SlowOpenTest, ANewFileReplacesOneStillOpening)
+{
+    holdNextOpen();
+    engine->setFileName(wav("stuck.wav", 3.0));
+    engine->Play();
+    engine->setBeforeOpen({});
+    engine->setOpenWait(std::chrono::seconds(30)); // opened on return, also on a loaded machine
+    const QString quick = wav("quick.wav", 1.0);
+    engine->setFileName(quick);
+    EXPECT_FALSE(engine->opening());
+    EXPECT_EQ(engine->PlayState(), 0); // the Play was for the other file
+    release();
+    EXPECT_FALSE(waitForAnswers(1, 300)); // the stuck file's answer is dropped
+    EXPECT_EQ(engine->FileName(), quick);
+    EXPECT_NEAR(engine->Duration(), 1.0, 1e-3);
 }
 
 TEST_F(EngineTest, MidiAndMp3DurationsAreKnownRightAfterOpening)

@@ -38,6 +38,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// Every file these tests open is open when setFileName returns, however loaded the machine.
+[[maybe_unused]] const bool kOpensOnReturn = (MediaPlayer::setDefaultOpenWait(std::chrono::seconds(30)), true);
+
 constexpr int kSinkRate = 44100;
 
 // A process that is terminated (and, if need be, killed) when it goes out of scope.

@@ -13,6 +13,7 @@ class FakeEngine : public IMediaEngine
 public:
     QHash<QString, double> durations; // per file; unknown files last 100 s
     QSet<QString> unopenable; // these fail to open with "file not found"
+    QSet<QString> slow;       // these stay opening until answerOpen()
     QStringList log;
     QStringList notices;      // handed out one per takeNotice()
     QStringList started;      // files that Play started from the stopped state
@@ -28,7 +29,12 @@ public:
         next.clear();
         m_file = path;
         position = 0;
-        if (unopenable.contains(path)) {
+        m_opening = slow.contains(path);
+        if (m_opening) {
+            state = StateStopped; // what was asked, until the answer
+            duration = 0;
+            error.clear();
+        } else if (unopenable.contains(path)) {
             state = StateNoFile;
             duration = 0;
             error = QStringLiteral("file not found");
@@ -37,6 +43,21 @@ public:
             duration = durations.value(path, 100.0);
             error.clear();
         }
+    }
+    bool opening() const override { return m_opening; }
+    void setOpenedCallback(std::function<void()> opened) override { m_opened = std::move(opened); }
+    // The slow open of the current file ends: the state asked meanwhile, or no file.
+    void answerOpen()
+    {
+        m_opening = false;
+        if (unopenable.contains(m_file)) {
+            state = StateNoFile;
+            error = QStringLiteral("file not found");
+        } else {
+            duration = durations.value(m_file, 100.0);
+        }
+        if (m_opened)
+            m_opened();
     }
     void setNextFileName(const QString &path) override
     {
@@ -49,7 +70,7 @@ public:
         log << QStringLiteral("play");
         if (state == StateStopped)
             started << m_file;
-        if (state != StateNoFile)
+        if (state != StateNoFile || m_opening)
             state = StatePlaying;
     }
     void Pause() override
@@ -115,4 +136,6 @@ public:
 
 private:
     QString m_file;
+    bool m_opening = false;
+    std::function<void()> m_opened;
 };

@@ -408,6 +408,31 @@ TEST_F(PlayerLogic, AnEntryThatCannotBeOpenedSaysWhyInTheNowPlayingLine)
     EXPECT_EQ(face.nowPlaying, QStringLiteral("Current Song: /m/2 by Unknown"));
 }
 
+TEST_F(PlayerLogic, AFileSlowToOpenShowsItsLengthOrWhyItFailedOnceKnown)
+{
+    add(3);
+    engine.slow << file(1) << file(2);
+    engine.unopenable << file(2);
+    engine.durations[file(1)] = 215.0;
+    player.PlaySong(1);
+    EXPECT_EQ(face.nowPlaying, QStringLiteral("Current Song: /m/1 by Unknown"));
+    EXPECT_EQ(face.rangeEnd, 0.0);
+    player.Timer1_Timer(); // still opening: nothing has ended, nothing moves on
+    EXPECT_EQ(player.iCurrentSong, 1);
+    EXPECT_EQ(engine.opens(), 1);
+    engine.answerOpen();
+    EXPECT_EQ(face.rangeEnd, 215.0);
+    EXPECT_EQ(engine.state, IMediaEngine::StatePlaying);
+
+    player.PlaySong(2);
+    EXPECT_EQ(face.nowPlaying, QStringLiteral("Current Song: /m/2 by Unknown"));
+    engine.answerOpen();
+    EXPECT_EQ(face.nowPlaying, QStringLiteral("Cannot play (file not found): /m/2 by Unknown"));
+    player.Timer1_Timer(); // passed over as any file that cannot be opened
+    EXPECT_EQ(player.iCurrentSong, 3);
+    EXPECT_EQ(engine.state, IMediaEngine::StatePlaying);
+}
+
 TEST_F(PlayerLogic, EngineNoticeShowsForAWhileThenTheSongAgain)
 {
     add(1);

@@ -23,6 +23,9 @@
 
 namespace {
 
+// Every file these tests open is open when setFileName returns, however loaded the machine.
+[[maybe_unused]] const bool kOpensOnReturn = (MediaPlayer::setDefaultOpenWait(std::chrono::seconds(30)), true);
+
 class Window : public testing::Test
 {
 protected:

@@ -10,6 +10,12 @@
 Player::Player(PlaylistModel &playlist, IMediaEngine &engine, PlayerFace &face)
     : m_playlist(playlist), m_engine(engine), m_face(face)
 {
+    m_engine.setOpenedCallback([this] { fileOpened(); });
+}
+
+Player::~Player()
+{
+    m_engine.setOpenedCallback({});
 }
 
 void Player::setBoldRow(int k, bool bold)
@@ -36,6 +42,18 @@ void Player::showCurrent(int position)
 {
     setBoldRow(iCurrentSong, false);
     iCurrentSong = qint16(position);
+    showNowPlaying(position);
+    sFormTitle = nowPlayingTitle(m_playlist.title(position), m_playlist.artist(position));
+    if (!bScrollTitle)
+        m_face.setWindowTitle(sFormTitle); // a rotating title is set by the tick
+    m_face.setPositionRange(m_engine.Duration(), 0);
+    m_face.selectRow(position);
+    setBoldRow(position, true);
+    m_face.redrawPlaylist();
+}
+
+void Player::showNowPlaying(int position)
+{
     // Each field as the list shows it: up to its first NUL, so the artist still follows the title.
     const QString song = shown::text(m_playlist.title(position)) + QStringLiteral(" by ")
         + shown::text(m_playlist.artist(position));
@@ -45,13 +63,15 @@ void Player::showCurrent(int position)
                                     : QStringLiteral("Cannot play (%1): ").arg(whyNot) + song;
     m_noticeTicks = 0;
     m_face.setNowPlaying(m_nowPlaying);
-    sFormTitle = nowPlayingTitle(m_playlist.title(position), m_playlist.artist(position));
-    if (!bScrollTitle)
-        m_face.setWindowTitle(sFormTitle); // a rotating title is set by the tick
+}
+
+void Player::fileOpened()
+{
+    // A file that took its time to open: its length, and why it failed, are known now.
+    if (iCurrentSong >= 1 && iCurrentSong <= m_playlist.rowCount()
+        && m_playlist.path(iCurrentSong) == m_engine.FileName())
+        showNowPlaying(iCurrentSong);
     m_face.setPositionRange(m_engine.Duration(), 0);
-    m_face.selectRow(position);
-    setBoldRow(position, true);
-    m_face.redrawPlaylist();
 }
 
 void Player::PlaySong(int position)

@@ -21,6 +21,9 @@ public:
     static constexpr int kCompactHeight = 2370;
 
     Player(PlaylistModel &playlist, IMediaEngine &engine, PlayerFace &face);
+    ~Player();
+    Player(const Player &) = delete;
+    Player &operator=(const Player &) = delete;
 
     // Makes entry `position` current and loads it into the engine without
     // starting it. A position past the last entry changes nothing.
@@ -67,6 +70,10 @@ private:
     void playSelectedRow();
     // Makes `position` the current entry on the face: now-playing line, title, slider range, bold row.
     void showCurrent(int position);
+    // The now-playing line for entry `position`: its song, or why its file cannot be played.
+    void showNowPlaying(int position);
+    // The engine has ended a slow open of the current file.
+    void fileOpened();
     // Tells the engine the entry to follow the playing one without a gap.
     void announceNext();
     void setBoldRow(int k, bool bold);
