@@ -5,7 +5,8 @@
 //   velmora-playback-bench                      make fixtures in a temp folder, run decode and open
 //   velmora-playback-bench make DIR             write DIR/five.wav, DIR/five.mid and (with lame) DIR/five.mp3
 //   velmora-playback-bench decode FILE [RUNS]   decode the whole file through our decoder; x real time
-//   velmora-playback-bench open FILE [RUNS]     time from setFileName to a known duration
+//   velmora-playback-bench open FILE [RUNS]     time from setFileName to a known duration, and how
+//                                               long setFileName held the caller (the window)
 //   velmora-playback-bench change FROM TO [RUNS] with FROM open, time opening TO (the engine's order:
 //                                               the new decoder opens before the old one goes), then
 //                                               the release of FROM; VELMORA_BENCH_BACK_TO_BACK=1: the
@@ -183,13 +184,16 @@ int decode(const QString& path, int runs)
 
 int open(const QString& path, int runs)
 {
-    std::vector<double> times;
+    std::vector<double> times, held;
     double duration = 0;
     for (int r = 0; r < runs; ++r) {
         MediaPlayer engine(std::unique_ptr<AudioOutput>{}); // the output opens only on play
         QElapsedTimer t;
         t.start();
         engine.setFileName(path);
+        held.push_back(t.nsecsElapsed() / 1e6);
+        while (engine.opening()) // a slow open answers through the event loop
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         duration = engine.Duration();
         times.push_back(t.nsecsElapsed() / 1e6);
         // Track changes come seconds apart: let the MIDI pool build its spares
@@ -200,10 +204,13 @@ int open(const QString& path, int runs)
             return 1;
         }
     }
-    const double first = times.front();
+    const double first = times.front(), firstHeld = held.front();
     std::sort(times.begin(), times.end());
-    std::printf("open   %-40s duration %8.3f s known after %7.2f ms (first in process %7.2f ms, median of %d)\n",
-                qPrintable(path.section('/', -1)), duration, times[times.size() / 2], first, runs);
+    std::sort(held.begin(), held.end());
+    std::printf("open   %-40s duration %8.3f s known after %7.2f ms (first in process %7.2f ms, median of %d); "
+                "setFileName held the caller %5.2f ms (first %5.2f ms, longest %5.2f ms)\n",
+                qPrintable(path.section('/', -1)), duration, times[times.size() / 2], first, runs,
+                held[held.size() / 2], firstHeld, held.back());
     return 0;
 }
 

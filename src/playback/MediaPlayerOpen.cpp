@@ -24,6 +24,7 @@ std::unique_ptr<MediaPlayer::Track> MediaPlayer::makeTrack(const QString& path, 
 
 void MediaPlayer::setFileName(const QString& path)
 {
+    const auto waitUntil = std::chrono::steady_clock::now() + m_openWait; // for the caller, all told
     settle();
     if (m_state.load() == StatePlaying)
         fadeOutNow(true);
@@ -83,7 +84,7 @@ void MediaPlayer::setFileName(const QString& path)
     std::optional<OpenResult> answer;
     {
         std::unique_lock lock(box->mutex);
-        box->answered.wait_for(lock, m_openWait, [&] { return box->answer.has_value(); });
+        box->answered.wait_until(lock, waitUntil, [&] { return box->answer.has_value(); });
         answer.swap(box->answer);
     }
     if (answer)
