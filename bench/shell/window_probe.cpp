@@ -80,13 +80,13 @@ int main(int argc, char **argv)
             QElapsedTimer t;
             t.start();
             window.playlist().addFile(QString(qsizetype(longLineMB * 1024 * 1024) - 4, u'x') + QStringLiteral(".mp3"));
-            window.player().SelectSong(1);
+            window.player().selectEntry(1);
             QCoreApplication::processEvents();
             std::printf("a %.0f MB line added and made current in %lld ms\n", longLineMB, t.elapsed());
             entry = 2;
         }
         window.playlist().addFile(QString::fromLocal8Bit(argv[2]));
-        window.player().PlaySong(entry);
+        window.player().playEntry(entry);
         if (window.MediaPlayer1().PlayState() != IMediaEngine::StatePlaying) {
             std::fprintf(stderr, "window_probe: the file does not play\n");
             return 1;

@@ -1,6 +1,5 @@
 #include "MprisPlayer.h"
 
-#include "IMediaEngine.h"
 #include "NativeName.h"
 #include "PathMessages.h"
 #include "Player.h"
@@ -12,7 +11,6 @@
 
 #include <QDBusConnection>
 #include <QFileInfo>
-#include <QSlider>
 #include <QTimer>
 #include <QUrl>
 
@@ -23,14 +21,13 @@ constexpr double kMicroseconds = 1e6;
 }
 
 MprisPlayer::MprisPlayer(QObject *exported, frmMain &window)
-    : QDBusAbstractAdaptor(exported), m_window(window),
-      m_commands(window.player(), window.MediaPlayer1(), window)
+    : QDBusAbstractAdaptor(exported), m_window(window), m_player(window.player()), m_playlist(window.playlist())
 {
 }
 
 QString MprisPlayer::playbackStatus() const
 {
-    switch (m_window.MediaPlayer1().PlayState()) {
+    switch (m_player.state()) {
     case IMediaEngine::StatePlaying: return QStringLiteral("Playing");
     case IMediaEngine::StatePaused: return QStringLiteral("Paused");
     default: return QStringLiteral("Stopped");
@@ -39,7 +36,7 @@ QString MprisPlayer::playbackStatus() const
 
 MprisPlayer::TrackKey MprisPlayer::currentKey() const
 {
-    return {m_window.player().iCurrentSong, m_window.MediaPlayer1().FileName()};
+    return {m_player.currentEntry(), m_player.fileName()};
 }
 
 void MprisPlayer::followTrack() const
@@ -57,7 +54,7 @@ void MprisPlayer::followTrack() const
 
 QDBusObjectPath MprisPlayer::trackId() const
 {
-    if (m_window.MediaPlayer1().FileName().isEmpty())
+    if (!m_player.hasFile())
         return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
     followTrack();
     return QDBusObjectPath(bus::handoverPath() + QStringLiteral("/Track/%1").arg(m_serial));
@@ -67,11 +64,10 @@ QVariantMap MprisPlayer::metadata() const
 {
     QVariantMap m;
     m.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId()));
-    const IMediaEngine &engine = m_window.MediaPlayer1();
-    const QString file = engine.FileName();
+    const QString file = m_player.fileName();
     if (file.isEmpty())
         return m;
-    const PlaylistModel &list = m_window.playlist();
+    const PlaylistModel &list = m_playlist;
     const int k = m_key.position;
     QString title, artist;
     if (list.path(k) == file) {
@@ -80,7 +76,7 @@ QVariantMap MprisPlayer::metadata() const
     } else {
         title = shownFileName(QFileInfo(file).completeBaseName()); // the list changed under the playing file
     }
-    const double duration = engine.Duration();
+    const double duration = m_player.duration();
     if (duration > 0)
         m.insert(QStringLiteral("mpris:length"), qlonglong(std::llround(duration * kMicroseconds)));
     m.insert(QStringLiteral("xesam:title"), title);
@@ -94,22 +90,22 @@ QVariantMap MprisPlayer::metadata() const
 
 double MprisPlayer::volume() const
 {
-    const QSlider *s = m_window.Slider3;
-    return double(s->value() - s->minimum()) / double(s->maximum() - s->minimum());
+    return double(m_player.volume() - Player::kQuietest) / double(Player::kLoudest - Player::kQuietest);
 }
 
 void MprisPlayer::setVolume(double volume)
 {
-    QSlider *s = m_window.Slider3;
     const double v = std::isnan(volume) ? 0.0 : std::clamp(volume, 0.0, 1.0);
-    s->setValue(s->minimum() + int(std::lround(v * (s->maximum() - s->minimum()))));
+    m_player.setVolume(Player::kQuietest + int(std::lround(v * (Player::kLoudest - Player::kQuietest))));
     called();
 }
 
 qlonglong MprisPlayer::position() const
 {
-    return qlonglong(std::llround(m_window.MediaPlayer1().CurrentPosition() * kMicroseconds));
+    return qlonglong(std::llround(m_player.position() * kMicroseconds));
 }
+
+bool MprisPlayer::canSeek() const { return m_player.canSeek(); }
 
 void MprisPlayer::called()
 {
@@ -117,66 +113,61 @@ void MprisPlayer::called()
         afterCall();
 }
 
-bool MprisPlayer::canGoNext() const { return m_window.playlist().rowCount() > 0; }
-bool MprisPlayer::canGoPrevious() const { return m_window.playlist().rowCount() > 0; }
-bool MprisPlayer::canPlay() const
-{
-    return m_window.playlist().rowCount() > 0 || !m_window.MediaPlayer1().FileName().isEmpty();
-}
+bool MprisPlayer::canGoNext() const { return m_playlist.rowCount() > 0; }
+bool MprisPlayer::canGoPrevious() const { return m_playlist.rowCount() > 0; }
+bool MprisPlayer::canPlay() const { return m_playlist.rowCount() > 0 || m_player.hasFile(); }
 
 void MprisPlayer::Next()
 {
-    m_window.player().imgNext_Click();
+    m_player.next();
     called();
 }
 
 void MprisPlayer::Previous()
 {
-    m_window.player().Label11_Click();
+    m_player.previous();
     called();
 }
 
 void MprisPlayer::Pause()
 {
-    m_commands.pause();
+    m_player.pause();
     called();
 }
 
 void MprisPlayer::PlayPause()
 {
-    m_commands.playPause();
+    m_player.playPause();
     called();
 }
 
 void MprisPlayer::Stop()
 {
-    m_window.player().Label14_Click();
+    m_player.stop();
     called();
 }
 
 void MprisPlayer::Play()
 {
-    m_commands.play();
+    m_player.play();
     called();
 }
 
+// Seeked goes out from the service, for every seek the player makes.
 void MprisPlayer::Seek(qlonglong offset)
 {
-    if (!m_commands.canSeek())
+    if (!m_player.canSeek())
         return;
-    m_commands.seekBy(double(offset) / kMicroseconds);
-    emit Seeked(position());
+    m_player.seekBy(double(offset) / kMicroseconds);
     called();
 }
 
 void MprisPlayer::SetPosition(const QDBusObjectPath &track, qlonglong at)
 {
     // A position for a track that is no longer current, or outside the track, is ignored.
-    if (!m_commands.canSeek() || track != trackId() || at < 0
-        || double(at) > m_window.MediaPlayer1().Duration() * kMicroseconds)
+    if (!m_player.canSeek() || track != trackId() || at < 0 || double(at) > m_player.duration() * kMicroseconds)
         return;
-    m_commands.seekTo(double(at) / kMicroseconds);
-    emit Seeked(position());
+    m_player.seekTo(double(at) / kMicroseconds);
     called();
 }
 
@@ -193,14 +184,11 @@ void MprisPlayer::OpenUri(const QString &uri, const QDBusMessage &message)
     }
     // The window refuses the same paths again, with its notice.
     QTimer::singleShot(0, this, [this, name] {
-        PlaylistModel &list = m_window.playlist();
-        const int before = list.rowCount();
+        const int before = m_playlist.rowCount();
         m_window.openPaths({name});
         // The first entry it added plays, as a double click on it would start it.
-        if (list.rowCount() > before) {
-            m_window.selectRow(before + 1);
-            m_window.player().lstPlayList1_DblClick();
-        }
+        if (m_playlist.rowCount() > before)
+            m_player.playEntry(before + 1);
         called();
     });
 }

@@ -1,12 +1,10 @@
 #pragma once
-// The MPRIS Player interface. Every method is a click-area handler of the
-// window's player (directly, or chosen by the play state through
-// PlayerCommands), so a desktop's media controls and the window never
-// disagree. Volume is the volume slider, its range mapped onto 0 .. 1.
+// The MPRIS Player interface. Every method is a command of the player, the
+// same the window's click areas give, so a desktop's media controls and the
+// window never disagree. Volume is the player's, its range mapped onto 0 .. 1.
 // LoopStatus and Shuffle are left out: the player has neither.
 
 #include "BusNames.h"
-#include "PlayerCommands.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusMessage>
@@ -15,6 +13,8 @@
 
 #include <functional>
 
+class Player;
+class PlaylistModel;
 class frmMain;
 
 class MprisPlayer : public QDBusAbstractAdaptor
@@ -51,7 +51,7 @@ public:
     bool canGoPrevious() const;
     bool canPlay() const;
     bool canPause() const { return canPlay(); }
-    bool canSeek() const { return m_commands.canSeek(); }
+    bool canSeek() const;
     bool canControl() const { return true; }
 
     // The current track's id: a new one each time another entry or file
@@ -94,8 +94,9 @@ private:
     void followTrack() const; // a new id and album when the track changed
     void called();
 
-    frmMain &m_window;
-    PlayerCommands m_commands;
+    frmMain &m_window; // adds what OpenUri names, as the window's Open does
+    Player &m_player;
+    PlaylistModel &m_playlist;
     mutable TrackKey m_key;
     mutable quint64 m_serial = 0;
     mutable QString m_album;

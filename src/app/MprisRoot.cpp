@@ -21,5 +21,5 @@ void MprisRoot::Raise() { raiseWindow(m_window); }
 
 void MprisRoot::Quit()
 {
-    QTimer::singleShot(0, &m_window, [w = &m_window] { w->player().Label4_Click(); });
+    QTimer::singleShot(0, &m_window, [w = &m_window] { w->player().close(); });
 }

@@ -1,11 +1,10 @@
 #include "MprisService.h"
 
 #include "BusNames.h"
-#include "ClickArea.h"
 #include "Handover.h"
-#include "IMediaEngine.h"
 #include "MprisPlayer.h"
 #include "MprisRoot.h"
+#include "Player.h"
 #include "PlaylistModel.h"
 #include "frmMain.h"
 
@@ -13,9 +12,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QSlider>
 #include <QTimer>
-#include <QTreeView>
 
 #include <utility>
 
@@ -75,28 +72,18 @@ bool MprisService::start()
     m_serviceName = name;
 
     m_told = signalledProperties(*m_player);
-    m_lastPosition = m_window.MediaPlayer1().CurrentPosition();
-    m_sinceLast.start();
 
+    // Told from the event loop, never from inside the player's own work.
     m_soon = new QTimer(this);
     m_soon->setSingleShot(true);
     m_soon->setInterval(0);
     connect(m_soon, &QTimer::timeout, this, &MprisService::refresh);
-    // Connected after the window's own handlers, so these run once the player has acted.
-    connect(m_window.Timer1, &QTimer::timeout, this, &MprisService::refresh);
     m_player->afterCall = [this] { refreshSoon(); };
-    // A seek told by the method itself is the new start for noticing the next one.
-    connect(m_player, &MprisPlayer::Seeked, this, [this] {
-        m_lastPosition = m_window.MediaPlayer1().CurrentPosition();
-        m_sinceLast.restart();
-    });
-    for (ClickArea *area : {m_window.Label11, m_window.Label12, m_window.Label13, m_window.Label14, m_window.imgNext})
-        connect(area, &ClickArea::clicked, this, &MprisService::refreshSoon);
-    connect(m_window.lstPlayList1, &QTreeView::doubleClicked, this, &MprisService::refreshSoon);
-    connect(&m_window, &frmMain::playlistViewRenewed, this, [this](QTreeView *, QTreeView *now) {
-        connect(now, &QTreeView::doubleClicked, this, &MprisService::refreshSoon);
-    });
-    connect(m_window.Slider3, &QSlider::valueChanged, this, &MprisService::refreshSoon);
+    Player *player = &m_window.player();
+    connect(player, &Player::currentEntryChanged, this, &MprisService::refreshSoon);
+    connect(player, &Player::stateChanged, this, &MprisService::refreshSoon);
+    connect(player, &Player::volumeChanged, this, &MprisService::refreshSoon);
+    connect(player, &Player::positionJumped, m_player, [this] { emit m_player->Seeked(m_player->position()); });
     PlaylistModel *list = &m_window.playlist();
     connect(list, &PlaylistModel::rowsInserted, this, &MprisService::refreshSoon);
     connect(list, &PlaylistModel::rowsRemoved, this, &MprisService::refreshSoon);
@@ -121,23 +108,6 @@ void MprisService::refresh()
     for (auto it = now.cbegin(); it != now.cend(); ++it)
         if (m_told.value(it.key()) != it.value())
             changed.insert(it.key(), it.value());
-
-    // A seek: same track, same state, and a position that playing does not explain.
-    const IMediaEngine &engine = m_window.MediaPlayer1();
-    const double position = engine.CurrentPosition();
-    const double elapsed = m_sinceLast.restart() / 1000.0;
-    const int state = engine.PlayState();
-    const bool moving = state == IMediaEngine::StatePlaying;
-    const bool sameTrack = !changed.contains(QStringLiteral("Metadata"))
-        && !changed.contains(QStringLiteral("PlaybackStatus"));
-    if (sameTrack && (moving || state == IMediaEngine::StatePaused)) {
-        const double expected = m_lastPosition + (moving ? elapsed : 0.0);
-        // Playing can only fall behind the clock (a stalled output), never run ahead.
-        if (position > expected + kSeekToleranceSeconds || position < m_lastPosition - kSeekToleranceSeconds / 2)
-            emit m_player->Seeked(m_player->position());
-    }
-    m_lastPosition = position;
-
     if (changed.isEmpty())
         return;
     m_told = now;

@@ -7,13 +7,11 @@
 // bus (main() makes sure the D-Bus library cannot autolaunch one).
 //
 // PropertiesChanged goes out when the play state, the current track, the
-// volume or what can be done changes: checked after each method call, each
-// click on a transport area, each change of the list or the volume slider,
-// and on each status tick (which also notices what keys changed). A jump in
-// the position that playing does not explain (the position slider, a key)
-// is told with Seeked. UI thread only.
+// volume or what can be done changes: checked after each method call and
+// whenever the player or the playlist announces a change, whoever made it
+// (the window, a key, the end of a track). Every seek the player makes is
+// told with Seeked. UI thread only.
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -42,10 +40,8 @@ public:
 
     // Compares the player with what the bus was last told, and tells it what changed.
     void refresh();
-
-    // A position that moves by more than this between two checks, beyond what
-    // playing explains, is a seek.
-    static constexpr double kSeekToleranceSeconds = 1.0;
+    // The Player properties as the bus was last told them.
+    QVariantMap lastTold() const { return m_told; }
 
 private:
     void refreshSoon();
@@ -58,7 +54,4 @@ private:
     QString m_serviceName;
     QStringList m_objectPaths; // registered, to unregister
     QVariantMap m_told; // the Player properties as last signalled
-    // The position at the last check and the time since, for Seeked.
-    double m_lastPosition = 0;
-    QElapsedTimer m_sinceLast;
 };

@@ -24,18 +24,18 @@ struct KeyboardControl::Binding
 
 // The key table. Letters are the classic keys of skinned players.
 const KeyboardControl::Binding KeyboardControl::kBindings[] = {
-    {Qt::Key_Return, Qt::NoModifier, false, Place::List, [](KeyboardControl &c) { c.m_window.player().lstPlayList1_DblClick(); }},
-    {Qt::Key_Enter, Qt::NoModifier, false, Place::List, [](KeyboardControl &c) { c.m_window.player().lstPlayList1_DblClick(); }},
+    {Qt::Key_Return, Qt::NoModifier, false, Place::List, [](KeyboardControl &c) { c.player().playSelected(); }},
+    {Qt::Key_Enter, Qt::NoModifier, false, Place::List, [](KeyboardControl &c) { c.player().playSelected(); }},
     {Qt::Key_Return, Qt::NoModifier, false, Place::TextButton, [](KeyboardControl &c) { c.pressFocusedButton(); }},
     {Qt::Key_Enter, Qt::NoModifier, false, Place::TextButton, [](KeyboardControl &c) { c.pressFocusedButton(); }},
-    {Qt::Key_Space, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_window.player().Label13_Click(); }},
-    {Qt::Key_Z, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_window.player().Label11_Click(); }},
-    {Qt::Key_X, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_window.player().Label12_Click(); }},
-    {Qt::Key_C, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_window.player().Label13_Click(); }},
-    {Qt::Key_V, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_window.player().Label14_Click(); }},
-    {Qt::Key_B, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_window.player().imgNext_Click(); }},
-    {Qt::Key_Left, Qt::NoModifier, false, Place::NotOnSlider, [](KeyboardControl &c) { c.m_commands.seekBy(-kSeekSeconds); }},
-    {Qt::Key_Right, Qt::NoModifier, false, Place::NotOnSlider, [](KeyboardControl &c) { c.m_commands.seekBy(kSeekSeconds); }},
+    {Qt::Key_Space, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.player().pauseResume(); }},
+    {Qt::Key_Z, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.player().previous(); }},
+    {Qt::Key_X, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.player().playSelected(); }},
+    {Qt::Key_C, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.player().pauseResume(); }},
+    {Qt::Key_V, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.player().stop(); }},
+    {Qt::Key_B, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.player().next(); }},
+    {Qt::Key_Left, Qt::NoModifier, false, Place::NotOnSlider, [](KeyboardControl &c) { c.player().seekBy(-kSeekSeconds); }},
+    {Qt::Key_Right, Qt::NoModifier, false, Place::NotOnSlider, [](KeyboardControl &c) { c.player().seekBy(kSeekSeconds); }},
     {Qt::Key_O, Qt::ControlModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_window.Label5_Click(); }},
     {Qt::Key_S, Qt::ControlModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_window.Label7_Click(); }},
     {Qt::Key_Plus, Qt::NoModifier, true, Place::Anywhere, [](KeyboardControl &c) { c.stepVolume(1); }},
@@ -49,16 +49,16 @@ const KeyboardControl::Binding KeyboardControl::kBindings[] = {
     {Qt::Key_Q, Qt::ControlModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_window.mnuExit->trigger(); }},
     {Qt::Key_J, Qt::ControlModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_window.jumpToSong(); }},
     // Media keys reach the window when the desktop leaves them to the focused window.
-    {Qt::Key_MediaPlay, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_commands.playPause(); }},
-    {Qt::Key_MediaTogglePlayPause, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_commands.playPause(); }},
-    {Qt::Key_MediaPause, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_commands.pause(); }},
-    {Qt::Key_MediaStop, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_window.player().Label14_Click(); }},
-    {Qt::Key_MediaNext, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_window.player().imgNext_Click(); }},
-    {Qt::Key_MediaPrevious, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_window.player().Label11_Click(); }},
+    {Qt::Key_MediaPlay, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.player().playPause(); }},
+    {Qt::Key_MediaTogglePlayPause, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.player().playPause(); }},
+    {Qt::Key_MediaPause, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.player().pause(); }},
+    {Qt::Key_MediaStop, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.player().stop(); }},
+    {Qt::Key_MediaNext, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.player().next(); }},
+    {Qt::Key_MediaPrevious, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.player().previous(); }},
 };
 
 KeyboardControl::KeyboardControl(frmMain &window)
-    : QObject(&window), m_window(window), m_commands(window.player(), window.MediaPlayer1(), window)
+    : QObject(&window), m_window(window)
 {
     // The text buttons join the Tab chain the layout gives them; a click
     // still gives them no focus.
@@ -79,6 +79,8 @@ KeyboardControl::KeyboardControl(frmMain &window)
         m_ring->replaceTarget(old, now);
     });
 }
+
+Player &KeyboardControl::player() { return m_window.player(); }
 
 bool KeyboardControl::eventFilter(QObject *watched, QEvent *e)
 {

@@ -1,17 +1,17 @@
 #pragma once
-// The player's keys. One table says which key runs which handler and where
-// (see the .cpp); the handlers are those of the click areas, the text
-// buttons and the list's pop-up, so a key does exactly what its click does.
+// The player's keys. One table says which key runs which command and where
+// (see the .cpp); the commands are the player's that the click areas give,
+// and the window's text buttons and pop-ups, so a key does exactly what its
+// click does.
 // Keys that the focused list or slider uses for itself (Up/Down, Home/End,
 // Page Up/Down, Delete, and Left/Right on a slider) stay with it. Tab
 // reaches the text buttons and the sliders; a dotted frame shows where the
 // keyboard focus is. UI thread only.
 
-#include "PlayerCommands.h"
-
 #include <QObject>
 
 class FocusRing;
+class Player;
 class QKeyEvent;
 class frmMain;
 
@@ -50,7 +50,8 @@ private:
     void stepVolume(int steps);
     void pressFocusedButton();
 
+    Player &player();
+
     frmMain &m_window;
-    PlayerCommands m_commands;
     FocusRing *m_ring = nullptr;
 };

@@ -69,6 +69,7 @@ frmMain::frmMain(std::unique_ptr<IMediaEngine> engine, Dialogs dialogs, QWidget 
     buildControls();
     buildMenus();
     m_player = std::make_unique<Player>(*m_playlist, *m_engine, *this);
+    m_player->setSelection(lstPlayList1->selectionModel());
     wireControls();
     applyColors();
     new KeyboardControl(*this);
@@ -120,8 +121,8 @@ void frmMain::buildControls()
         place(slider, r);
         return slider;
     };
-    Slider3 = levelSlider(QStringLiteral("Volume"), -3000, 0, layout::kVolume);
-    Slider1 = levelSlider(QStringLiteral("Balance"), -3000, 3000, layout::kBalance);
+    Slider3 = levelSlider(QStringLiteral("Volume"), Player::kQuietest, Player::kLoudest, layout::kVolume);
+    Slider1 = levelSlider(QStringLiteral("Balance"), -Player::kBalanceLimit, Player::kBalanceLimit, layout::kBalance);
 
     Label8 = new CaptionLabel(QStringLiteral("Volume"), m_client);
     place(Label8, layout::kVolumeCaption);
@@ -172,18 +173,21 @@ void frmMain::buildControls()
 
 void frmMain::wireControls()
 {
-    connect(Label4, &ClickArea::clicked, this, [this] { m_player->Label4_Click(); });
+    connect(Label4, &ClickArea::clicked, this, &frmMain::Label4_Click);
     connect(Label5, &ClickArea::clicked, this, &frmMain::Label5_Click);
     connect(Label6, &ClickArea::clicked, this, &frmMain::Label6_Click);
     connect(Label7, &ClickArea::clicked, this, &frmMain::Label7_Click);
-    connect(Label10, &ClickArea::clicked, this, [this] { m_player->Label10_Click(); });
-    connect(Label11, &ClickArea::clicked, this, [this] { m_player->Label11_Click(); });
-    connect(Label12, &ClickArea::clicked, this, [this] { m_player->Label12_Click(); });
-    connect(Label13, &ClickArea::clicked, this, [this] { m_player->Label13_Click(); });
-    connect(Label14, &ClickArea::clicked, this, [this] { m_player->Label14_Click(); });
-    connect(imgNext, &ClickArea::clicked, this, [this] { m_player->imgNext_Click(); });
-    connect(Slider3, &QSlider::valueChanged, this, [this](int v) { m_player->volumeSliderMoved(v); });
-    connect(Slider1, &QSlider::valueChanged, this, [this](int v) { m_player->balanceSliderMoved(v); });
+    connect(Label10, &ClickArea::clicked, this, &frmMain::Label10_Click);
+    connect(Label11, &ClickArea::clicked, this, &frmMain::Label11_Click);
+    connect(Label12, &ClickArea::clicked, this, &frmMain::Label12_Click);
+    connect(Label13, &ClickArea::clicked, this, &frmMain::Label13_Click);
+    connect(Label14, &ClickArea::clicked, this, &frmMain::Label14_Click);
+    connect(imgNext, &ClickArea::clicked, this, &frmMain::imgNext_Click);
+    connect(Slider3, &QSlider::valueChanged, m_player.get(), &Player::setVolume);
+    connect(Slider1, &QSlider::valueChanged, m_player.get(), &Player::setBalance);
+    // A volume set elsewhere (the desktop's media controls) moves the slider;
+    // the slider's own change comes back unchanged and stops there.
+    connect(m_player.get(), &Player::volumeChanged, Slider3, &QSlider::setValue);
     // A drag moves the thumb many times a second, and a seek on each would
     // make the sound stutter (a MIDI seek restarts the synthesizer). The first
     // move seeks at once; the moves that follow within kSeekIntervalMs end in
@@ -196,17 +200,17 @@ void frmMain::wireControls()
             m_seekWaiting = true;
             return;
         }
-        m_player->HCSSlider1_Moved();
+        HCSSlider1_Moved();
         m_seekTimer->start();
     });
     connect(m_seekTimer, &QTimer::timeout, this, [this] {
         if (!m_seekWaiting)
             return;
         m_seekWaiting = false;
-        m_player->HCSSlider1_Moved();
+        HCSSlider1_Moved();
         m_seekTimer->start();
     });
-    connect(Timer1, &QTimer::timeout, this, [this] { m_player->Timer1_Timer(); });
+    connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
     connect(m_playlist.get(), &PlaylistModel::playlistFileLoaded, this, &frmMain::selectLoadedEntry);
     // A batch of paths holds a PlaylistModel::Batch: one message for all of it.
     connect(m_playlist.get(), &PlaylistModel::listFull, this, &frmMain::showListFull);
@@ -221,8 +225,7 @@ void frmMain::Form_Load()
     m_engine->setOption(1018, true);
     m_engine->setOption(1107, true);
     m_engine->setVolume(0);
-    m_player->bStopped = true;
-    m_player->iCurrentSong = 1;
+    m_player->startFresh();
     lPlaylistFontColor = -1;
     lOtherFontColor = -1;
     useInstallFolder(RegistryQuery(QStringLiteral("Path"),
@@ -233,27 +236,37 @@ void frmMain::Form_Load()
     Timer1->start();
 }
 
-bool frmMain::bScrollTitle() const { return m_player->bScrollTitle; }
-void frmMain::setBScrollTitle(bool on) { m_player->bScrollTitle = on; }
+void frmMain::Label4_Click() { m_player->close(); }
+void frmMain::Label10_Click() { m_player->toggleCompact(); }
+void frmMain::Label11_Click() { m_player->previous(); }
+void frmMain::Label12_Click() { m_player->playSelected(); }
+void frmMain::Label13_Click() { m_player->pauseResume(); }
+void frmMain::Label14_Click() { m_player->stop(); }
+void frmMain::imgNext_Click() { m_player->next(); }
+void frmMain::lstPlayList1_DblClick() { m_player->playSelected(); }
+void frmMain::HCSSlider1_Moved() { m_player->seekToPercent(HCSSlider1->Percent()); }
+void frmMain::Timer1_Timer() { m_player->tick(); }
+
+bool frmMain::bScrollTitle() const { return m_player->scrollTitle(); }
+void frmMain::setBScrollTitle(bool on) { m_player->setScrollTitle(on); }
 bool frmMain::bConfirmDelete() const { return m_playlist->bConfirmDelete; }
 void frmMain::setBConfirmDelete(bool on) { m_playlist->bConfirmDelete = on; }
 bool frmMain::preferId3v2() const { return m_playlist->preferId3v2(); }
 void frmMain::setPreferId3v2(bool on) { m_playlist->setPreferId3v2(on); }
-QString frmMain::sFormTitle() const { return m_player->sFormTitle; }
-void frmMain::setSFormTitle(const QString &title) { m_player->sFormTitle = title; }
-qint16 frmMain::iCurrentSong() const { return m_player->iCurrentSong; }
-bool frmMain::bStopped() const { return m_player->bStopped; }
+QString frmMain::sFormTitle() const { return m_player->titleText(); }
+void frmMain::setSFormTitle(const QString &title) { m_player->setTitleText(title); }
+qint16 frmMain::iCurrentSong() const { return qint16(m_player->currentEntry()); }
+bool frmMain::bStopped() const { return m_player->stopped(); }
 
 // ---- the face the player logic sees ----
 
-void frmMain::setNowPlaying(const QString &text)
+void frmMain::setNowPlaying(const QString &text, const QString &keptTail)
 {
     const QString line = shown::text(text);
     Label1->setText(line);
     Label1->setToolTip(line); // the whole line, where the label shortens it
     // The artist stays in view; a long title is shortened first.
-    const QString artist = QStringLiteral(" by ") + shown::text(m_playlist->artist(m_player->iCurrentSong));
-    Label1->setKeptTail(line.endsWith(artist) ? artist : QString());
+    Label1->setKeptTail(!keptTail.isEmpty() && line.endsWith(keptTail) ? keptTail : QString());
 }
 void frmMain::setStatusLine(const QString &text)
 {
@@ -282,7 +295,6 @@ void frmMain::setPositionRange(double end, int start)
     HCSSlider1->setMin(start);
 }
 void frmMain::setPositionValue(double seconds) { HCSSlider1->setValue(seconds); }
-int frmMain::positionPercent() const { return HCSSlider1->Percent(); }
 int frmMain::windowHeightTwips() const { return pixelsToTwips(height()); }
 void frmMain::setWindowHeightTwips(int twips) { setFixedHeight(twipsToPixels(twips)); }
 void frmMain::setWindowTitle(const QString &title) { QWidget::setWindowTitle(title); }
@@ -331,7 +343,7 @@ void frmMain::selectLoadedEntry(int k)
     const int state = m_engine->PlayState();
     if (state == IMediaEngine::StatePlaying || state == IMediaEngine::StatePaused)
         return;
-    m_player->SelectSong(k);
+    m_player->selectEntry(k);
 }
 
 void frmMain::showListFull()

@@ -131,6 +131,19 @@ public:
     QTreeView *lstPlayList1 = nullptr;
     QTimer *Timer1 = nullptr;
 
+    // The faceplate's click areas, the list's double click, the position
+    // thumb and the status timer: each hands its command to the player.
+    void Label4_Click();          // close
+    void Label10_Click();         // full / compact view
+    void Label11_Click();         // previous (from the first: the last)
+    void Label12_Click();         // play the selected entry
+    void Label13_Click();         // pause / resume
+    void Label14_Click();         // stop
+    void imgNext_Click();         // next (after the last: stop with entry 1 loaded)
+    void lstPlayList1_DblClick(); // play the selected entry
+    void HCSSlider1_Moved();      // jump to the thumb's percentage
+    void Timer1_Timer();          // the status tick
+
     // Commands of the text buttons.
     void Label5_Click(); // Open: add an audio file or load a playlist file
     void Label6_Click(); // Clear
@@ -231,15 +244,16 @@ public:
     QString openFolder() const { return m_openFolder; }
     PlaylistColumns &columns() { return *m_columns; }
 
+    // The selected playlist row, 1-based; 0 when none is selected.
+    int selectedRow() const;
+
     // PlayerFace
-    void setNowPlaying(const QString &text) override;
+    void setNowPlaying(const QString &text, const QString &keptTail) override;
     void setStatusLine(const QString &text) override;
-    int selectedRow() const override;
     void selectRow(int k) override;
     void redrawPlaylist() override;
     void setPositionRange(double end, int start) override;
     void setPositionValue(double seconds) override;
-    int positionPercent() const override;
     int windowHeightTwips() const override;
     void setWindowHeightTwips(int twips) override;
     void setWindowTitle(const QString &title) override;

@@ -112,7 +112,7 @@ void frmMain::restoreKeptState()
         m_dialogs.notice(status.message);
     if (m_playlist->rowCount() > 0) {
         const int current = state.currentEntry.value_or(1);
-        m_player->SelectSong(current <= m_playlist->rowCount() ? current : 1);
+        m_player->selectEntry(current <= m_playlist->rowCount() ? current : 1);
     }
 }
 
@@ -203,7 +203,7 @@ UserState frmMain::currentUserState() const
     if (!m_openFolder.isEmpty())
         s.openFolder = m_openFolder;
     s.preferId3v2 = preferId3v2();
-    const int current = m_player->iCurrentSong;
+    const int current = m_player->currentEntry();
     if (current >= 1 && current <= m_playlist->rowCount())
         s.currentEntry = current;
     return s;

@@ -43,7 +43,7 @@ QTreeView *frmMain::makePlaylistView()
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
     view->setGeometry(pixelRect(layout::kPlaylist));
-    connect(view, &QTreeView::doubleClicked, this, [this] { m_player->lstPlayList1_DblClick(); });
+    connect(view, &QTreeView::doubleClicked, this, &frmMain::lstPlayList1_DblClick);
     return view;
 }
 
@@ -74,6 +74,7 @@ void frmMain::renewPlaylistView()
     QTreeView *old = lstPlayList1;
     const int titleWidth = m_columns->titleWidth();
     lstPlayList1 = makePlaylistView();
+    m_player->setSelection(lstPlayList1->selectionModel());
     lstPlayList1->setGeometry(old->geometry());
     if (old->testAttribute(Qt::WA_SetFont))
         lstPlayList1->setFont(old->font());
@@ -101,7 +102,7 @@ void frmMain::jumpToSong()
         connect(m_jump, &JumpToSong::chosen, this, [this](int k) {
             selectRow(k);
             lstPlayList1->setFocus(Qt::OtherFocusReason);
-            m_player->lstPlayList1_DblClick();
+            lstPlayList1_DblClick();
         });
     }
     m_jump->open(lstPlayList1->geometry());

@@ -10,6 +10,7 @@
 #include "Handover.h"
 #include "MprisService.h"
 #include "Player.h"
+#include "PlaylistModel.h"
 #include "PrivateBus.h"
 
 #include <QDBusArgument>
@@ -21,6 +22,7 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QSlider>
 #include <QStandardPaths>
@@ -280,7 +282,7 @@ TEST_P(Methods, DoWhatTheClickAreasDo)
     addRows(3);
     w->selectRow(2);
     if (row.start != Start::Fresh) {
-        w->player().PlaySong(2);
+        w->player().playEntry(2);
         engine->position = 20;
     }
     if (row.start == Start::Paused)
@@ -517,24 +519,60 @@ TEST_F(Mpris, SeeksAreSignalledWhoeverMadeThem)
     SignalLog log;
     listen(log);
     addRows(2);
-    w->player().PlaySong(1);
+    w->player().playEntry(1);
     engine->position = 10;
-    service->refresh();
 
     player(QStringLiteral("Seek"), micro(30));
     ASSERT_TRUE(waitFor([&] { return !log.seeked.isEmpty(); }));
     EXPECT_EQ(log.seeked, QList<qlonglong>{40000000});
 
-    // A jump that playing does not explain (the position slider, a key) is noticed at the next check.
-    engine->position = 80;
-    service->refresh();
+    // A key seeks through the player as the desktop does.
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(w.get(), &right);
     ASSERT_TRUE(waitFor([&] { return log.seeked.size() == 2; }));
-    EXPECT_EQ(log.seeked.last(), 80000000);
+    EXPECT_EQ(log.seeked.last(), 45000000);
     // Playing on is no seek.
     engine->position = 80.3;
-    service->refresh();
+    w->Timer1_Timer();
     waitFor([] { return false; }, 200);
     EXPECT_EQ(log.seeked.size(), 2);
+}
+
+// Whatever changes playback (a key, a playlist file given on the command line,
+// the end of a track), the desktop is told from the player's own signals
+// within one turn of the event loop: here the status timer is stopped and no
+// click area is clicked.
+TEST_F(Mpris, ChangesMadeAnywhereAreToldWithinOneEventLoopTurn)
+{
+    addRows(3);
+    const auto toldAfterOneTurn = [&] {
+        QCoreApplication::processEvents();
+        return service->lastTold();
+    };
+    QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(w.get(), &x);
+    QVariantMap told = toldAfterOneTurn();
+    EXPECT_EQ(told.value("PlaybackStatus").toString(), QStringLiteral("Playing"));
+    EXPECT_EQ(qdbus_cast<QVariantMap>(told.value("Metadata")).value("xesam:title").toString(), QStringLiteral("/m/1"));
+
+    // The track ends: the tick moves on, and the desktop hears of the next entry.
+    engine->elapse(200);
+    w->Timer1_Timer();
+    told = toldAfterOneTurn();
+    EXPECT_EQ(qdbus_cast<QVariantMap>(told.value("Metadata")).value("xesam:title").toString(), QStringLiteral("/m/2"));
+
+    // A playlist file from the command line, with nothing playing: its first entry becomes current.
+    w->Label14_Click();
+    toldAfterOneTurn();
+    PlaylistModel other;
+    ASSERT_TRUE(other.addFile(QStringLiteral("/n/a.wav")));
+    const QString list = dir.filePath("list.mpl");
+    ASSERT_TRUE(other.SavePlaylist(list).ok());
+    w->playlist().clear();
+    w->openPaths({list});
+    told = toldAfterOneTurn();
+    EXPECT_EQ(told.value("PlaybackStatus").toString(), QStringLiteral("Stopped"));
+    EXPECT_EQ(qdbus_cast<QVariantMap>(told.value("Metadata")).value("xesam:title").toString(), QStringLiteral("/n/a"));
 }
 
 // playerctl is what many desktops' media keys run; check it sees the player.

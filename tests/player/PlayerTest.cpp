@@ -11,7 +11,7 @@
 
 namespace {
 
-class PlayerLogic : public testing::Test
+class PlayerLogic : public testing::Test, protected PlayerRig
 {
 protected:
     void add(int n)
@@ -31,19 +31,15 @@ protected:
             || playlist.isBold(k, PlaylistModel::ArtistColumn);
     }
 
-    PlaylistModel playlist;
-    FakeEngine engine;
-    FakeFace face;
-    Player player{playlist, engine, face};
 };
 
 TEST_F(PlayerLogic, SelectSongMakesTheEntryCurrentWithoutStartingIt)
 {
     add(5);
     engine.durations[file(3)] = 215.0;
-    player.SelectSong(5);
-    player.SelectSong(3);
-    EXPECT_EQ(player.iCurrentSong, 3);
+    player.selectEntry(5);
+    player.selectEntry(3);
+    EXPECT_EQ(player.currentEntry(), 3);
     EXPECT_EQ(engine.FileName(), file(3));
     EXPECT_EQ(engine.state, IMediaEngine::StateStopped);
     EXPECT_EQ(face.nowPlaying, QStringLiteral("Current Song: /m/3 by Unknown"));
@@ -52,119 +48,119 @@ TEST_F(PlayerLogic, SelectSongMakesTheEntryCurrentWithoutStartingIt)
     EXPECT_EQ(face.selected, 3);
     EXPECT_TRUE(rowBold(3));
     EXPECT_FALSE(anyBold(5));
-    EXPECT_TRUE(player.bStopped);
+    EXPECT_TRUE(player.stopped());
 
     // Past the last row: nothing changes.
     engine.log.clear();
-    player.SelectSong(6);
-    EXPECT_EQ(player.iCurrentSong, 3);
+    player.selectEntry(6);
+    EXPECT_EQ(player.currentEntry(), 3);
     EXPECT_TRUE(engine.log.isEmpty());
 }
 
 TEST_F(PlayerLogic, EmptyTitleAndArtistStillFormTheLine)
 {
     ASSERT_TRUE(playlist.addFile(QStringLiteral("/x/mp3")));
-    player.SelectSong(1);
+    player.selectEntry(1);
     EXPECT_EQ(face.nowPlaying, QStringLiteral("Current Song:  by "));
 }
 
 TEST_F(PlayerLogic, EmptyPlaylistChangesNothing)
 {
-    player.PlaySong(1);
-    player.PlaySong(0);
-    player.SelectSong(1);
-    player.Label12_Click();
-    player.Label11_Click();
-    player.imgNext_Click();
+    player.playEntry(1);
+    player.playEntry(0);
+    player.selectEntry(1);
+    player.playSelected();
+    player.previous();
+    player.next();
     EXPECT_TRUE(engine.log.isEmpty());
-    EXPECT_TRUE(player.bStopped);
+    EXPECT_TRUE(player.stopped());
     EXPECT_TRUE(face.nowPlaying.isEmpty());
 }
 
 TEST_F(PlayerLogic, PlayTakesTheSelectedRowOrElseTheCurrentEntry)
 {
     add(4);
-    face.selected = 3;
-    player.Label12_Click();
+    face.select(3);
+    player.playSelected();
     EXPECT_EQ(engine.FileName(), file(3));
     EXPECT_EQ(engine.state, IMediaEngine::StatePlaying);
-    EXPECT_FALSE(player.bStopped);
+    EXPECT_FALSE(player.stopped());
 
-    face.selected = 0;
-    player.iCurrentSong = 2;
-    player.lstPlayList1_DblClick();
+    player.selectEntry(2);
+    face.select(0);
+    player.playSelected();
     EXPECT_EQ(engine.FileName(), file(2));
 }
 
 TEST_F(PlayerLogic, PreviousAndNextWrapAsTheTransportDoes)
 {
     add(5);
-    player.PlaySong(1);
-    player.Label11_Click(); // previous on the first: the last
-    EXPECT_EQ(player.iCurrentSong, 5);
+    player.playEntry(1);
+    player.previous(); // previous on the first: the last
+    EXPECT_EQ(player.currentEntry(), 5);
     EXPECT_EQ(engine.state, IMediaEngine::StatePlaying);
 
-    player.imgNext_Click(); // next on the last: stop with entry 1 loaded
-    EXPECT_EQ(player.iCurrentSong, 1);
+    player.next(); // next on the last: stop with entry 1 loaded
+    EXPECT_EQ(player.currentEntry(), 1);
     EXPECT_EQ(face.selected, 1);
     EXPECT_TRUE(rowBold(1));
     EXPECT_FALSE(anyBold(5));
     EXPECT_EQ(engine.state, IMediaEngine::StateStopped);
-    EXPECT_TRUE(player.bStopped);
+    EXPECT_TRUE(player.stopped());
 
     // The timer then shows the stopped word and starts nothing.
-    player.Timer1_Timer();
+    player.tick();
     EXPECT_EQ(face.status, QStringLiteral("Stopped                 0:00/0:00"));
     EXPECT_EQ(engine.state, IMediaEngine::StateStopped);
 
-    player.imgNext_Click();
-    EXPECT_EQ(player.iCurrentSong, 2);
-    EXPECT_FALSE(player.bStopped);
+    player.next();
+    EXPECT_EQ(player.currentEntry(), 2);
+    EXPECT_FALSE(player.stopped());
 }
 
 TEST_F(PlayerLogic, NextOnAOneEntryListReloadsItStopped)
 {
     add(1);
-    player.PlaySong(1);
+    player.playEntry(1);
     engine.log.clear();
-    player.imgNext_Click();
+    player.next();
     EXPECT_EQ(engine.log, QStringList{QStringLiteral("open ") + file(1)});
-    EXPECT_TRUE(player.bStopped);
+    EXPECT_TRUE(player.stopped());
 }
 
 TEST_F(PlayerLogic, StopThenPauseResumePlaysFromTheStartAndStaysUserStopped)
 {
     add(2);
-    player.PlaySong(1);
+    player.playEntry(1);
     engine.position = 42;
-    player.Label14_Click();
+    player.stop();
     EXPECT_EQ(engine.log.mid(engine.log.size() - 2), (QStringList{"stop", "seek 0"}));
-    EXPECT_TRUE(player.bStopped);
-    player.Label13_Click();
+    EXPECT_TRUE(player.stopped());
+    player.pauseResume();
     EXPECT_EQ(engine.state, IMediaEngine::StatePlaying);
     EXPECT_EQ(engine.position, 0);
-    EXPECT_TRUE(player.bStopped);
-    player.Label13_Click();
+    EXPECT_TRUE(player.stopped());
+    player.pauseResume();
     EXPECT_EQ(engine.state, IMediaEngine::StatePaused);
 
     // The engine stopping by itself does not move on while the user stopped...
     engine.state = IMediaEngine::StateStopped;
     engine.position = 10;
-    player.Timer1_Timer();
-    EXPECT_EQ(player.iCurrentSong, 1);
+    player.tick();
+    EXPECT_EQ(player.currentEntry(), 1);
     // ...but a track heard to its end still does.
     engine.state = IMediaEngine::StatePlaying;
     engine.position = 99.6;
-    player.Timer1_Timer();
-    EXPECT_EQ(player.iCurrentSong, 1);
+    player.tick();
+    EXPECT_EQ(player.currentEntry(), 1);
     engine.elapse(0.5);
-    player.Timer1_Timer();
-    EXPECT_EQ(player.iCurrentSong, 2);
+    player.tick();
+    EXPECT_EQ(player.currentEntry(), 2);
 }
 
 TEST_F(PlayerLogic, PauseResumeWithNoFileAsksToPlay)
 {
-    player.Label13_Click();
+    player.pauseResume();
     EXPECT_EQ(engine.log, QStringList{"play"});
     EXPECT_EQ(engine.state, IMediaEngine::StateNoFile);
 }
@@ -172,22 +168,26 @@ TEST_F(PlayerLogic, PauseResumeWithNoFileAsksToPlay)
 TEST_F(PlayerLogic, PlaySongPastTheEndResumesWhatTheEngineHolds)
 {
     add(3);
-    player.PlaySong(2);
-    player.Label13_Click();
+    player.playEntry(2);
+    player.pauseResume();
     ASSERT_EQ(engine.state, IMediaEngine::StatePaused);
-    player.bStopped = true;
-    player.PlaySong(9);
+    player.stop(); // stopped for the player; pause and resume on the engine after it
+    player.pauseResume();
+    player.pauseResume();
+    ASSERT_EQ(engine.state, IMediaEngine::StatePaused);
+    ASSERT_TRUE(player.stopped());
+    player.playEntry(9);
     EXPECT_EQ(engine.state, IMediaEngine::StatePlaying);
     EXPECT_EQ(engine.FileName(), file(2));
-    EXPECT_EQ(player.iCurrentSong, 2);
-    EXPECT_FALSE(player.bStopped);
+    EXPECT_EQ(player.currentEntry(), 2);
+    EXPECT_FALSE(player.stopped());
 }
 
 TEST_F(PlayerLogic, StatusLineForEachState)
 {
     add(1);
     engine.durations[file(1)] = 215.0;
-    player.PlaySong(1);
+    player.playEntry(1);
     const struct { int state; double position; const char *line; } cases[] = {
         {IMediaEngine::StatePlaying, 65.2, "Playing                 1:05/3:35"},
         {IMediaEngine::StatePaused, 10, "Paused                  0:10/3:35"},
@@ -195,20 +195,20 @@ TEST_F(PlayerLogic, StatusLineForEachState)
         {3, 30, "0:30/3:35"},
     };
     for (const auto &c : cases) {
+        player.stop(); // a stopped engine is not a track that ended
         engine.state = c.state;
         engine.position = c.position;
-        player.bStopped = true;
-        player.Timer1_Timer();
+        player.tick();
         EXPECT_EQ(face.status, QString::fromLatin1(c.line)) << c.state;
     }
     engine.state = IMediaEngine::StatePlaying;
     engine.position = 65.2;
-    player.Timer1_Timer();
+    player.tick();
     EXPECT_EQ(face.value, 65.2);
 
     engine.unopenable << file(1);
-    player.SelectSong(1);
-    player.Timer1_Timer();
+    player.selectEntry(1);
+    player.tick();
     EXPECT_EQ(face.status, QStringLiteral("No file selected        0:00/0:00"));
 }
 
@@ -217,16 +217,16 @@ TEST_F(PlayerLogic, APositionNearTheEndIsNoEndOfTrack)
     // The last second of a track is heard: only the engine's own end moves on.
     add(2);
     engine.durations[file(1)] = 215.7;
-    player.PlaySong(1);
+    player.playEntry(1);
     for (double at : {214.51, 215.5, 215.69}) {
         engine.position = at;
-        player.Timer1_Timer();
-        EXPECT_EQ(player.iCurrentSong, 1) << at;
+        player.tick();
+        EXPECT_EQ(player.currentEntry(), 1) << at;
     }
     EXPECT_EQ(engine.opens(), 1);
     engine.state = IMediaEngine::StateStopped;
-    player.Timer1_Timer();
-    EXPECT_EQ(player.iCurrentSong, 2);
+    player.tick();
+    EXPECT_EQ(player.currentEntry(), 2);
     EXPECT_EQ(engine.state, IMediaEngine::StatePlaying);
 }
 
@@ -236,13 +236,13 @@ TEST_F(PlayerLogic, TheEngineIsToldTheNextEntryAndTheFaceFollowsWhenItIsHeard)
     engine.gapless = true;
     engine.durations[file(1)] = 1.0;
     engine.durations[file(2)] = 65.0;
-    player.PlaySong(1);
-    player.Timer1_Timer();
+    player.playEntry(1);
+    player.tick();
     EXPECT_EQ(engine.next, file(2));
     engine.elapse(1.2); // the engine went on by itself
-    EXPECT_EQ(player.iCurrentSong, 1) << "the face follows at the tick";
-    player.Timer1_Timer();
-    EXPECT_EQ(player.iCurrentSong, 2);
+    EXPECT_EQ(player.currentEntry(), 1) << "the face follows at the tick";
+    player.tick();
+    EXPECT_EQ(player.currentEntry(), 2);
     EXPECT_TRUE(rowBold(2));
     EXPECT_FALSE(anyBold(1));
     EXPECT_TRUE(face.nowPlaying.startsWith(QStringLiteral("Current Song: ")));
@@ -252,23 +252,23 @@ TEST_F(PlayerLogic, TheEngineIsToldTheNextEntryAndTheFaceFollowsWhenItIsHeard)
     EXPECT_EQ(engine.next, file(3)) << "and the one after is named at once";
     // After the last entry none follows: the list ends as before.
     engine.elapse(65.0);
-    player.Timer1_Timer();
-    EXPECT_EQ(player.iCurrentSong, 3);
+    player.tick();
+    EXPECT_EQ(player.currentEntry(), 3);
     EXPECT_TRUE(engine.next.isEmpty());
     engine.elapse(100.0);
-    player.Timer1_Timer();
-    EXPECT_TRUE(player.bStopped);
-    EXPECT_EQ(player.iCurrentSong, 1);
+    player.tick();
+    EXPECT_TRUE(player.stopped());
+    EXPECT_EQ(player.currentEntry(), 1);
 }
 
 TEST_F(PlayerLogic, TheNextEntryFollowsTheListAsItChanges)
 {
     add(3);
-    player.PlaySong(1);
-    player.Timer1_Timer();
+    player.playEntry(1);
+    player.tick();
     EXPECT_EQ(engine.next, file(2));
     playlist.clear();
-    player.Timer1_Timer();
+    player.tick();
     EXPECT_TRUE(engine.next.isEmpty()) << "after Clear nothing follows";
     EXPECT_EQ(engine.log.filter(QStringLiteral("next")).size(), 2);
 }
@@ -276,10 +276,10 @@ TEST_F(PlayerLogic, TheNextEntryFollowsTheListAsItChanges)
 TEST_F(PlayerLogic, TrackThatStopsByItselfStartsTheNextWithinOneTick)
 {
     add(3);
-    player.PlaySong(1);
+    player.playEntry(1);
     engine.state = IMediaEngine::StateStopped; // played out
-    player.Timer1_Timer();
-    EXPECT_EQ(player.iCurrentSong, 2);
+    player.tick();
+    EXPECT_EQ(player.currentEntry(), 2);
     EXPECT_EQ(engine.state, IMediaEngine::StatePlaying);
     EXPECT_EQ(face.status, QStringLiteral("Stopped                 0:00/1:40")); // this tick still says stopped
 }
@@ -290,9 +290,9 @@ TEST_F(PlayerLogic, AFreshPlayerWithAddedFilesStartsNothingByItself)
     // are no track end.
     add(3);
     for (int i = 0; i < 4; ++i)
-        player.Timer1_Timer();
+        player.tick();
     EXPECT_TRUE(engine.log.isEmpty());
-    EXPECT_EQ(player.iCurrentSong, 1);
+    EXPECT_EQ(player.currentEntry(), 1);
     EXPECT_EQ(face.status, QStringLiteral("No file selected        0:00/0:00"));
 }
 
@@ -300,12 +300,12 @@ TEST_F(PlayerLogic, UnopenableEntriesAreMovedPast)
 {
     add(3);
     engine.unopenable << file(2);
-    player.PlaySong(1);
+    player.playEntry(1);
     engine.state = IMediaEngine::StateStopped;
     // One tick: 1 ended, so Next opens 2, which cannot be opened; its zero
     // position and duration then count as its end, and Next starts 3.
-    player.Timer1_Timer();
-    EXPECT_EQ(player.iCurrentSong, 3);
+    player.tick();
+    EXPECT_EQ(player.currentEntry(), 3);
     EXPECT_TRUE(engine.log.contains(QStringLiteral("open ") + file(2)));
     EXPECT_EQ(engine.state, IMediaEngine::StatePlaying);
 }
@@ -313,12 +313,12 @@ TEST_F(PlayerLogic, UnopenableEntriesAreMovedPast)
 TEST_F(PlayerLogic, LoadingAListWhilePlayingMovesOnAtTheNextTick)
 {
     add(3);
-    player.PlaySong(3);
-    QObject::connect(&playlist, &PlaylistModel::playlistFileLoaded, [this](int k) { player.SelectSong(k); });
+    player.playEntry(3);
+    QObject::connect(&playlist, &PlaylistModel::playlistFileLoaded, [this](int k) { player.selectEntry(k); });
     Q_EMIT playlist.playlistFileLoaded(1); // what loading a playlist file ends with
     EXPECT_EQ(engine.state, IMediaEngine::StateStopped);
-    player.Timer1_Timer();
-    EXPECT_EQ(player.iCurrentSong, 2);
+    player.tick();
+    EXPECT_EQ(player.currentEntry(), 2);
     EXPECT_EQ(engine.state, IMediaEngine::StatePlaying);
 }
 
@@ -328,13 +328,7 @@ TEST_F(PlayerLogic, LoadingAListWhilePlayingMovesOnAtTheNextTick)
 // opened on the way.
 TEST(PlayerAdvance, AlwaysComesToRest)
 {
-    struct Rig
-    {
-        PlaylistModel list;
-        FakeEngine engine;
-        FakeFace face;
-        Player player{list, engine, face};
-    };
+    using Rig = PlayerRig;
     struct Row
     {
         const char *name;
@@ -346,7 +340,7 @@ TEST(PlayerAdvance, AlwaysComesToRest)
         int maxOpens;
         QList<int> started; // entries that played, in order
     };
-    const auto playFirst = [](Rig &r) { r.player.PlaySong(1); };
+    const auto playFirst = [](Rig &r) { r.player.playEntry(1); };
     QList<int> all30;
     for (int k = 1; k <= 30; ++k)
         all30 << k;
@@ -357,13 +351,13 @@ TEST(PlayerAdvance, AlwaysComesToRest)
          1 + Player::kMaxFailedRun, {}},
         {"files shorter than a second", 3, {}, 0.4, playFirst, 1, 4, {1, 2, 3}},
         {"missing ones between short ones", 4, {2, 3}, 0.4, playFirst, 1, 5, {1, 4}},
-        {"list cleared while playing", 3, {}, 3, [](Rig &r) { r.player.PlaySong(2); r.list.clear(); }, 2, 1, {2}},
-        {"loaded list whose first entry is missing", 3, {1}, 100, [](Rig &r) { r.player.SelectSong(1); }, 1, 1, {}},
+        {"list cleared while playing", 3, {}, 3, [](Rig &r) { r.player.playEntry(2); r.playlist.clear(); }, 2, 1, {2}},
+        {"loaded list whose first entry is missing", 3, {1}, 100, [](Rig &r) { r.player.selectEntry(1); }, 1, 1, {}},
         {"stop during a failure run", 5, {1, 2, 3, 4, 5}, 100,
          [](Rig &r) {
-             r.player.PlaySong(1);
-             r.player.Timer1_Timer();
-             r.player.Label14_Click();
+             r.player.playEntry(1);
+             r.player.tick();
+             r.player.stop();
          },
          2, 2, {}},
     };
@@ -372,7 +366,7 @@ TEST(PlayerAdvance, AlwaysComesToRest)
         Rig r;
         for (int k = 1; k <= row.files; ++k) {
             const QString path = QStringLiteral("/m/%1.wav").arg(k);
-            ASSERT_TRUE(r.list.addFile(path));
+            ASSERT_TRUE(r.playlist.addFile(path));
             r.engine.durations[path] = row.seconds;
             if (row.missing.contains(k))
                 r.engine.unopenable << path;
@@ -383,14 +377,14 @@ TEST(PlayerAdvance, AlwaysComesToRest)
             if (tick == 60)
                 opensAfter30s = r.engine.opens();
             r.engine.elapse(0.5);
-            r.player.Timer1_Timer();
+            r.player.tick();
         }
         QList<int> started;
         for (const QString &path : r.engine.started)
             started << QFileInfo(path).baseName().toInt();
         const std::string log = r.engine.log.join(u',').toStdString();
-        EXPECT_EQ(r.player.iCurrentSong, row.restsAt) << log;
-        EXPECT_TRUE(r.player.bStopped);
+        EXPECT_EQ(r.player.currentEntry(), row.restsAt) << log;
+        EXPECT_TRUE(r.player.stopped());
         EXPECT_NE(r.engine.state, IMediaEngine::StatePlaying);
         EXPECT_LE(r.engine.opens(), row.maxOpens) << log;
         EXPECT_EQ(r.engine.opens(), opensAfter30s) << "still opening files after 30 s: " << log;
@@ -402,9 +396,9 @@ TEST_F(PlayerLogic, AnEntryThatCannotBeOpenedSaysWhyInTheNowPlayingLine)
 {
     add(2);
     engine.unopenable << file(1);
-    player.PlaySong(1);
+    player.playEntry(1);
     EXPECT_EQ(face.nowPlaying, QStringLiteral("Cannot play (file not found): /m/1 by Unknown"));
-    player.Timer1_Timer();
+    player.tick();
     EXPECT_EQ(face.nowPlaying, QStringLiteral("Current Song: /m/2 by Unknown"));
 }
 
@@ -414,90 +408,88 @@ TEST_F(PlayerLogic, AFileSlowToOpenShowsItsLengthOrWhyItFailedOnceKnown)
     engine.slow << file(1) << file(2);
     engine.unopenable << file(2);
     engine.durations[file(1)] = 215.0;
-    player.PlaySong(1);
+    player.playEntry(1);
     EXPECT_EQ(face.nowPlaying, QStringLiteral("Current Song: /m/1 by Unknown"));
     EXPECT_EQ(face.rangeEnd, 0.0);
-    player.Timer1_Timer(); // still opening: nothing has ended, nothing moves on
-    EXPECT_EQ(player.iCurrentSong, 1);
+    player.tick(); // still opening: nothing has ended, nothing moves on
+    EXPECT_EQ(player.currentEntry(), 1);
     EXPECT_EQ(engine.opens(), 1);
     engine.answerOpen();
     EXPECT_EQ(face.rangeEnd, 215.0);
     EXPECT_EQ(engine.state, IMediaEngine::StatePlaying);
 
-    player.PlaySong(2);
+    player.playEntry(2);
     EXPECT_EQ(face.nowPlaying, QStringLiteral("Current Song: /m/2 by Unknown"));
     engine.answerOpen();
     EXPECT_EQ(face.nowPlaying, QStringLiteral("Cannot play (file not found): /m/2 by Unknown"));
-    player.Timer1_Timer(); // passed over as any file that cannot be opened
-    EXPECT_EQ(player.iCurrentSong, 3);
+    player.tick(); // passed over as any file that cannot be opened
+    EXPECT_EQ(player.currentEntry(), 3);
     EXPECT_EQ(engine.state, IMediaEngine::StatePlaying);
 }
 
 TEST_F(PlayerLogic, EngineNoticeShowsForAWhileThenTheSongAgain)
 {
     add(1);
-    player.PlaySong(1);
+    player.playEntry(1);
     engine.notices << QStringLiteral("No sound output: playing silently");
-    player.Timer1_Timer();
+    player.tick();
     EXPECT_EQ(face.nowPlaying, QStringLiteral("No sound output: playing silently"));
     for (int i = 1; i < Player::kNoticeTicks; ++i)
-        player.Timer1_Timer();
+        player.tick();
     EXPECT_EQ(face.nowPlaying, QStringLiteral("No sound output: playing silently"));
-    player.Timer1_Timer();
+    player.tick();
     EXPECT_EQ(face.nowPlaying, QStringLiteral("Current Song: /m/1 by Unknown"));
 }
 
 TEST_F(PlayerLogic, TitleRotatesOneCharacterPerTick)
 {
-    player.bScrollTitle = true;
-    player.sFormTitle = QStringLiteral("abc");
+    player.setScrollTitle(true);
+    player.setTitleText(QStringLiteral("abc"));
     QStringList titles;
     for (int i = 0; i < 3; ++i) {
-        player.Timer1_Timer();
+        player.tick();
         titles << face.title;
     }
     EXPECT_EQ(titles, (QStringList{"bca", "cab", "abc"}));
-    player.sFormTitle = QString::fromUtf8("\U0001F3B5x");
-    player.Timer1_Timer();
+    player.setTitleText(QString::fromUtf8("\U0001F3B5x"));
+    player.tick();
     EXPECT_EQ(face.title, QString::fromUtf8("x\U0001F3B5"));
 }
 
 TEST_F(PlayerLogic, ViewToggleAndClose)
 {
-    player.Label10_Click();
+    player.toggleCompact();
     EXPECT_EQ(face.height, Player::kCompactHeight);
-    player.Label10_Click();
+    player.toggleCompact();
     EXPECT_EQ(face.height, Player::kFullHeight);
     face.height = 4000;
-    player.Label10_Click();
+    player.toggleCompact();
     EXPECT_EQ(face.height, Player::kFullHeight);
-    player.Label4_Click();
+    player.close();
     EXPECT_TRUE(face.closed);
 }
 
 TEST_F(PlayerLogic, SlidersDriveTheEngine)
 {
-    player.volumeSliderMoved(-3000);
+    player.setVolume(-3000);
     EXPECT_EQ(engine.volume, -3000);
-    player.balanceSliderMoved(0);
+    player.setBalance(0);
     EXPECT_EQ(engine.balance, 0);
 
-    face.percent = 50; // no file: duration 0
-    player.HCSSlider1_Moved();
+    player.seekToPercent(50); // no file: duration 0
     EXPECT_EQ(engine.position, 0);
 
     add(2);
     engine.durations[file(1)] = 200;
-    player.PlaySong(1);
-    player.HCSSlider1_Moved();
+    player.playEntry(1);
+    player.seekToPercent(50);
     EXPECT_EQ(engine.position, 100);
-    face.percent = 100;
-    player.HCSSlider1_Moved();
+    player.seekToPercent(100);
     EXPECT_EQ(engine.position, 200);
-    player.Timer1_Timer();
+    player.tick();
     engine.elapse(0.1); // at the end: the engine stops, and the tick moves on
-    player.Timer1_Timer();
-    EXPECT_EQ(player.iCurrentSong, 2);
+    player.tick();
+    EXPECT_EQ(player.currentEntry(), 2);
 }
 
 TEST(FormatTime, Examples)

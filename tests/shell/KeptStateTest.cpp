@@ -177,7 +177,7 @@ TEST_F(KeptState, ThePlaylistComesBackWithItsCurrentEntryAndNothingPlays)
             w->Form_Load();
             for (const QString &p : paths)
                 w->playlist().addFile(p);
-            w->player().SelectSong(2);
+            w->player().selectEntry(2);
             w->bSavePlaylist = c.savePlaylist;
             w->bSaveSettings = c.saveSettings;
             w->close();
@@ -195,7 +195,7 @@ TEST_F(KeptState, ThePlaylistComesBackWithItsCurrentEntryAndNothingPlays)
         EXPECT_TRUE(w->playlist().isBold(2, PlaylistModel::TitleColumn));
         EXPECT_EQ(engine->log, QStringList({QStringLiteral("open /m/b.mid")})); // opened once, never started
         for (int tick = 0; tick < 4; ++tick)
-            w->player().Timer1_Timer();
+            w->player().tick();
         EXPECT_TRUE(engine->started.isEmpty());
         EXPECT_EQ(engine->PlayState(), IMediaEngine::StateStopped);
         EXPECT_TRUE(w->bStopped());
@@ -239,7 +239,7 @@ TEST_F(KeptState, WhatTheUserChangedIsAllThereAfterARestart)
         w->move(123, 45);
         nextOpen = dir.filePath("music/x.wav");
         w->Label5_Click();
-        w->player().SelectSong(3);
+        w->player().selectEntry(3);
         settings = w->currentSettings();
         state = w->currentUserState();
         listFont = w->lstPlayList1->font();

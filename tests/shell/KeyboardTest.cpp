@@ -64,7 +64,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(w.get(), 5000));
         w->selectRow(2);
         if (start != Start::Fresh) {
-            w->player().PlaySong(2);
+            w->player().playEntry(2);
             engine->position = 20;
         }
         if (start == Start::Paused)

@@ -115,11 +115,11 @@ TEST_F(OpenPaths, TheWindowTitleNamesTheCurrentEntry)
     EXPECT_EQ(w->sFormTitle(), QStringLiteral("Velmora Player"));
     w->playlist().addFile(QStringLiteral("/m/one.wav"));
     w->playlist().addFile(QStringLiteral("/m/two.wav"));
-    w->player().PlaySong(2);
+    w->player().playEntry(2);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("/m/two - Unknown"));
     w->playlist().setTitle(2, QStringLiteral("Renamed")); // File Info rewrites the row; the title waits for the next change
     EXPECT_EQ(w->windowTitle(), QStringLiteral("/m/two - Unknown"));
-    w->player().imgNext_Click(); // after the last: entry 1 loaded, not playing
+    w->player().next(); // after the last: entry 1 loaded, not playing
     EXPECT_EQ(w->windowTitle(), QStringLiteral("/m/one - Unknown"));
 }
 

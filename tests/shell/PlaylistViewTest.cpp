@@ -57,7 +57,7 @@ TEST_F(PlaylistView, FiveDigitNumbersAndThirtyCharacterTagsShowWhole)
     for (const QString &p : paths)
         ASSERT_TRUE(w->playlist().addFile(p));
     ASSERT_TRUE(w->playlist().addFile(taggedMp3(QStringLiteral("georgia.mp3"), title, artist)));
-    w->player().SelectSong(10000); // bold, as the current entry is
+    w->player().selectEntry(10000); // bold, as the current entry is
     w->show();
     QCoreApplication::processEvents();
 
@@ -82,7 +82,7 @@ TEST_F(PlaylistView, NumberColumnFollowsTheRowCountAndTheFont)
     int widthAt9 = 0;
     for (int i = 1; i <= 100; ++i) {
         w->playlist().addFile(QStringLiteral("/m/%1.wav").arg(i));
-        w->player().SelectSong(i);
+        w->player().selectEntry(i);
         EXPECT_GE(view->columnWidth(0), cellNeeds(view, w->playlist().index(i - 1, 0))) << i;
         if (i == 9)
             widthAt9 = view->columnWidth(0);
@@ -229,7 +229,7 @@ TEST_F(PlaylistView, TheWindowsLinesNeverCutALetter)
 
     // A long now-playing line shows its artist.
     w->playlist().addFile(taggedMp3(QStringLiteral("long.mp3"), "Georgia On My Mind (Live 1964)", "Ray Charles"));
-    w->player().SelectSong(1);
+    w->player().selectEntry(1);
     EXPECT_EQ(w->Label1->text(), QStringLiteral("Current Song: Georgia On My Mind (Live 1964) by Ray Charles"));
     EXPECT_TRUE(fits(w->Label1));
     EXPECT_TRUE(w->Label1->shownText().startsWith(QStringLiteral("Current Song: Georgia"))) << w->Label1->shownText().toStdString();
@@ -241,7 +241,7 @@ TEST_F(PlaylistView, TheWindowsLinesNeverCutALetter)
     engine->state = IMediaEngine::StatePlaying;
     engine->position = 65;
     engine->duration = 100;
-    w->player().Timer1_Timer();
+    w->player().tick();
     EXPECT_EQ(w->Label2->text(), QStringLiteral("Playing                 1:05/1:40"));
     EXPECT_TRUE(fits(w->Label2));
     EXPECT_TRUE(w->Label2->shownText().endsWith(QStringLiteral("1:05/1:40"))) << w->Label2->shownText().toStdString();
@@ -249,7 +249,7 @@ TEST_F(PlaylistView, TheWindowsLinesNeverCutALetter)
     huge.setPointSize(40);
     w->Label2->setFont(huge);
     engine->state = IMediaEngine::StateStopped;
-    w->player().Timer1_Timer();
+    w->player().tick();
     const QFontMetrics shrunk(w->Label2->shownFont());
     EXPECT_LE(shrunk.horizontalAdvance(QStringLiteral("0:00/0:00")), w->Label2->contentsRect().width());
     EXPECT_LE(shrunk.height(), w->Label2->contentsRect().height());

@@ -162,7 +162,7 @@ TEST_F(Window, TransportClickAreasDriveThePlayer)
     EXPECT_EQ(w->height(), 346);
 
     engine->position = 65.2;
-    w->player().Timer1_Timer();
+    w->player().tick();
     EXPECT_EQ(w->Label2->text(), QStringLiteral("Playing                 1:05/1:40"));
     EXPECT_DOUBLE_EQ(w->HCSSlider1->value(), 65.2);
 
@@ -217,7 +217,7 @@ TEST_F(Window, NulPaddingOfTagFieldsIsKeptButNotShown)
     ASSERT_TRUE(w->playlist().addFile(path));
     EXPECT_EQ(w->playlist().title(1), QStringLiteral("Title") + QChar(u'\0') + QStringLiteral("old") + QString(21, QChar(u'\0')));
     EXPECT_EQ(w->playlist().index(0, 1).data().toString(), QStringLiteral("Title"));
-    w->player().SelectSong(1);
+    w->player().selectEntry(1);
     EXPECT_EQ(w->Label1->text(), QStringLiteral("Current Song: Title by Band"));
 }
 
@@ -243,7 +243,7 @@ TEST_F(Window, RealEngineMovesToTheNextFileWhenOneEnds)
     writeTone(a, 2.2);
     writeTone(b, 3.0);
     auto w = realEngineWindow({a, b});
-    w->player().PlaySong(1);
+    w->player().playEntry(1);
     ASSERT_EQ(w->MediaPlayer1().PlayState(), IMediaEngine::StatePlaying);
     QElapsedTimer clock;
     clock.start();
@@ -265,7 +265,7 @@ TEST_F(Window, ThumbDragCoalescesSeeksAndTheLastOneWins)
     auto w = makeWindow(install);
     w->playlist().addFile(QStringLiteral("/m/1.wav"));
     engine->durations[QStringLiteral("/m/1.wav")] = 200;
-    w->player().PlaySong(1);
+    w->player().playEntry(1);
     engine->log.clear();
     for (int percent = 1; percent <= 40; ++percent) {
         w->HCSSlider1->setValue(2.0 * percent);
@@ -285,7 +285,7 @@ TEST_F(Window, RealEngineAdvanceComesToRest)
     writeTone(shortA, 0.4);
     writeTone(shortB, 0.6);
     auto w = realEngineWindow({dir.filePath("gone.wav"), shortA, dir.filePath("gone.mp3"), shortB});
-    w->player().PlaySong(1);
+    w->player().playEntry(1);
     EXPECT_TRUE(w->Label1->text().startsWith(QStringLiteral("Cannot play (file not found): "))) << w->Label1->text().toStdString();
 
     QStringList played;
@@ -327,11 +327,11 @@ TEST_F(Window, OpeningAPlaylistWhilePlayingAppendsWithoutInterrupting)
         w->Timer1->stop();
         for (const char *f : {"/m/1.wav", "/m/2.wav", "/m/3.wav"})
             w->playlist().addFile(QString::fromLatin1(f));
-        w->player().PlaySong(2);
+        w->player().playEntry(2);
         if (before == Before::Paused)
             engine->Pause();
         if (before == Before::Stopped)
-            w->player().Label14_Click();
+            w->player().stop();
         const qsizetype calls = engine->log.size();
         nextOpen = list;
         w->Label5_Click();

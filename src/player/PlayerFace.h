@@ -9,18 +9,17 @@ class PlayerFace
 public:
     virtual ~PlayerFace() = default;
 
-    virtual void setNowPlaying(const QString &text) = 0; // the current-song line
+    // The current-song line; `keptTail` (" by " and the artist, or empty) is
+    // its end that stays in view when the line must be shortened.
+    virtual void setNowPlaying(const QString &text, const QString &keptTail) = 0;
     virtual void setStatusLine(const QString &text) = 0; // state and times
-    // The selected playlist row, 1-based; 0 when none is selected.
-    virtual int selectedRow() const = 0;
     // Selects row k and scrolls the playlist so that it is visible.
     virtual void selectRow(int k) = 0;
     virtual void redrawPlaylist() = 0;
 
-    // The position slider: scale, thumb, and where the user put the thumb.
+    // The position slider: scale and thumb.
     virtual void setPositionRange(double end, int start) = 0;
     virtual void setPositionValue(double seconds) = 0;
-    virtual int positionPercent() const = 0;
 
     // Outer height of the window in twips.
     virtual int windowHeightTwips() const = 0;

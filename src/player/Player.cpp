@@ -1,0 +1,349 @@
+#include "Player.h"
+
+#include "FormatTime.h"
+#include "IMediaEngine.h"
+#include "PlayerFace.h"
+#include "PlaylistModel.h"
+#include "ShownText.h"
+
+#include <algorithm>
+
+
+Player::Player(PlaylistModel &playlist, IMediaEngine &engine, PlayerFace &face, QObject *parent)
+    : QObject(parent), m_playlist(playlist), m_engine(engine), m_face(face)
+{
+    m_engine.setOpenedCallback([this] { fileOpened(); });
+}
+
+Player::~Player()
+{
+    m_engine.setOpenedCallback({});
+}
+
+void Player::setBoldRow(int entry, bool bold)
+{
+    if (entry < 1 || entry > m_playlist.rowCount())
+        return; // the current entry may be one that was removed
+    m_playlist.setBold(entry, PlaylistModel::NumberColumn, bold);
+    m_playlist.setBold(entry, PlaylistModel::TitleColumn, bold);
+    m_playlist.setBold(entry, PlaylistModel::ArtistColumn, bold);
+}
+
+void Player::startFresh()
+{
+    m_stopped = true;
+    m_currentEntry = 1;
+}
+
+void Player::selectEntry(int entry)
+{
+    loadEntry(entry);
+    tellState();
+}
+
+void Player::loadEntry(int entry)
+{
+    if (entry > m_playlist.rowCount())
+        return;
+    m_engine.setFileName(m_playlist.path(entry));
+    m_toldToStop = true;
+    m_announced = 0; // the engine forgets the next file with a new one
+    m_announcedPath.clear();
+    showCurrent(entry);
+}
+
+void Player::showCurrent(int entry)
+{
+    setBoldRow(m_currentEntry, false);
+    m_currentEntry = entry;
+    showNowPlaying(entry);
+    m_titleText = nowPlayingTitle(m_playlist.title(entry), m_playlist.artist(entry));
+    if (!m_scrollTitle)
+        m_face.setWindowTitle(m_titleText); // a rotating title is set by the tick
+    m_face.setPositionRange(m_engine.Duration(), 0);
+    m_face.selectRow(entry);
+    setBoldRow(entry, true);
+    m_face.redrawPlaylist();
+    emit currentEntryChanged(entry);
+}
+
+void Player::showNowPlaying(int entry)
+{
+    // Each field as the list shows it: up to its first NUL, so the artist still follows the title.
+    m_nowPlayingTail = QStringLiteral(" by ") + shown::text(m_playlist.artist(entry));
+    const QString song = shown::text(m_playlist.title(entry)) + m_nowPlayingTail;
+    const QString whyNot = m_engine.PlayState() == IMediaEngine::StateNoFile ? m_engine.lastError() : QString();
+    // A file that cannot be played says so, and why, where its name would stand.
+    m_nowPlaying = whyNot.isEmpty() ? QStringLiteral("Current Song: ") + song
+                                    : QStringLiteral("Cannot play (%1): ").arg(whyNot) + song;
+    m_noticeTicks = 0;
+    m_face.setNowPlaying(m_nowPlaying, m_nowPlayingTail);
+}
+
+void Player::fileOpened()
+{
+    // A file that took its time to open: its length, and why it failed, are known now.
+    const bool same = m_currentEntry >= 1 && m_currentEntry <= m_playlist.rowCount()
+        && m_playlist.path(m_currentEntry) == m_engine.FileName();
+    if (same)
+        showNowPlaying(m_currentEntry);
+    m_face.setPositionRange(m_engine.Duration(), 0);
+    if (same)
+        emit currentEntryChanged(m_currentEntry);
+    tellState();
+}
+
+void Player::playEntry(int entry)
+{
+    loadEntry(entry < 1 ? 1 : entry); // the state is told once, after Play
+    if (!m_engine.FileName().isEmpty()) {
+        m_engine.Play();
+        if (m_stopped)
+            m_failedRun = 0; // a fresh start may pass over entries again
+        m_stopped = false;
+    }
+    tellState();
+}
+
+void Player::playSelected()
+{
+    const QModelIndexList rows = m_selection ? m_selection->selectedRows() : QModelIndexList();
+    if (!rows.isEmpty())
+        playEntry(rows.first().row() + 1);
+    else if (m_playlist.rowCount() > 0)
+        playEntry(m_currentEntry); // nothing selected: the current entry
+}
+
+void Player::pauseResume()
+{
+    if (m_engine.PlayState() == IMediaEngine::StatePlaying)
+        m_engine.Pause();
+    else
+        m_engine.Play();
+    tellState();
+}
+
+void Player::stop()
+{
+    m_engine.Stop();
+    m_toldToStop = true;
+    m_engine.setCurrentPosition(0.0);
+    m_stopped = true;
+    tellState();
+}
+
+void Player::previous()
+{
+    if (m_currentEntry == 1)
+        playEntry(m_playlist.rowCount());
+    else
+        playEntry(m_currentEntry - 1);
+}
+
+void Player::next()
+{
+    // After the last entry, and also when the current entry is gone (the list
+    // was cleared or cut short), stop with entry 1 loaded: going "past" a
+    // missing entry would only start the engine's old file again.
+    if (m_currentEntry >= m_playlist.rowCount()) {
+        m_stopped = true;
+        selectEntry(1);
+    } else {
+        playEntry(m_currentEntry + 1);
+    }
+}
+
+void Player::toggleCompact()
+{
+    m_face.setWindowHeightTwips(m_face.windowHeightTwips() == kFullHeight ? kCompactHeight : kFullHeight);
+}
+
+void Player::close() { m_face.closeWindow(); }
+
+void Player::play()
+{
+    const int state = m_engine.PlayState();
+    if (state == IMediaEngine::StatePlaying)
+        return;
+    if (state == IMediaEngine::StatePaused)
+        pauseResume();
+    else
+        playSelected();
+}
+
+void Player::pause()
+{
+    if (m_engine.PlayState() == IMediaEngine::StatePlaying)
+        pauseResume();
+}
+
+void Player::playPause()
+{
+    const int state = m_engine.PlayState();
+    if (state == IMediaEngine::StatePlaying || state == IMediaEngine::StatePaused)
+        pauseResume();
+    else
+        playSelected();
+}
+
+bool Player::canSeek() const
+{
+    const int state = m_engine.PlayState();
+    return state == IMediaEngine::StatePlaying || state == IMediaEngine::StatePaused;
+}
+
+void Player::seekBy(double seconds)
+{
+    if (canSeek())
+        seekTo(m_engine.CurrentPosition() + seconds);
+}
+
+void Player::seekTo(double seconds)
+{
+    if (!canSeek())
+        return;
+    const double target = std::clamp(seconds, 0.0, m_engine.Duration());
+    m_engine.setCurrentPosition(target);
+    m_face.setPositionValue(target);
+    emit positionJumped(target);
+}
+
+void Player::seekToPercent(int percent)
+{
+    const double target = m_engine.Duration() * (percent / 100.0);
+    m_engine.setCurrentPosition(target);
+    emit positionJumped(m_engine.CurrentPosition());
+}
+
+void Player::tellState()
+{
+    const int state = m_engine.PlayState();
+    if (state == m_toldState)
+        return;
+    m_toldState = state;
+    emit stateChanged(state);
+}
+
+QString Player::statusWord(int playState)
+{
+    switch (playState) {
+    case IMediaEngine::StateStopped: return QStringLiteral("Stopped                 ");
+    case IMediaEngine::StatePaused: return QStringLiteral("Paused                  ");
+    case IMediaEngine::StatePlaying: return QStringLiteral("Playing                 ");
+    case IMediaEngine::StateNoFile: return QStringLiteral("No file selected        ");
+    default: return QString();
+    }
+}
+
+void Player::tick()
+{
+    // The engine went on by itself into the entry named to it: that entry is
+    // heard now, and becomes the current one.
+    if (m_engine.takeMovedOn()) {
+        int k = m_announced;
+        if (k < 1 || k > m_playlist.rowCount() || m_playlist.path(k) != m_engine.FileName()) {
+            // The list changed since: the entry that holds the file.
+            k = 0;
+            for (int row = 1; row <= m_playlist.rowCount() && k == 0; ++row)
+                if (m_playlist.path(row) == m_engine.FileName())
+                    k = row;
+        }
+        m_announced = 0;
+        m_announcedPath.clear();
+        if (k >= 1)
+            showCurrent(k);
+    }
+    const int state = m_engine.PlayState();
+    // Playing at the last tick and stopped now, with no word from the player:
+    // the track was heard to its end. That moves on even after a Stop that
+    // Pause/Resume started again (still stopped for the player), as the end of a track
+    // always has.
+    const bool playedOut = state == IMediaEngine::StateStopped && m_lastState == IMediaEngine::StatePlaying
+        && !m_toldToStop;
+    m_toldToStop = false;
+    if (state == IMediaEngine::StateStopped && (!m_stopped || playedOut))
+        next(); // the track ended by itself
+    const QString word = statusWord(state);
+    if (state == IMediaEngine::StatePlaying)
+        m_face.setPositionValue(m_engine.CurrentPosition());
+
+    if (m_scrollTitle) {
+        if (!m_titleText.isEmpty()) {
+            // One character (a whole surrogate pair) moves from the front to the end.
+            const int n = m_titleText.at(0).isHighSurrogate() && m_titleText.size() > 1 ? 2 : 1;
+            m_titleText = m_titleText.mid(n) + m_titleText.left(n);
+        }
+        m_face.setWindowTitle(m_titleText);
+    }
+
+    if (m_engine.PlayState() != IMediaEngine::StateStopped && m_engine.PlayState() != IMediaEngine::StateNoFile)
+        m_face.setStatusLine(word + FormatTime(m_engine.CurrentPosition()) + u'/' + FormatTime(m_engine.Duration()));
+    else
+        m_face.setStatusLine(word + QStringLiteral("0:00/0:00"));
+
+    showEngineNotice();
+    advanceIfEnded();
+    announceNext();
+    m_lastState = m_engine.PlayState();
+    tellState();
+}
+
+void Player::announceNext()
+{
+    // Only while playing: a paused or stopped player keeps what it said.
+    if (m_stopped || m_engine.PlayState() != IMediaEngine::StatePlaying)
+        return;
+    // What Next would start: the following entry; none after the last.
+    const int following = m_currentEntry >= 1 && m_currentEntry < m_playlist.rowCount() ? m_currentEntry + 1 : 0;
+    const QString path = following > 0 ? m_playlist.path(following) : QString();
+    if (following == m_announced && path == m_announcedPath)
+        return;
+    m_announced = following;
+    m_announcedPath = path;
+    m_engine.setNextFileName(path);
+}
+
+void Player::advanceIfEnded()
+{
+    // An engine that was never given a file has nothing to end.
+    if (m_engine.FileName().isEmpty())
+        return;
+    if (m_engine.PlayState() == IMediaEngine::StateNoFile) {
+        // The current entry could not be opened: pass over it, unless the user
+        // stopped or a whole run of entries failed (then stop for good).
+        if (m_stopped)
+            return;
+        if (m_failedRun >= kMaxFailedRun) {
+            m_stopped = true;
+            return;
+        }
+        ++m_failedRun;
+        next();
+        return;
+    }
+    // The end of a track is the engine's: it stops after the last frame has
+    // been heard (or goes on into the next entry by itself), and the stopped
+    // state above moves on.
+    m_failedRun = 0;
+}
+
+void Player::showEngineNotice()
+{
+    const QString notice = m_engine.takeNotice();
+    if (!notice.isEmpty()) {
+        m_face.setNowPlaying(notice, QString());
+        m_noticeTicks = kNoticeTicks;
+    } else if (m_noticeTicks > 0 && --m_noticeTicks == 0) {
+        m_face.setNowPlaying(m_nowPlaying, m_nowPlayingTail);
+    }
+}
+
+void Player::setVolume(int hundredthsDb)
+{
+    const int before = m_engine.Volume();
+    m_engine.setVolume(hundredthsDb);
+    if (m_engine.Volume() != before)
+        emit volumeChanged(m_engine.Volume());
+}
+
+void Player::setBalance(int balance) { m_engine.setBalance(balance); }
