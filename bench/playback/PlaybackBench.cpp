@@ -308,7 +308,7 @@ int play(const QString& path, double seconds)
     QElapsedTimer t;
     t.start();
     // Poll like the window's status timer does, twice a second.
-    while (t.elapsed() < seconds * 1000 && engine.PlayState() == 2) {
+    while (t.elapsed() < seconds * 1000 && (engine.poll(), engine.PlayState()) == 2) {
         QThread::msleep(500);
         (void)engine.CurrentPosition();
     }

@@ -1,7 +1,9 @@
 #pragma once
-// What the player window asks of a media engine. Every call comes from the UI
-// thread; every getter is a fresh answer. The window is tested against a
-// scripted implementation of this interface, the program uses MediaPlayer.
+// What the player asks of a media engine. Every call comes from the UI
+// thread. Getters change nothing: what playback did by itself (a track heard
+// to its end, the next file begun) is taken in by poll(), which the player's
+// tick calls, and by every command. The player is tested against a scripted
+// implementation of this interface, the program uses MediaPlayer.
 
 #include <QString>
 
@@ -16,6 +18,11 @@ public:
     static constexpr int StateNoFile = 6; // nothing opened, or the last file could not be opened
 
     virtual ~IMediaEngine() = default;
+
+    // Takes in what playback did by itself since the last look: a track heard
+    // to its end stops (back at 0), the next file begun becomes the current
+    // one (takeMovedOn), a lost sound device is replaced.
+    virtual void poll() {}
 
     // The path last set, also when it could not be opened; the empty text if none was ever set.
     virtual QString FileName() const = 0;
@@ -38,9 +45,9 @@ public:
     // end; the empty text for none. The engine opens it ahead of time; one
     // that cannot be opened is as none. Setting the file name forgets it.
     virtual void setNextFileName(const QString& /*path*/) {}
-    // True once after playback moved on by itself into the file named by
-    // setNextFileName, as its first frame was heard: FileName(), Duration()
-    // and CurrentPosition() then describe that file.
+    // True once after poll() found that playback moved on by itself into the
+    // file named by setNextFileName: FileName(), Duration() and
+    // CurrentPosition() then describe that file.
     virtual bool takeMovedOn() { return false; }
 
     // Starts the opened file; after Pause resumes where it paused, after Stop
@@ -49,9 +56,9 @@ public:
     virtual void Pause() = 0;
     // Halts playback and returns to the start.
     virtual void Stop() = 0;
-    // 0 stopped, 1 paused, 2 playing, 6 no file opened. A file that plays to
-    // its last frame by itself, with no next file, is stopped with its
-    // position back at 0.
+    // 0 stopped, 1 paused, 2 playing, 6 no file opened. A file that has
+    // played to its last frame by itself, with no next file, is stopped with
+    // its position back at 0 from the next poll() on.
     virtual int PlayState() const = 0;
 
     // Seconds from the start of what the listener hears; 0 with no file opened.

@@ -111,7 +111,6 @@ std::unique_ptr<RateConverter> MediaPlayer::converterFor(Decoder& decoder) const
 
 bool MediaPlayer::takeMovedOn()
 {
-    settle();
     return std::exchange(m_movedOn, false);
 }
 
@@ -121,7 +120,7 @@ void MediaPlayer::Play()
         m_pending->wantState = StatePlaying;
         return;
     }
-    settle();
+    poll();
     const int state = m_state.load();
     if (state == StateNoFile || state == StatePlaying)
         return;
@@ -167,7 +166,7 @@ void MediaPlayer::Pause()
             m_pending->wantState = StatePaused;
         return;
     }
-    settle();
+    poll();
     if (m_state.load() != StatePlaying)
         return;
     const bool deepOutput = output().queuesOnlySound();
@@ -194,7 +193,7 @@ void MediaPlayer::Stop()
         m_pending->wantState = StateStopped;
         return;
     }
-    settle();
+    poll();
     if (m_state.load() == StateNoFile)
         return;
     if (m_state.load() == StatePlaying)
@@ -212,13 +211,11 @@ int MediaPlayer::PlayState() const
 {
     if (m_pending)
         return m_pending->wantState;
-    settle();
     return m_state.load();
 }
 
 double MediaPlayer::CurrentPosition() const
 {
-    settle();
     if (m_state.load() == StateNoFile || m_format.sampleRate <= 0)
         return 0.0;
     return double(heardFrame()) / m_format.sampleRate;
@@ -226,7 +223,7 @@ double MediaPlayer::CurrentPosition() const
 
 void MediaPlayer::setCurrentPosition(double seconds)
 {
-    settle();
+    poll();
     if (m_state.load() == StateNoFile || !std::isfinite(seconds))
         return;
     const int64_t frame = std::clamp<int64_t>(std::llround(seconds * m_format.sampleRate), 0, m_length);
@@ -331,25 +328,24 @@ int64_t MediaPlayer::heardFrame() const
     std::lock_guard lock(m_work);
     const Heard h = heard();
     if (m_next && h.serial == m_next->serial)
-        return 0; // the next file's first frames; settle() makes it the current one
+        return 0; // the next file's first frames; poll() makes it the current one
     return std::clamp<int64_t>(std::llround(h.frame), 0, m_length);
 }
 
-void MediaPlayer::settle() const
+void MediaPlayer::poll()
 {
-    auto* self = const_cast<MediaPlayer*>(this);
-    self->adoptNext();
+    adoptNext();
     const int state = m_state.load();
     if (state != StatePlaying) {
         // A fade-out by the audio thread has gone to the output: nothing more to pull.
         if (m_outputRunning && !m_fadeOutPending.load() && !output().queuesOnlySound()) {
-            self->output().setPaused(true);
-            self->m_outputRunning = false;
+            output().setPaused(true);
+            m_outputRunning = false;
         }
         return;
     }
     // A server that went away is noticed at the next look, not only by the timer.
-    if (self->replaceLostDevice())
+    if (replaceLostDevice())
         return;
     bool ended = false;
     std::unique_ptr<Track> old;
@@ -357,13 +353,13 @@ void MediaPlayer::settle() const
         std::lock_guard lock(m_work);
         Heard h = heard();
         if (m_next && h.serial == m_next->serial) {
-            old = self->moveOnTo();
+            old = moveOnTo();
             h = heard();
         }
         ended = h.ended;
     }
     if (ended)
-        self->finishTrack();
+        finishTrack();
 }
 
 std::unique_ptr<MediaPlayer::Track> MediaPlayer::moveOnTo()

@@ -90,6 +90,7 @@ public:
     ~MediaPlayer() override;
 
     QString FileName() const override;
+    void poll() override;
     void setFileName(const QString& path) override;
     bool opening() const override { return m_pending.has_value(); }
     void setOpenedCallback(std::function<void()> opened) override { m_onOpened = std::move(opened); }
@@ -183,7 +184,6 @@ private:
     // m_work held: a new generation, rendering `track` from `frame` (the UI acts as producer, the thread waits).
     void restartAt(Track* track, int64_t frame);
     Heard heard() const; // m_work held
-    void settle() const; // notices a track that has been heard to its end, or the next one begun
     void finishTrack();
     std::unique_ptr<Track> moveOnTo(); // m_work held: the next track is heard; returns the old one
     // Halts what plays with a fade: through the output's queue when it can, else by the audio thread.

@@ -25,7 +25,7 @@ std::unique_ptr<MediaPlayer::Track> MediaPlayer::makeTrack(const QString& path, 
 void MediaPlayer::setFileName(const QString& path)
 {
     const auto waitUntil = std::chrono::steady_clock::now() + m_openWait; // for the caller, all told
-    settle();
+    poll();
     if (m_state.load() == StatePlaying)
         fadeOutNow(true);
     m_playing.store(false);

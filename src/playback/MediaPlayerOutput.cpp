@@ -25,7 +25,7 @@ bool MediaPlayer::replaceLostDevice()
 
 void MediaPlayer::maintainOutput()
 {
-    settle();
+    poll();
     const Clock::time_point now = m_now();
     if (m_state.load() == StatePlaying) {
         if (replaceLostDevice()) {

@@ -114,9 +114,15 @@ void Player::playSelected()
         playEntry(m_currentEntry); // nothing selected: the current entry
 }
 
+int Player::freshState()
+{
+    m_engine.poll();
+    return m_engine.PlayState();
+}
+
 void Player::pauseResume()
 {
-    if (m_engine.PlayState() == IMediaEngine::StatePlaying)
+    if (freshState() == IMediaEngine::StatePlaying)
         m_engine.Pause();
     else
         m_engine.Play();
@@ -162,7 +168,7 @@ void Player::close() { m_face.closeWindow(); }
 
 void Player::play()
 {
-    const int state = m_engine.PlayState();
+    const int state = freshState();
     if (state == IMediaEngine::StatePlaying)
         return;
     if (state == IMediaEngine::StatePaused)
@@ -173,13 +179,13 @@ void Player::play()
 
 void Player::pause()
 {
-    if (m_engine.PlayState() == IMediaEngine::StatePlaying)
+    if (freshState() == IMediaEngine::StatePlaying)
         pauseResume();
 }
 
 void Player::playPause()
 {
-    const int state = m_engine.PlayState();
+    const int state = freshState();
     if (state == IMediaEngine::StatePlaying || state == IMediaEngine::StatePaused)
         pauseResume();
     else
@@ -194,12 +200,14 @@ bool Player::canSeek() const
 
 void Player::seekBy(double seconds)
 {
+    m_engine.poll();
     if (canSeek())
         seekTo(m_engine.CurrentPosition() + seconds);
 }
 
 void Player::seekTo(double seconds)
 {
+    m_engine.poll();
     if (!canSeek())
         return;
     const double target = std::clamp(seconds, 0.0, m_engine.Duration());
@@ -237,6 +245,7 @@ QString Player::statusWord(int playState)
 
 void Player::tick()
 {
+    m_engine.poll();
     // The engine went on by itself into the entry named to it: that entry is
     // heard now, and becomes the current one.
     if (m_engine.takeMovedOn()) {

@@ -136,6 +136,8 @@ private:
     // The pass over entries that could not be opened.
     void advanceIfEnded();
     void showEngineNotice();
+    // The engine's state once it has taken in what playback did by itself; for commands that choose by it.
+    int freshState();
     // Emits stateChanged when the engine's state differs from the last one told.
     void tellState();
 

@@ -142,7 +142,7 @@ bool plays(const QString &path)
     engine.setFileName(path);
     engine.Play();
     clock->advanceSeconds(0.1);
-    return engine.lastError().isEmpty() && engine.PlayState() == 2 && engine.CurrentPosition() > 0.05;
+    return engine.lastError().isEmpty() && polledState(engine) == 2 && engine.CurrentPosition() > 0.05;
 }
 
 TEST_F(ByteNames, ScannedReadPlayedAndSavedByteForByte)

@@ -285,17 +285,17 @@ TEST_P(GaplessTest, FilesFollowOneAnotherWholeAndWithoutAGap)
     size_t nextNamed = 2;
     QStringList heardFiles{engine.FileName()};
     int64_t frames = 0;
-    while (engine.PlayState() == 2 && frames < 5 * kRate) {
+    while (polledState(engine) == 2 && frames < 5 * kRate) {
         device->advance(256);
         frames += 256;
-        if (engine.takeMovedOn()) {
+        if (polledMovedOn(engine)) {
             heardFiles << engine.FileName();
             EXPECT_LT(engine.CurrentPosition(), 256.0 / kRate + 1e-9) << "moved on late";
             if (nextNamed < std::size(files))
                 engine.setNextFileName(files[nextNamed++].path);
         }
     }
-    ASSERT_EQ(engine.PlayState(), 0);
+    ASSERT_EQ(polledState(engine), 0);
     EXPECT_EQ(heardFiles, (QStringList{files[0].path, files[1].path, files[2].path}));
 
     const auto& h = device->heard();
@@ -345,16 +345,16 @@ TEST(MidiEnding, TheLastNoteRingsOutBeforeTheEnd)
     ManualClockOutput* device = out.get();
     MediaPlayer engine(std::move(out));
     engine.setFileName(mid);
-    ASSERT_EQ(engine.PlayState(), 0) << engine.lastErrorDetail().toStdString();
+    ASSERT_EQ(polledState(engine), 0) << engine.lastErrorDetail().toStdString();
     EXPECT_DOUBLE_EQ(engine.Duration(), 1.0);
     device->setRecording(true);
     engine.Play();
     int64_t frames = 0;
-    while (engine.PlayState() == 2 && frames < 10 * kRate) {
+    while (polledState(engine) == 2 && frames < 10 * kRate) {
         device->advance(441);
         frames += 441;
     }
-    EXPECT_EQ(engine.PlayState(), 0);
+    EXPECT_EQ(polledState(engine), 0);
     const auto& h = device->heard();
     const double tail = rms(h, 0, kRate + kRate / 20, kRate + kRate / 5);
     std::printf("after the last event: RMS %.5f; played %.2f s\n", tail, double(frames) / kRate);

@@ -61,17 +61,17 @@ TEST_P(EngineConversionTest, EveryFilePlaysThroughTheOneOutputAtItsOwnPitchAndLe
         const QString path = dir.filePath(QString(f.name) + ".wav");
         ASSERT_TRUE(writeWav(path, f.rate, f.channels, SF_FORMAT_FLOAT, int64_t(seconds * f.rate), sine(hz, amplitude, f.rate)));
         engine.setFileName(path);
-        ASSERT_EQ(engine.PlayState(), 0);
+        ASSERT_EQ(polledState(engine), 0);
         EXPECT_DOUBLE_EQ(engine.Duration(), seconds);
         device->clearHeard();
         engine.Play();
         // Step until the engine reports the end, checking the position on the way.
         const int step = 64;
         int64_t heard = 0;
-        while (engine.PlayState() == 2 && heard < 3 * outRate) {
+        while (polledState(engine) == 2 && heard < 3 * outRate) {
             device->advance(step);
             heard += step;
-            if (heard % (outRate / 4 / step * step) == 0 && engine.PlayState() == 2) {
+            if (heard % (outRate / 4 / step * step) == 0 && polledState(engine) == 2) {
                 EXPECT_NEAR(engine.CurrentPosition(), double(heard) / outRate, 0.0005) << "at " << heard;
             }
         }
@@ -159,7 +159,7 @@ TEST_F(EngineOutputTest, NoDeviceAtStartPlaysSilentlyOnTheClockUntilTheDeviceCom
     device->setAvailable(false);
     engine->setFileName(dc(10.0));
     engine->Play();
-    EXPECT_EQ(engine->PlayState(), 2);
+    EXPECT_EQ(polledState(*engine), 2);
     EXPECT_EQ(&engine->output(), silentClock);
     EXPECT_EQ(silentClock->sampleRate(), 48000) << "the clock runs at its default rate when no device rate is known";
     EXPECT_EQ(engine->takeNotice(), "No sound output: playing silently");
@@ -180,7 +180,7 @@ TEST_F(EngineOutputTest, NoDeviceAtStartPlaysSilentlyOnTheClockUntilTheDeviceCom
     ASSERT_EQ(&engine->output(), device);
     EXPECT_FALSE(silentClock->isOpen());
     EXPECT_EQ(engine->takeNotice(), "Sound output is back");
-    EXPECT_EQ(engine->PlayState(), 2);
+    EXPECT_EQ(polledState(*engine), 2);
     // On from the same place, now with sound, at the device's own rate.
     EXPECT_NEAR(engine->CurrentPosition(), 1.0, 1e-4);
     device->setRecording(true);
@@ -204,7 +204,7 @@ TEST_F(EngineOutputTest, LostDeviceCarriesOnSilentlyAtTheSamePositionAndEndsTheT
     EXPECT_EQ(engine->takeNotice(), "No sound output: playing silently");
     EXPECT_EQ(silentClock->sampleRate(), 44100) << "the clock goes on at the rate the device had";
     EXPECT_NEAR(engine->CurrentPosition(), position, 1e-4);
-    EXPECT_EQ(engine->PlayState(), 2);
+    EXPECT_EQ(polledState(*engine), 2);
 
     // Stop and Play again while the server is still away: silent, and no second notice.
     engine->Stop();
@@ -213,7 +213,7 @@ TEST_F(EngineOutputTest, LostDeviceCarriesOnSilentlyAtTheSamePositionAndEndsTheT
     EXPECT_EQ(engine->takeNotice(), QString());
     engine->setCurrentPosition(2.5);
     silentClock->advanceSeconds(0.6); // what the clock held, the fades, and the last half second
-    EXPECT_EQ(engine->PlayState(), 0) << "the end of the track still comes on the silent clock";
+    EXPECT_EQ(polledState(*engine), 0) << "the end of the track still comes on the silent clock";
     EXPECT_EQ(engine->CurrentPosition(), 0.0);
 
     // The next Play finds the device back.
@@ -251,7 +251,7 @@ TEST_F(EngineOutputTest, IdleOutputIsClosedAndPlayReopensItWhereItPausedWithoutA
     EXPECT_TRUE(device->isOpen()) << "closed before the idle delay";
     later(1.5);
     EXPECT_FALSE(device->isOpen()) << "still open while paused";
-    EXPECT_EQ(engine->PlayState(), 1);
+    EXPECT_EQ(polledState(*engine), 1);
     EXPECT_DOUBLE_EQ(engine->CurrentPosition(), paused);
 
     device->clearHeard();

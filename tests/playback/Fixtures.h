@@ -44,4 +44,19 @@ bool writeFile(const QString& path, const QByteArray& bytes);
 // RMS of one channel of interleaved stereo samples in [from, to) frames.
 double rms(const std::vector<float>& stereo, int channel, size_t fromFrame, size_t toFrame);
 
+// The engine's state and moves as the player's tick sees them: after poll()
+// has taken in what playback did by itself.
+template <class Engine>
+int polledState(Engine& engine)
+{
+    engine.poll();
+    return engine.PlayState();
+}
+template <class Engine>
+bool polledMovedOn(Engine& engine)
+{
+    engine.poll();
+    return engine.takeMovedOn();
+}
+
 } // namespace fixtures

@@ -59,13 +59,13 @@ protected:
 
 TEST_F(EngineTest, NothingOpenedReadsAsNoFile)
 {
-    EXPECT_EQ(engine->PlayState(), 6);
+    EXPECT_EQ(polledState(*engine), 6);
     EXPECT_EQ(engine->FileName(), QString());
     EXPECT_EQ(engine->CurrentPosition(), 0.0);
     EXPECT_EQ(engine->Duration(), 0.0);
     engine->Play();
     engine->setCurrentPosition(3.0);
-    EXPECT_EQ(engine->PlayState(), 6);
+    EXPECT_EQ(polledState(*engine), 6);
     EXPECT_EQ(engine->CurrentPosition(), 0.0);
 }
 
@@ -79,7 +79,7 @@ TEST_F(EngineTest, OptionsAreKeptAndOpeningDoesNotStartPlayback)
     EXPECT_TRUE(engine->option(1018));
     EXPECT_TRUE(engine->option(1107));
     engine->setFileName(wav("a.wav", 1.0));
-    EXPECT_EQ(engine->PlayState(), 0);
+    EXPECT_EQ(polledState(*engine), 0);
     clock->advanceSeconds(0.5);
     EXPECT_EQ(engine->CurrentPosition(), 0.0);
     EXPECT_EQ(clock->pulledFrames(), 0);
@@ -93,7 +93,7 @@ TEST_F(EngineTest, PositionFollowsWhatIsHeardThroughPauseStopAndSeek)
     EXPECT_DOUBLE_EQ(engine->Duration(), 3.0);
 
     engine->Play();
-    EXPECT_EQ(engine->PlayState(), 2);
+    EXPECT_EQ(polledState(*engine), 2);
     // The device has pulled ahead, but nothing is heard yet.
     EXPECT_GE(clock->pulledFrames(), kQueue);
     EXPECT_DOUBLE_EQ(engine->CurrentPosition(), 0.0);
@@ -101,7 +101,7 @@ TEST_F(EngineTest, PositionFollowsWhatIsHeardThroughPauseStopAndSeek)
     EXPECT_DOUBLE_EQ(engine->CurrentPosition(), 1.0);
 
     engine->Pause();
-    EXPECT_EQ(engine->PlayState(), 1);
+    EXPECT_EQ(polledState(*engine), 1);
     const int64_t held = clock->queuedFrames();
     clock->advance(kRate); // the device plays out what it held and a short fade-out, then nothing
     const double paused = engine->CurrentPosition();
@@ -117,12 +117,12 @@ TEST_F(EngineTest, PositionFollowsWhatIsHeardThroughPauseStopAndSeek)
     const int64_t queued = clock->queuedFrames();
     engine->setCurrentPosition(2.25);
     EXPECT_DOUBLE_EQ(engine->CurrentPosition(), 2.25);
-    EXPECT_EQ(engine->PlayState(), 2);
+    EXPECT_EQ(polledState(*engine), 2);
     clock->advance(kRate / 4);
     EXPECT_NEAR(engine->CurrentPosition(), 2.5 - double(queued + MediaPlayer::fadeFrames(kRate)) / kRate, 1e-9);
 
     engine->Stop();
-    EXPECT_EQ(engine->PlayState(), 0);
+    EXPECT_EQ(polledState(*engine), 0);
     EXPECT_EQ(engine->CurrentPosition(), 0.0);
     clock->advance(kRate / 10); // the device plays out the fade
     // Seeking while stopped, then play starts from there.
@@ -161,22 +161,22 @@ TEST_F(EngineTest, EndOfFileStopsAtZeroAndPlayStartsAgain)
     engine->setFileName(wav("short.wav", 0.5));
     engine->Play();
     clock->advance(kRate / 2 - 1);
-    EXPECT_EQ(engine->PlayState(), 2); // the last frame is not heard yet
+    EXPECT_EQ(polledState(*engine), 2); // the last frame is not heard yet
     EXPECT_NEAR(engine->CurrentPosition(), 0.5, 2.0 / kRate);
     clock->advance(1);
-    EXPECT_EQ(engine->PlayState(), 0);
+    EXPECT_EQ(polledState(*engine), 0);
     EXPECT_EQ(engine->CurrentPosition(), 0.0);
     EXPECT_DOUBLE_EQ(engine->Duration(), 0.5);
 
     engine->Play();
-    EXPECT_EQ(engine->PlayState(), 2);
+    EXPECT_EQ(polledState(*engine), 2);
     clock->advance(kRate / 4);
     EXPECT_DOUBLE_EQ(engine->CurrentPosition(), 0.25);
     // Seeking to the very end ends it too.
     engine->setCurrentPosition(10.0);
     EXPECT_DOUBLE_EQ(engine->CurrentPosition(), 0.5);
     clock->advance(kQueue);
-    EXPECT_EQ(engine->PlayState(), 0);
+    EXPECT_EQ(polledState(*engine), 0);
     EXPECT_EQ(engine->CurrentPosition(), 0.0);
 }
 
@@ -186,7 +186,7 @@ TEST_F(EngineTest, ReplacingTheFileWhilePlayingStopsAndPlaysOnlyTheNewOne)
     engine->Play();
     clock->advance(kRate / 2);
     engine->setFileName(wav("new.wav", 1.0, constant(-0.25), 1, 22050));
-    EXPECT_EQ(engine->PlayState(), 0);
+    EXPECT_EQ(polledState(*engine), 0);
     EXPECT_EQ(engine->CurrentPosition(), 0.0);
     EXPECT_DOUBLE_EQ(engine->Duration(), 1.0);
     clock->setRecording(true);
@@ -295,13 +295,13 @@ TEST_P(EngineBadFileTest, LeavesNoFileOpened)
     clock->advance(1000);
     engine->setFileName(path);
     EXPECT_EQ(engine->FileName(), path);
-    EXPECT_EQ(engine->PlayState(), 6);
+    EXPECT_EQ(polledState(*engine), 6);
     EXPECT_EQ(engine->Duration(), 0.0);
     EXPECT_EQ(engine->CurrentPosition(), 0.0);
     EXPECT_FALSE(engine->lastError().isEmpty());
     engine->Play();
     clock->advance(kRate / 10);
-    EXPECT_EQ(engine->PlayState(), 6);
+    EXPECT_EQ(polledState(*engine), 6);
     EXPECT_EQ(engine->CurrentPosition(), 0.0);
 }
 
@@ -337,7 +337,7 @@ TEST_F(EngineTest, MidiWithoutAnySoundfontLeavesNoFileOpened)
     const QString path = dir.filePath("song.mid");
     ASSERT_TRUE(writeFile(path, midiFile(0, 480, {{noteOn(0, 0, 60, 90), noteOff(480, 0, 60), endOfTrack()}})));
     engine->setFileName(path);
-    EXPECT_EQ(engine->PlayState(), 6);
+    EXPECT_EQ(polledState(*engine), 6);
     EXPECT_TRUE(engine->lastError().contains("soundfont"));
 }
 
@@ -422,13 +422,13 @@ TEST_F(SlowOpenTest, ReturnsAtOnceAndDoesWhatWasAskedMeanwhile)
         EXPECT_EQ(engine->FileName(), path);
         EXPECT_EQ(engine->Duration(), 0.0);
         c.ask(*engine);
-        EXPECT_EQ(engine->PlayState(), c.stateMeanwhile);
+        EXPECT_EQ(polledState(*engine), c.stateMeanwhile);
         EXPECT_EQ(engine->CurrentPosition(), 0.0);
         release();
         ASSERT_TRUE(waitForAnswers(++n));
         EXPECT_FALSE(engine->opening());
         EXPECT_NEAR(engine->Duration(), 1.0, 1e-3);
-        EXPECT_EQ(engine->PlayState(), c.stateOnceOpen);
+        EXPECT_EQ(polledState(*engine), c.stateOnceOpen);
         if (c.stateOnceOpen == 2) {
             clock->advanceSeconds(0.5);
             EXPECT_NEAR(engine->CurrentPosition(), 0.5, 0.05);
@@ -444,11 +444,11 @@ TEST_F(SlowOpenTest, AFailureIsToldWhenItIsKnown)
     holdNextOpen();
     engine->setFileName(path);
     engine->Play();
-    EXPECT_EQ(engine->PlayState(), 2);
+    EXPECT_EQ(polledState(*engine), 2);
     EXPECT_TRUE(engine->lastError().isEmpty());
     release();
     ASSERT_TRUE(waitForAnswers(1));
-    EXPECT_EQ(engine->PlayState(), 6);
+    EXPECT_EQ(polledState(*engine), 6);
     EXPECT_FALSE(engine->lastError().isEmpty());
     EXPECT_EQ(clock->pulledFrames(), 0);
 }
@@ -463,7 +463,7 @@ TEST_F(SlowOpenTest, ANewFileReplacesOneStillOpening)
     const QString quick = wav("quick.wav", 1.0);
     engine->setFileName(quick);
     EXPECT_FALSE(engine->opening());
-    EXPECT_EQ(engine->PlayState(), 0); // the Play was for the other file
+    EXPECT_EQ(polledState(*engine), 0); // the Play was for the other file
     release();
     EXPECT_FALSE(waitForAnswers(1, 300)); // the stuck file's answer is dropped
     EXPECT_EQ(engine->FileName(), quick);
@@ -479,14 +479,14 @@ TEST_F(EngineTest, MidiAndMp3DurationsAreKnownRightAfterOpening)
     ASSERT_TRUE(writeFile(mid, midiFile(1, 480, {{tempo(0, 500000), tempo(1920, 250000), endOfTrack(960)},
                                                   {noteOn(0, 0, 60, 90), noteOff(2880, 0, 60), endOfTrack()}})));
     engine->setFileName(mid);
-    EXPECT_EQ(engine->PlayState(), 0);
+    EXPECT_EQ(polledState(*engine), 0);
     EXPECT_DOUBLE_EQ(engine->Duration(), 2.5);
 
     const QString wavPath = wav("tone.wav", 1.5, sine(440, 0.5, kRate));
     const QString mp3 = dir.filePath("tone.mp3");
     ASSERT_TRUE(encodeMp3(wavPath, mp3, {"-b", "128"}));
     engine->setFileName(mp3);
-    EXPECT_EQ(engine->PlayState(), 0);
+    EXPECT_EQ(polledState(*engine), 0);
     EXPECT_DOUBLE_EQ(engine->Duration(), 1.5);
 
     // The MIDI file plays past its last event while the note held to the end
@@ -494,10 +494,10 @@ TEST_F(EngineTest, MidiAndMp3DurationsAreKnownRightAfterOpening)
     engine->setFileName(mid);
     engine->Play();
     clock->advance(int64_t(2.5 * 44100) + 441);
-    EXPECT_EQ(engine->PlayState(), 2);
+    EXPECT_EQ(polledState(*engine), 2);
     EXPECT_DOUBLE_EQ(engine->CurrentPosition(), 2.5);
     clock->advanceSeconds(5.0);
-    EXPECT_EQ(engine->PlayState(), 0);
+    EXPECT_EQ(polledState(*engine), 0);
 }
 
 // Damaged copies of real files: whatever the bytes, nothing crashes and the
@@ -525,7 +525,7 @@ TEST_F(EngineTest, DamagedFilesNeverCrash)
             const QString path = dir.filePath(QStringLiteral("d%1.%2").arg(round).arg(ext));
             ASSERT_TRUE(writeFile(path, damaged));
             engine->setFileName(path);
-            const int state = engine->PlayState();
+            const int state = polledState(*engine);
             ASSERT_TRUE(state == 0 || state == 6) << path.toStdString();
             if (state == 6)
                 continue;
@@ -533,12 +533,12 @@ TEST_F(EngineTest, DamagedFilesNeverCrash)
             ASSERT_LT(engine->Duration(), 3600.0);
             engine->Play();
             // Play it through (bounded), with a seek in the middle.
-            for (int step = 0; step < 100 && engine->PlayState() == 2; ++step) {
+            for (int step = 0; step < 100 && polledState(*engine) == 2; ++step) {
                 clock->advance(4410);
                 if (step == 2)
                     engine->setCurrentPosition(engine->Duration() / 2);
             }
-            EXPECT_EQ(engine->PlayState(), 0) << path.toStdString();
+            EXPECT_EQ(polledState(*engine), 0) << path.toStdString();
             ++played;
         }
     }
@@ -577,11 +577,11 @@ TEST_P(RealTimeOutputTest, PlaysInRealTimeToTheEnd)
     QElapsedTimer t;
     t.start();
     engine.Play();
-    ASSERT_EQ(engine.PlayState(), 2);
+    ASSERT_EQ(polledState(engine), 2);
     ASSERT_TRUE(waitUntil([&] { return engine.CurrentPosition() >= 0.2; }, 5000));
     const double early = engine.CurrentPosition();
     EXPECT_LE(early, t.elapsed() / 1000.0 + 0.01) << "position runs ahead of the clock";
-    ASSERT_TRUE(waitUntil([&] { return engine.PlayState() == 0; }, 5000)) << "never reached the end";
+    ASSERT_TRUE(waitUntil([&] { return polledState(engine) == 0; }, 5000)) << "never reached the end";
     EXPECT_GE(t.elapsed(), 550) << "played faster than real time";
     EXPECT_EQ(engine.CurrentPosition(), 0.0);
 }

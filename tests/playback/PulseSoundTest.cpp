@@ -314,15 +314,15 @@ TEST_F(PulseSoundTest, EnginePlaysTheToneIntoTheSink)
     {
         MediaPlayer engine;
         engine.setFileName(tone);
-        ASSERT_EQ(engine.PlayState(), 0) << engine.lastErrorDetail().toStdString();
+        ASSERT_EQ(polledState(engine), 0) << engine.lastErrorDetail().toStdString();
         engine.setVolume(volume);
         engine.Play();
         ASSERT_STREQ(engine.output().name(), "pulse") << "the engine could not reach the PulseAudio server";
         QElapsedTimer t;
         t.start();
-        while (engine.PlayState() == 2 && t.elapsed() < 15000)
+        while (polledState(engine) == 2 && t.elapsed() < 15000)
             QThread::msleep(20);
-        ASSERT_EQ(engine.PlayState(), 0) << "the tone did not play to its end in time";
+        ASSERT_EQ(polledState(engine), 0) << "the tone did not play to its end in time";
         EXPECT_GE(t.elapsed(), 2300) << "played faster than real time";
     }
     QThread::msleep(300);
@@ -409,9 +409,9 @@ TEST_F(PulseSoundTest, NoDropoutsWhileEveryCoreIsBusy)
         ASSERT_STREQ(engine.output().name(), "pulse");
         QElapsedTimer t;
         t.start();
-        while (engine.PlayState() == 2 && t.elapsed() < (seconds + 10) * 1000)
+        while (polledState(engine) == 2 && t.elapsed() < (seconds + 10) * 1000)
             wait(50);
-        EXPECT_EQ(engine.PlayState(), 0);
+        EXPECT_EQ(polledState(engine), 0);
     }
     stop = true;
     for (std::thread& b : busy)
@@ -485,14 +485,14 @@ TEST_F(PulseSoundTest, TrackChangesAcrossRatesAndChannelsLeaveLittleSilence)
             const Clock::time_point asked = Clock::now();
             engine.setFileName(step.path);
             openSeconds.push_back(secondsBetween(asked, Clock::now()));
-            ASSERT_EQ(engine.PlayState(), 0) << step.name.toStdString() << ": " << engine.lastErrorDetail().toStdString();
+            ASSERT_EQ(polledState(engine), 0) << step.name.toStdString() << ": " << engine.lastErrorDetail().toStdString();
             engine.Play();
             ASSERT_STREQ(engine.output().name(), "pulse") << "the engine could not reach the PulseAudio server";
             QElapsedTimer t;
             t.start();
-            while (engine.PlayState() == 2 && t.elapsed() < 10000)
+            while (polledState(engine) == 2 && t.elapsed() < 10000)
                 QThread::msleep(10);
-            ASSERT_EQ(engine.PlayState(), 0) << step.name.toStdString() << " did not play to its end in time";
+            ASSERT_EQ(polledState(engine), 0) << step.name.toStdString() << " did not play to its end in time";
         }
     }
     QThread::msleep(300);
@@ -567,19 +567,19 @@ TEST_F(PulseSoundTest, NamedNextFilesFollowWholeAndWithoutAGap)
     {
         MediaPlayer engine;
         engine.setFileName(files[0].path);
-        ASSERT_EQ(engine.PlayState(), 0) << engine.lastErrorDetail().toStdString();
+        ASSERT_EQ(polledState(engine), 0) << engine.lastErrorDetail().toStdString();
         engine.Play();
         ASSERT_STREQ(engine.output().name(), "pulse") << "the engine could not reach the PulseAudio server";
         size_t named = 1;
         engine.setNextFileName(files[named++].path);
         QElapsedTimer t;
         t.start();
-        while (engine.PlayState() == 2 && t.elapsed() < 15000) {
+        while (polledState(engine) == 2 && t.elapsed() < 15000) {
             wait(20);
-            if (engine.takeMovedOn() && named < files.size())
+            if (polledMovedOn(engine) && named < files.size())
                 engine.setNextFileName(files[named++].path);
         }
-        ASSERT_EQ(engine.PlayState(), 0) << "did not play to the end in time";
+        ASSERT_EQ(polledState(engine), 0) << "did not play to the end in time";
         EXPECT_EQ(named, files.size());
         EXPECT_EQ(engine.FileName(), files.back().path);
     }
@@ -695,7 +695,7 @@ TEST_P(PulseServerTest, SoundComesOnceTheServerIsUp)
     QElapsedTimer silent;
     silent.start();
     wait(1500);
-    EXPECT_EQ(engine.PlayState(), 2);
+    EXPECT_EQ(polledState(engine), 2);
     EXPECT_NEAR(engine.CurrentPosition() - atNotice, silent.elapsed() / 1000.0, 0.3) << "the position stopped or jumped";
     EXPECT_EQ(engine.takeNotice(), QString()) << "told more than once";
 
@@ -720,7 +720,7 @@ TEST_P(PulseServerTest, SoundComesOnceTheServerIsUp)
     wait(2500); // the sound of it, whenever the sink lets it in
     EXPECT_EQ(engine.takeNotice(), "Sound output is back");
     EXPECT_STREQ(engine.output().name(), "pulse");
-    EXPECT_EQ(engine.PlayState(), 2);
+    EXPECT_EQ(polledState(engine), 2);
     const std::vector<float> heard = stopRecorder(recorder, recording);
     EXPECT_GE(firstSound(heard), 0) << "no sound once the server was up";
 }
@@ -758,7 +758,7 @@ TEST_F(PulseSoundTest, IdlePlayerKeepsNoStreamAndResumesPromptly)
     engine.Pause();
     wait(int(MediaPlayer::kIdleClose.count()) + 1500);
     EXPECT_EQ(ourStreams(), 0) << "a stream stayed open while paused";
-    EXPECT_EQ(engine.PlayState(), 1);
+    EXPECT_EQ(polledState(engine), 1);
     const Clock::time_point longResume = Clock::now();
     engine.Play();
     wait(1000);
