@@ -244,7 +244,7 @@ void frmMain::setSFormTitle(const QString &title) { m_player->sFormTitle = title
 qint16 frmMain::iCurrentSong() const { return m_player->iCurrentSong; }
 bool frmMain::bStopped() const { return m_player->bStopped; }
 
-// ---- the face the player logic sees ----
+// ---- PlayerFace: the window as the player logic sees it ----
 
 void frmMain::setNowPlaying(const QString &text)
 {

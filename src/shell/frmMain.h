@@ -80,7 +80,8 @@ public:
     // values, and the installation folder (asked for once, then kept).
     void Form_Load();
 
-    // Public members: nothing in the player changes them; they can be set from outside.
+    // The options: the Options dialog sets them, "skin.ini" keeps them
+    // between runs, and they can be set from outside.
     bool bSaveSettings = false;
     bool bSavePlaylist = false;
     bool bScrollTitle() const;
@@ -88,6 +89,8 @@ public:
     bool bConfirmDelete() const;
     void setBConfirmDelete(bool on);
     QString sPlayerName;
+    // The window's title, which the status timer rotates when bScrollTitle is on;
+    // making an entry current sets it.
     QString sFormTitle() const;
     void setSFormTitle(const QString &title);
     // "Prefer ID3v2 tags" (off by default), kept by the playlist: MP3 rows

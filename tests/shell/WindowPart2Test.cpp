@@ -323,7 +323,7 @@ TEST_F(WindowPart2, CancelledDialogsApplyWhatTheyHeld)
     EXPECT_TRUE(w->Label1->font().italic());
     EXPECT_TRUE(w->Label2->font().italic());
     fontChoice.reset();
-    w->mnuFont_Click(); // playlist: primed with its own face and size, the last bold/italic
+    w->mnuFont_Click(); // playlist: primed with its own family and size, the last bold/italic
     EXPECT_TRUE(w->lstPlayList1->font().italic());
     EXPECT_FALSE(w->lstPlayList1->font().bold());
 
