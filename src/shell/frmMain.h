@@ -7,6 +7,7 @@
 // its handler. UI thread only.
 
 #include "ElidedLabel.h"
+#include "HandlerCodes.h"
 #include "IMediaEngine.h"
 #include "InstallFolder.h"
 #include "OptionsDialog.h"
@@ -186,24 +187,23 @@ public:
     void jumpToSong();
     class JumpToSong *jumpField() const { return m_jump; }
 
-    // The window background's mouse; button 1 left, 2 right; x and y in twips
-    // from the client area's top-left corner.
-    void Form_MouseDown(int button, int shift, float x, float y);
-    void Form_MouseMove(int button, int shift, float x, float y);
-    void Form_MouseUp(int button, int shift, float x, float y);
+    // The window background's mouse; `shift` holds ShiftKeys bits; x and y
+    // in twips from the client area's top-left corner.
+    void Form_MouseDown(MouseButton button, int shift, float x, float y);
+    void Form_MouseMove(MouseButton button, int shift, float x, float y);
+    void Form_MouseUp(MouseButton button, int shift, float x, float y);
     bool isDragging() const { return bDragging; }
 
-    // The playlist view's own events. Key code 46 is the Delete key; x and y
-    // are in the view's pixels.
-    void lstPlayList1_KeyDown(int keyCode, int shift);
-    void lstPlayList1_MouseDown(int button, int shift, float x, float y);
+    // The playlist view's own events; x and y are in the view's pixels.
+    void lstPlayList1_KeyDown(KeyCode keyCode, int shift);
+    void lstPlayList1_MouseDown(MouseButton button, int shift, float x, float y);
     // Adds dropped files and folder trees in order; anything else is skipped.
     void lstPlayList1_OLEDragDrop(const QStringList &paths);
 
-    // Applies a font and a text colour: target 2 is the playlist, 4 the two
-    // information lines. An empty name, a size of 0 or less and the colour -1
+    // Applies a font and a text colour to the target; any other target is
+    // left alone. An empty family name, a size of 0 or less and the colour -1
     // leave those alone; bold and italic are always set.
-    void ApplyFont(qint32 lTarget, const QString &name, qint16 size, bool bold, bool italic, qint32 color);
+    void ApplyFont(FontTarget lTarget, const QString &name, qint16 size, bool bold, bool italic, qint32 color);
     qint32 labelsForeColor() const { return m_labelsForeColor; }
 
     // Loads the skin catalogue (twenty bitmaps) from the skin folder into

@@ -348,7 +348,7 @@ TEST_F(WindowPart2, ApplyFontWithAnUnknownTargetDoesNothing)
 {
     auto w = makeWindow(install);
     const QFont list = w->lstPlayList1->font(), label = w->Label1->font();
-    w->ApplyFont(3, QStringLiteral("Liberation Sans"), 20, true, true, 255);
+    w->ApplyFont(FontTarget(3), QStringLiteral("Liberation Sans"), 20, true, true, 255);
     EXPECT_EQ(w->lstPlayList1->font(), list);
     EXPECT_EQ(w->Label1->font(), label);
 }
