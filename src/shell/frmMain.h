@@ -10,11 +10,11 @@
 #include "HandlerCodes.h"
 #include "IMediaEngine.h"
 #include "InstallFolder.h"
+#include "KeptSettings.h"
 #include "OptionsDialog.h"
 #include "PlayerFace.h"
 #include "Registry.h"
 #include "SettingsFile.h"
-#include "UserState.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -223,13 +223,13 @@ public:
     void setLabelsForeColor(qint32 c); // the two information lines' text
 
     // What "skin.ini" would hold now.
-    SkinSettings currentSettings() const;
+    KeptValues currentSettings() const;
 
     // What start-up found to keep from the last run. The window's place is
     // applied by whoever shows the window; empty when nothing was kept.
     std::optional<QPoint> keptPosition() const { return m_keptPosition; }
-    // The state.ini values as the window holds them now.
-    UserState currentUserState() const;
+    // What "state.ini" would hold now.
+    KeptValues currentUserState() const;
     // The folder the Open dialog starts in; empty for the dialog's own choice.
     QString openFolder() const { return m_openFolder; }
     PlaylistColumns &columns() { return *m_columns; }
@@ -287,10 +287,16 @@ private:
     void restoreKeptState();
     void removeLeftoversOfKilledSaves();
     void keepDamagedSettingsFile(const SettingsFileRead &read);
-    void applyStoredSettings(const StoredSkinSettings &stored);
-    // `playlistFamily` is the playlist's face as skin.ini keeps it.
-    void applyUserState(const UserState &state, const std::optional<QString> &playlistFamily);
+    // Sets each value `values` holds through its row of keptSettings(), in
+    // the table's order; the kept colours reach the widgets at the end, once.
+    void applyKept(const KeptValues &values);
+    // The playlist's kept family comes from "skin.ini" and its size and style
+    // from "state.ini"; they wait here and reach the view in one font change,
+    // since each change resolves the font and measures the Number column in it.
+    void showListFontAhead();
+    KeptValues keptNow(KeptFile file) const;
     void keepUserState(QStringList &problems);
+    friend struct KeptAccess; // the rows of keptSettings() that reach private members
 
     std::unique_ptr<PlaylistModel> m_playlist;
     std::unique_ptr<IMediaEngine> m_engine;
@@ -299,7 +305,7 @@ private:
     Faceplate *m_client = nullptr;
     CommonDialogState CommonDialog1;
     bool m_hidePlaylistChecked = false;
-    qint32 m_labelsForeColor = qint32(0x00FFFFFF); // white
+    qint32 m_labelsForeColor = 0; // kept: its start value comes from keptSettings()
 
     QString sInstallPath;
     QString sSkinPath;
@@ -309,9 +315,10 @@ private:
     qint16 iGrabX = 0;
     qint16 iGrabY = 0;
 
-    qint32 m_playlistForeColor;
-    qint32 m_playlistBackColor;
-    qint32 m_formBackColor = 0; // black
+    // Kept between runs: keptSettings() gives their start values as the window is made.
+    qint32 m_playlistForeColor = 0;
+    qint32 m_playlistBackColor = 0;
+    qint32 m_formBackColor = 0;
     bool m_unloaded = false;
     InstallFolder m_installFolder;
     class JumpToSong *m_jump = nullptr; // made at its first use
@@ -320,6 +327,8 @@ private:
     void removeUnavailable(const QStringList &checked, const std::vector<bool> &gone);
     QString m_untouchableSettingsFile; // a damaged settings file that could not be moved aside
     std::optional<QPoint> m_keptPosition;
+    int m_keptEntry = 0; // made current once the kept playlist is loaded (start: keptSettings())
+    std::optional<QFont> m_listFontAhead; // see showListFontAhead
     QString m_openFolder;
     PlaylistColumns *m_columns = nullptr;
     int m_playlistViewPeakRows = 0; // the most rows lstPlayList1 has held

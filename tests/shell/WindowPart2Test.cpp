@@ -340,8 +340,8 @@ TEST_F(WindowPart2, CancelledDialogsApplyWhatTheyHeld)
     colorChoice = 0x00FF00;
     w->mnuBackColor2_Click();
     EXPECT_EQ(w->formBackColor(), 0x00FF00);
-    EXPECT_EQ(w->currentSettings().otherBackColor, 0x00FF00);
-    EXPECT_EQ(w->currentSettings().playlistBackColor, 16711680);
+    EXPECT_EQ(w->currentSettings().get<qint32>(Kept::OtherBackColor), 0x00FF00);
+    EXPECT_EQ(w->currentSettings().get<qint32>(Kept::PlaylistBackColor), 16711680);
 }
 
 TEST_F(WindowPart2, ApplyFontWithAnUnknownTargetDoesNothing)
