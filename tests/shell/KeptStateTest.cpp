@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QSettings>
 #include <QLineEdit>
 #include <QSlider>
 #include <QStandardPaths>
@@ -286,6 +287,41 @@ TEST_F(KeptState, AUserWhoNeverSavedStartsWithTheStartValues)
     now[Kept::WindowPlace] = startState[Kept::WindowPlace];
     EXPECT_EQ(now, startState);
     EXPECT_EQ(fresh->keptPosition(), std::nullopt);
+}
+
+// A number in "state.ini" just outside its row's range is not used: the
+// window keeps that row's start value.
+TEST_F(KeptState, AStateNumberOutOfRangeLeavesItsStartValue)
+{
+    {
+        auto w = makeWindow(install);
+        w->Form_Load();
+        for (const char *name : {"a.wav", "b.mid", "c.wav"})
+            w->playlist().addFile(QStringLiteral("/m/") + QLatin1String(name));
+        w->player().SelectSong(2);
+        w->bSavePlaylist = w->bSaveSettings = true;
+        w->close();
+    }
+    const QString path = userStateFilePath();
+    for (const bool above : {false, true}) {
+        SCOPED_TRACE(above ? "above the range" : "below the range");
+        QFile::remove(path);
+        {
+            QSettings ini(path, QSettings::IniFormat);
+            for (const KeptSetting &row : keptIn(KeptFile::StateIni))
+                if (row.type == KeptType::Number)
+                    ini.setValue(QString::fromLatin1(row.key), above ? qint64(row.max) + 1 : qint64(row.min) - 1);
+        }
+        auto w = makeWindow(install);
+        w->Form_Load();
+        ASSERT_EQ(w->playlist().rowCount(), 3);
+        const KeptValues now = w->currentUserState();
+        for (const KeptSetting &row : keptIn(KeptFile::StateIni)) {
+            if (row.type == KeptType::Number && !std::holds_alternative<std::monostate>(row.start)) {
+                EXPECT_EQ(now[row.name], row.start) << row.key;
+            }
+        }
+    }
 }
 
 // ---- "skin.ini" files the player did not write ----
