@@ -81,7 +81,7 @@ public:
     // values, and the installation folder (asked for once, then kept).
     void Form_Load();
 
-    // The options: the Options dialog sets them, "skin.ini" keeps them
+    // The options: the Options dialog sets them, keptSettings() keeps them
     // between runs, and they can be set from outside.
     bool bSaveSettings = false;
     bool bSavePlaylist = false;
