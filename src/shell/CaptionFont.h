@@ -1,8 +1,8 @@
 #pragma once
 
-// The face of the window's captions and lines: MS Sans Serif as the layout
-// asks for it, at `points`. Where it is missing, a face of similar width
-// stands in, so the captions stay inside their labels. Header only, so that
+// The font of the window's captions and lines: the family MS Sans Serif as
+// the layout asks for it, at `points`. Where it is missing, a family of
+// similar width stands in, so the captions stay inside their labels. Header only, so that
 // the start-up floor in bench/ can draw in it without linking the window.
 
 #include <QFont>

@@ -19,9 +19,9 @@ const QRectF kTitlePlate(206, 3, 181, 19);
 
 const QColor kGlyph(0xdc, 0xe2, 0xea);
 
-void buttonFace(QPainter &p, const QRectF &r, qreal radius, const QColor &top, const QColor &bottom)
+void drawButton(QPainter &p, const QRectF &r, qreal radius, const QColor &top, const QColor &bottom)
 {
-    // A soft shadow, the rim, then the face.
+    // A soft shadow, the rim, then the cap the glyph is drawn on.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 110));
     p.drawRoundedRect(r.adjusted(-1, 0, 1, 2), radius + 1, radius + 1);
@@ -30,14 +30,14 @@ void buttonFace(QPainter &p, const QRectF &r, qreal radius, const QColor &top, c
     rim.setColorAt(1, QColor(0x24, 0x27, 0x2d));
     p.setBrush(rim);
     p.drawRoundedRect(r, radius, radius);
-    QLinearGradient face(r.topLeft(), r.bottomLeft());
-    face.setColorAt(0, top);
-    face.setColorAt(1, bottom);
-    p.setBrush(face);
+    QLinearGradient cap(r.topLeft(), r.bottomLeft());
+    cap.setColorAt(0, top);
+    cap.setColorAt(1, bottom);
+    p.setBrush(cap);
     p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
 }
 
-void transportButton(QPainter &p, const QRectF &r) { buttonFace(p, r, 3.5, QColor(0x4a, 0x50, 0x5b), QColor(0x2c, 0x30, 0x37)); }
+void transportButton(QPainter &p, const QRectF &r) { drawButton(p, r, 3.5, QColor(0x4a, 0x50, 0x5b), QColor(0x2c, 0x30, 0x37)); }
 
 void playGlyph(QPainter &p, const QPointF &c, qreal h)
 {
@@ -115,7 +115,7 @@ void paintFaceplate(QPainter &p)
     p.drawLine(c + QPointF(-3.5, 3.5), c + QPointF(3.5, -3.5));
 
     // The big view button on the right: two bars, the compact player.
-    buttonFace(p, kView, 7, QColor(0x5a, 0x61, 0x6e), QColor(0x30, 0x34, 0x3c));
+    drawButton(p, kView, 7, QColor(0x5a, 0x61, 0x6e), QColor(0x30, 0x34, 0x3c));
     p.setPen(Qt::NoPen);
     p.setBrush(kGlyph);
     const QPointF v = kView.center();

@@ -15,22 +15,6 @@
 
 namespace {
 
-// The check boxes, in the order shown. A new option is one more row here
-// and one more member of Options.
-struct BoxRow
-{
-    const char *caption;
-    const char *accessibleName;
-    bool Options::*member;
-};
-constexpr BoxRow kBoxes[] = {
-    {"&Confirm delete", "Confirm delete", &Options::confirmDelete},
-    {"Save &playlist at exit", "Save playlist at exit", &Options::savePlaylist},
-    {"Save &settings at exit", "Save settings at exit", &Options::saveSettings},
-    {"Scroll &title", "Scroll title", &Options::scrollTitle},
-    {"Prefer I&D3v2 tags", "Prefer ID3v2 tags", &Options::preferId3v2},
-};
-
 QString oneLine(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -54,23 +38,32 @@ OptionsDialog::OptionsDialog(const Options &start, QWidget *parent, FolderPicker
         };
     }
 
+    // The check boxes first, in the table's order, then the fields: the
+    // order they are made in is the order Tab takes.
     auto *boxes = new QVBoxLayout;
-    for (const BoxRow &row : kBoxes) {
+    for (const KeptSetting &row : keptSettings()) {
+        if (!row.caption || row.type != KeptType::Flag)
+            continue;
         auto *box = new QCheckBox(QString::fromUtf8(row.caption), this);
         box->setAccessibleName(QString::fromUtf8(row.accessibleName));
-        box->setChecked(start.*row.member);
+        box->setChecked(start.values.get<bool>(row.name).value_or(false));
         boxes->addWidget(box);
-        m_boxes.append({row.member, box});
+        m_controls.append({row.name, box, nullptr});
         connect(box, &QCheckBox::toggled, this, &OptionsDialog::updateState);
     }
 
     // Each field's label carries its accelerator and names the field for screen readers.
     auto *form = new QFormLayout;
-    m_playerName = new QLineEdit(start.playerName, this);
-    m_playerName->setAccessibleName(QStringLiteral("Player title"));
-    auto *nameLabel = new QLabel(QStringLiteral("Player t&itle:"), this);
-    nameLabel->setBuddy(m_playerName);
-    form->addRow(nameLabel, m_playerName);
+    for (const KeptSetting &row : keptSettings()) {
+        if (!row.caption || row.type != KeptType::Text)
+            continue;
+        auto *line = new QLineEdit(start.values.get<QString>(row.name).value_or(QString()), this);
+        line->setAccessibleName(QString::fromUtf8(row.accessibleName));
+        auto *label = new QLabel(QString::fromUtf8(row.caption), this);
+        label->setBuddy(line);
+        form->addRow(label, line);
+        m_controls.append({row.name, nullptr, line});
+    }
 
     m_folder = new QLineEdit(QDir::toNativeSeparators(start.installFolder), this);
     m_folder->setAccessibleName(QStringLiteral("Install folder"));
@@ -115,18 +108,29 @@ OptionsDialog::OptionsDialog(const Options &start, QWidget *parent, FolderPicker
 Options OptionsDialog::options() const
 {
     Options o;
-    for (const Box &b : m_boxes)
-        o.*b.member = b.box->isChecked();
-    o.playerName = oneLine(m_playerName->text());
+    for (const Control &c : m_controls) {
+        if (c.box)
+            o.values[c.name] = c.box->isChecked();
+        else
+            o.values[c.name] = oneLine(c.line->text());
+    }
     o.installFolder = expandHome(QDir::fromNativeSeparators(m_folder->text()));
     return o;
 }
 
-QCheckBox *OptionsDialog::checkBox(bool Options::*member) const
+QCheckBox *OptionsDialog::checkBox(Kept name) const
 {
-    for (const Box &b : m_boxes)
-        if (b.member == member)
-            return b.box;
+    for (const Control &c : m_controls)
+        if (c.name == name)
+            return c.box;
+    return nullptr;
+}
+
+QLineEdit *OptionsDialog::lineEdit(Kept name) const
+{
+    for (const Control &c : m_controls)
+        if (c.name == name)
+            return c.line;
     return nullptr;
 }
 
@@ -148,7 +152,8 @@ void OptionsDialog::updateState()
     } else if (answer == FolderAnswer::Missing) {
         hint = QStringLiteral("The folder \u201c%1\u201d does not exist yet; OK creates it.")
                    .arg(QDir::toNativeSeparators(o.installFolder));
-    } else if (o.savePlaylist && !o.saveSettings) {
+    } else if (o.values.get<bool>(Kept::SavePlaylist).value_or(false)
+               && !o.values.get<bool>(Kept::SaveSettings).value_or(false)) {
         hint = QStringLiteral("The playlist is saved at exit, but it is loaded again at the next start only "
                               "when the settings are saved too.");
     }

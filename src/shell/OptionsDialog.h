@@ -1,8 +1,11 @@
 #pragma once
 
-// The Options dialog: the four option flags, the player title and the
+// The Options dialog: a control for each kept value that has one in
+// keptSettings() (the option flags and the player title), and the
 // installation folder. It edits a copy of the values; the window applies
 // them when the dialog is accepted. Made for one use, UI thread only.
+
+#include "KeptSettings.h"
 
 #include <QDialog>
 #include <QString>
@@ -17,12 +20,8 @@ class QPushButton;
 
 struct Options
 {
-    bool confirmDelete = false;
-    bool savePlaylist = false;
-    bool saveSettings = false;
-    bool scrollTitle = false;
-    bool preferId3v2 = false; // row texts from ID3v2/APE tags first
-    QString playerName;    // one line: line breaks are taken out
+    // A value for each row with a control; texts on one line: line breaks are taken out.
+    KeptValues values = optionStartValues();
     QString installFolder; // as typed or browsed, a leading "~" taken as the home folder
 
     bool operator==(const Options &) const = default;
@@ -41,9 +40,9 @@ public:
     // What the dialog holds now.
     Options options() const;
 
-    // The check box that edits `member`; null for a member without one.
-    QCheckBox *checkBox(bool Options::*member) const;
-    QLineEdit *playerName() const { return m_playerName; }
+    // The control that edits the value `name`; null for a value without one.
+    QCheckBox *checkBox(Kept name) const;
+    QLineEdit *lineEdit(Kept name) const;
     QLineEdit *installFolder() const { return m_folder; }
     QPushButton *browseButton() const { return m_browse; }
     QPushButton *okButton() const;
@@ -56,13 +55,13 @@ private:
     // dialog stays open and says why.
     void acceptWithFolder();
 
-    struct Box
+    struct Control
     {
-        bool Options::*member;
-        QCheckBox *box;
+        Kept name;
+        QCheckBox *box = nullptr;
+        QLineEdit *line = nullptr;
     };
-    QList<Box> m_boxes;
-    QLineEdit *m_playerName = nullptr;
+    QList<Control> m_controls;
     QLineEdit *m_folder = nullptr;
     QPushButton *m_browse = nullptr;
     QLabel *m_hint = nullptr;

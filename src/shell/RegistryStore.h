@@ -1,10 +1,10 @@
 #pragma once
 
-// The five registry calls the installation-folder lookup needs, with the
-// Windows status codes (0 success, 2 not found).
-//
-// On Windows these are advapi32 itself. Elsewhere they work on a per-machine
-// key/value store of ours: one text file in the REGEDIT4 syntax
+// The five registry calls the installation-folder lookup needs, named and
+// numbered as the Windows ones (status 0 success, 2 not found), working on a
+// key/value store of ours that belongs to the user, not the machine: the root
+// keeps the name HKEY_LOCAL_MACHINE only because the lookup always asked for
+// it. The store is one text file in the REGEDIT4 syntax
 //
 //     REGEDIT4
 //
@@ -55,9 +55,8 @@ long RegSetValueExA(HKEY key, const QByteArray &valueName, std::uint32_t reserve
                     const unsigned char *data, std::uint32_t dataSize);
 long RegCloseKey(HKEY key);
 
-// Where the store file lives (not used on Windows). Defaults to
-// "VelmoraPlayer/registry.reg" under the generic configuration folder;
-// tests point it at a temporary folder.
+// Where the store file lives. Defaults to "VelmoraPlayer/registry.reg" under
+// the user's configuration folder; tests point it at a temporary folder.
 QString storeFilePath();
 void setStoreFilePath(const QString &path);
 

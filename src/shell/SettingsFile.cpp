@@ -5,36 +5,33 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
 #include <cstring>
 #include <limits>
 
 namespace {
 
-QByteArray boolWord(bool b) { return b ? "True" : "False"; }
-
-// The key texts in the order of the file's lines; the writer and the reader share them.
-enum Line { FontColor, FontName, BackColor, OtherBackColor, ConfirmDelete, SavePlaylist, SaveSettings, ScrollTitle,
-            Balance, PlayerTitle, LineCount };
-constexpr const char *kKeys[LineCount] = {
-    " //Playlist Font Color", " //Playlist Font Name", " //Playlist Background Color",
-    " //All Other Background Color", " //Confirm Delete", " //Save Playlist", " //Save Settings",
-    " //Scroll Title", " //Volume", " //Player Title",
-};
+// The text of a line's value. A row with no value and no start value (the
+// playlist's font family) gives an empty text.
+QByteArray valueText(const KeptValue &value)
+{
+    if (const bool *b = std::get_if<bool>(&value))
+        return *b ? "True" : "False";
+    if (const qint32 *n = std::get_if<qint32>(&value))
+        return QByteArray::number(*n);
+    if (const QString *text = std::get_if<QString>(&value))
+        return text->toLocal8Bit();
+    return {};
+}
 
 } // namespace
 
-QByteArray formatSettings(const SkinSettings &s)
+QByteArray formatSettings(const KeptValues &values)
 {
-    const QByteArray values[LineCount] = {
-        QByteArray::number(s.playlistFontColor), s.playlistFontName.toLocal8Bit(),
-        QByteArray::number(s.playlistBackColor), QByteArray::number(s.otherBackColor),
-        boolWord(s.bConfirmDelete), boolWord(s.bSavePlaylist), boolWord(s.bSaveSettings),
-        boolWord(s.bScrollTitle), QByteArray::number(s.balance), s.sPlayerName.toLocal8Bit(),
-    };
     QByteArray out;
-    for (int i = 0; i < LineCount; ++i) {
-        out += values[i];
-        out += kKeys[i];
+    for (const KeptSetting &row : keptIn(KeptFile::SkinIni)) {
+        out += valueText(values.has(row.name) ? values[row.name] : row.start);
+        out += row.key;
         out += "\r\n";
     }
     return out;
@@ -51,11 +48,6 @@ std::optional<qint32> wholeNumber(const QByteArray &value, qint64 min, qint64 ma
     return qint32(n);
 }
 
-std::optional<qint32> colour(const QByteArray &value)
-{
-    return wholeNumber(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
-}
-
 std::optional<bool> flag(const QByteArray &value)
 {
     const QByteArray t = value.trimmed().toLower();
@@ -63,9 +55,35 @@ std::optional<bool> flag(const QByteArray &value)
         return true;
     if (t == "false")
         return false;
-    if (const auto n = colour(t))
+    if (const auto n = wholeNumber(t, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()))
         return *n != 0;
     return std::nullopt;
+}
+
+// The value a line of `row` holds before its key, or none.
+KeptValue lineValue(const KeptSetting &row, const QByteArray &value)
+{
+    switch (row.type) {
+    case KeptType::Flag:
+        if (const auto b = flag(value))
+            return *b;
+        break;
+    case KeptType::Number:
+        if (const auto n = wholeNumber(value, row.min, row.max))
+            return *n;
+        break;
+    case KeptType::Family:
+        if (const QString name = QString::fromLocal8Bit(value).trimmed(); !name.isEmpty())
+            return name;
+        break;
+    case KeptType::Text:
+        return QString::fromLocal8Bit(value);
+    case KeptType::Look:
+    case KeptType::LookAndFamily:
+    case KeptType::Place:
+        break; // kept in "state.ini" only
+    }
+    return {};
 }
 
 // The lines that ended within `bytes`, and the last one when it ran to the
@@ -88,90 +106,47 @@ QList<QByteArray> settingsLines(const QByteArray &bytes, bool cut)
     return lines;
 }
 
-// `seen` tells which keys had a line.
-StoredSkinSettings parseLines(const QByteArray &bytes, bool cut, bool (&seen)[LineCount])
+// Which rows had a line.
+using Seen = std::array<bool, std::size_t(Kept::Count)>;
+
+KeptValues parseLines(const QByteArray &bytes, bool cut, Seen &seen)
 {
-    StoredSkinSettings s;
+    KeptValues values;
     for (const QByteArray &line : settingsLines(bytes, cut)) {
-        for (int key = 0; key < LineCount; ++key) {
-            if (seen[key] || !line.endsWith(kKeys[key]))
+        for (const KeptSetting &row : keptIn(KeptFile::SkinIni)) {
+            bool &rowSeen = seen[std::size_t(row.name)];
+            if (rowSeen || !line.endsWith(row.key))
                 continue;
-            seen[key] = true;
-            const QByteArray value = line.left(line.size() - qsizetype(std::strlen(kKeys[key])));
-            switch (Line(key)) {
-            case FontColor: s.playlistFontColor = colour(value); break;
-            case FontName: {
-                const QString name = QString::fromLocal8Bit(value).trimmed();
-                if (!name.isEmpty())
-                    s.playlistFontName = name;
-                break;
-            }
-            case BackColor: s.playlistBackColor = colour(value); break;
-            case OtherBackColor: s.otherBackColor = colour(value); break;
-            case ConfirmDelete: s.bConfirmDelete = flag(value); break;
-            case SavePlaylist: s.bSavePlaylist = flag(value); break;
-            case SaveSettings: s.bSaveSettings = flag(value); break;
-            case ScrollTitle: s.bScrollTitle = flag(value); break;
-            case Balance: s.balance = wholeNumber(value, -3000, 3000); break;
-            case PlayerTitle: s.sPlayerName = QString::fromLocal8Bit(value); break;
-            case LineCount: break;
-            }
+            rowSeen = true;
+            values[row.name] = lineValue(row, line.left(line.size() - qsizetype(std::strlen(row.key))));
             break;
         }
     }
-    return s;
+    return values;
 }
-
-} // namespace
-
-SkinSettings StoredSkinSettings::over(SkinSettings start) const
-{
-    auto take = [](auto &target, const auto &read) {
-        if (read)
-            target = *read;
-    };
-    take(start.playlistFontColor, playlistFontColor);
-    take(start.playlistFontName, playlistFontName);
-    take(start.playlistBackColor, playlistBackColor);
-    take(start.otherBackColor, otherBackColor);
-    take(start.bConfirmDelete, bConfirmDelete);
-    take(start.bSavePlaylist, bSavePlaylist);
-    take(start.bSaveSettings, bSaveSettings);
-    take(start.bScrollTitle, bScrollTitle);
-    take(start.balance, balance);
-    take(start.sPlayerName, sPlayerName);
-    return start;
-}
-
-namespace {
 
 // Why `bytes` are not a whole settings file, or empty when they are.
-QString damageIn(const QByteArray &bytes, const StoredSkinSettings &read, const bool (&seen)[LineCount])
+QString damageIn(const QByteArray &bytes, const KeptValues &read, const Seen &seen)
 {
     if (bytes.isEmpty())
         return QStringLiteral("it is empty");
     if (bytes.size() > kMaxSettingsFileBytes)
         return QStringLiteral("it is larger than a settings file can be");
-    // The font name and the title may be empty; every other line holds a value.
-    const bool readable[LineCount] = {
-        bool(read.playlistFontColor), true, bool(read.playlistBackColor), bool(read.otherBackColor),
-        bool(read.bConfirmDelete), bool(read.bSavePlaylist), bool(read.bSaveSettings), bool(read.bScrollTitle),
-        bool(read.balance), true,
-    };
-    for (int key = 0; key < LineCount; ++key) {
-        if (!seen[key] || !readable[key])
+    // A font family may be empty; every other line holds a value.
+    for (const KeptSetting &row : keptIn(KeptFile::SkinIni)) {
+        if (!seen[std::size_t(row.name)] || (!read.has(row.name) && row.type != KeptType::Family))
             return QStringLiteral("its line \u201c%1\u201d is missing or cannot be read")
-                .arg(QString::fromLatin1(kKeys[key]).trimmed());
+                .arg(QString::fromLatin1(row.key).trimmed());
     }
     return {};
 }
 
 } // namespace
 
-StoredSkinSettings parseSettings(const QByteArray &bytes)
+KeptValues parseSettings(const QByteArray &bytes)
 {
     const bool cut = bytes.size() > kMaxSettingsFileBytes;
-    bool seen[LineCount] = {};
+    Seen seen = {};
     return parseLines(cut ? bytes.left(kMaxSettingsFileBytes) : bytes, cut, seen);
 }
 
@@ -192,7 +167,7 @@ SettingsFileRead readSettingsFile(const QString &folder)
     if (f.error() != QFileDevice::NoError)
         return {{}, f.errorString(), false};
     const bool cut = bytes.size() > kMaxSettingsFileBytes;
-    bool seen[LineCount] = {};
+    Seen seen = {};
     SettingsFileRead result;
     result.values = parseLines(cut ? bytes.left(kMaxSettingsFileBytes) : bytes, cut, seen);
     result.damage = damageIn(bytes, result.values, seen);
@@ -200,11 +175,11 @@ SettingsFileRead readSettingsFile(const QString &folder)
     return result;
 }
 
-StoredSkinSettings ReadINIFile(const QString &folder) { return readSettingsFile(folder).values; }
+KeptValues ReadINIFile(const QString &folder) { return readSettingsFile(folder).values; }
 
-std::optional<QString> SaveINIFile(const QString &folder, const SkinSettings &s)
+std::optional<QString> SaveINIFile(const QString &folder, const KeptValues &values)
 {
-    if (const QString failed = writeWholeFile(folder + kSettingsFileName, formatSettings(s)); !failed.isEmpty())
+    if (const QString failed = writeWholeFile(folder + kSettingsFileName, formatSettings(values)); !failed.isEmpty())
         return failed;
     return std::nullopt;
 }
@@ -241,6 +216,24 @@ bool toBool(const QString &text)
     return toNumber(t) != 0;
 }
 
+// The fifteen lines of the older layout: the value each holds, or none for
+// a line that is skipped (and for the fourth, read into displayFamily).
+constexpr std::optional<Kept> kLegacyLines[] = {
+    Kept::PlaylistFontColor, Kept::DisplayColor, Kept::PlaylistFamily, std::nullopt, Kept::PlaylistBackColor,
+    Kept::OtherBackColor, Kept::ConfirmDelete, Kept::SavePlaylist, Kept::SaveSettings, Kept::ScrollTitle,
+    std::nullopt, std::nullopt, Kept::Balance, std::nullopt, Kept::PlayerTitle,
+};
+constexpr int kLegacyDisplayFamilyLine = 3;
+
+KeptValue legacyValue(KeptType type, const QString &text)
+{
+    switch (type) {
+    case KeptType::Number: return toNumber(text);
+    case KeptType::Flag: return toBool(text);
+    default: return text.trimmed();
+    }
+}
+
 } // namespace
 
 LegacySettings LoadINIFile(const QString &path, QString *error)
@@ -259,21 +252,13 @@ LegacySettings LoadINIFile(const QString &path, QString *error)
             return beforeSlash(line);
         };
         while (!f.atEnd()) {
-            s.playlistFontColor = toNumber(next());
-            s.otherFontColor = toNumber(next());
-            s.playlistFontName = next().trimmed();
-            s.otherFontName = next().trimmed();
-            s.playlistBackColor = toNumber(next());
-            s.otherBackColor = toNumber(next());
-            s.bConfirmDelete = toBool(next());
-            s.bSavePlaylist = toBool(next());
-            s.bSaveSettings = toBool(next());
-            s.bScrollTitle = toBool(next());
-            next();
-            next();
-            s.balance = toNumber(next());
-            next();
-            s.sPlayerName = next().trimmed();
+            for (int line = 0; line < int(std::size(kLegacyLines)); ++line) {
+                const QString text = next();
+                if (line == kLegacyDisplayFamilyLine)
+                    s.displayFamily = text.trimmed();
+                else if (const auto name = kLegacyLines[line])
+                    s.values[*name] = legacyValue(keptSetting(*name).type, text);
+            }
         }
     } catch (const Failure &failure) {
         if (error)

@@ -5,67 +5,38 @@
 // locale's encoding. Colours are signed 32-bit numbers with red in the lowest
 // byte; a negative one names a system colour.
 
+#include "KeptSettings.h"
+
 #include <QString>
 #include <optional>
 
 inline const QString kSettingsFileName = QStringLiteral("skin.ini");
 
-struct SkinSettings
-{
-    qint32 playlistFontColor = 0;
-    QString playlistFontName;
-    qint32 playlistBackColor = 0;
-    qint32 otherBackColor = 0;
-    bool bConfirmDelete = false;
-    bool bSavePlaylist = false;
-    bool bSaveSettings = false;
-    bool bScrollTitle = false;
-    int balance = 0; // the balance slider's position, kept under the key " //Volume"
-    QString sPlayerName;
-
-    bool operator==(const SkinSettings &) const = default;
-};
-
-// The file's exact bytes.
-QByteArray formatSettings(const SkinSettings &s);
-
-// What a settings file held. A value whose line is missing or cannot be
-// read is left empty, so the caller keeps its own value for it.
-struct StoredSkinSettings
-{
-    std::optional<qint32> playlistFontColor;
-    std::optional<QString> playlistFontName; // never empty
-    std::optional<qint32> playlistBackColor;
-    std::optional<qint32> otherBackColor;
-    std::optional<bool> bConfirmDelete, bSavePlaylist, bSaveSettings, bScrollTitle;
-    std::optional<int> balance; // -3000 .. 3000
-    std::optional<QString> sPlayerName;
-
-    bool operator==(const StoredSkinSettings &) const = default;
-
-    // `start` with every value that was read put in its place.
-    SkinSettings over(SkinSettings start) const;
-};
+// The file's exact bytes: a line for each "skin.ini" row of keptSettings(),
+// holding its value in `values`, or its start value where `values` has none.
+QByteArray formatSettings(const KeptValues &values);
 
 // A settings file is never longer than this unless it is something else;
 // only this much of one is read.
 inline constexpr qint64 kMaxSettingsFileBytes = 8 * 1024;
 
-// Reads the lines of a settings file. A line counts when it ends with one of
-// the ten key texts; the value is what precedes the key (the font name
-// trimmed, the player title exactly as written). CR LF, a lone CR and a lone
-// LF each end a line. The first line of each key counts. Colours and the
-// slider position must be whole numbers in range, flags True or False (any
-// letter case) or a whole number; anything else is left unread. Only the
-// lines that end within the first kMaxSettingsFileBytes bytes are looked at.
-// Reading formatSettings' output gives back every value it was made from,
-// as long as the title holds no line break and the texts fit the locale's encoding.
-StoredSkinSettings parseSettings(const QByteArray &bytes);
+// Reads the lines of a settings file into the values of its rows; a value
+// whose line is missing or cannot be read is left empty, so the caller keeps
+// its own. A line counts when it ends with one of the ten key texts; the
+// value is what precedes the key (a font family trimmed, a text exactly as
+// written). CR LF, a lone CR and a lone LF each end a line. The first line of
+// each key counts. Numbers must be whole and in their row's range, flags True
+// or False (any letter case) or a whole number; anything else is left unread.
+// Only the lines that end within the first kMaxSettingsFileBytes bytes are
+// looked at. Reading formatSettings' output gives back every value it was
+// made from, as long as the texts hold no line break and fit the locale's
+// encoding.
+KeptValues parseSettings(const QByteArray &bytes);
 
 // What reading "skin.ini" found.
 struct SettingsFileRead
 {
-    StoredSkinSettings values; // what could be read; nothing when the file is missing
+    KeptValues values; // what could be read; nothing when the file is missing
     // Empty when the file is missing or is a whole settings file (ten lines,
     // every colour, flag and number readable, within kMaxSettingsFileBytes);
     // else why it is not, in words that follow "The settings file ... ".
@@ -80,23 +51,21 @@ struct SettingsFileRead
 SettingsFileRead readSettingsFile(const QString &folder);
 
 // Only the values of readSettingsFile.
-StoredSkinSettings ReadINIFile(const QString &folder);
+KeptValues ReadINIFile(const QString &folder);
 
 // Writes "skin.ini" in `folder` (which ends in a separator) through a
 // temporary file that replaces the old one only once complete. Returns the
 // system's reason on failure; the old file then stays as it was.
-std::optional<QString> SaveINIFile(const QString &folder, const SkinSettings &s);
+std::optional<QString> SaveINIFile(const QString &folder, const KeptValues &values);
 
 // What the older fifteen-line layout holds. Nothing in the player reads it;
 // the reader is kept for files written by earlier versions.
 struct LegacySettings
 {
-    std::optional<qint32> playlistFontColor, otherFontColor;
-    std::optional<QString> playlistFontName, otherFontName;
-    std::optional<qint32> playlistBackColor, otherBackColor;
-    std::optional<bool> bConfirmDelete, bSavePlaylist, bSaveSettings, bScrollTitle;
-    std::optional<int> balance;
-    std::optional<QString> sPlayerName;
+    KeptValues values;
+    // Its fourth line: the family of the information lines' font, which the
+    // table keeps only together with their size and style.
+    std::optional<QString> displayFamily;
 };
 
 // Reads blocks of fifteen lines until the end of the file, taking the text

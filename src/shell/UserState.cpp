@@ -16,22 +16,12 @@
 #include <cstring>
 #include <limits>
 
-bool operator==(const FontLook &a, const FontLook &b)
-{
-    return a.family == b.family && a.pointSize == b.pointSize && a.bold == b.bold && a.italic == b.italic;
-}
-
 QString userStateFilePath()
 {
     return QFileInfo(reg::storeFilePath()).absolutePath() + QStringLiteral("/state.ini");
 }
 
 namespace {
-
-// Point sizes outside this range are no font a user chose.
-constexpr double kMinPoints = 1;
-constexpr double kMaxPoints = 200;
-constexpr int kMaxColumnWidth = 10000;
 
 // The keys inside a font's group and the window's group, for the reader and the writer.
 constexpr char kFontName[] = "/FontName", kFontSize[] = "/FontSize", kBold[] = "/Bold", kItalic[] = "/Italic";
@@ -56,18 +46,20 @@ std::optional<bool> flag(const QSettings &ini, const QString &key)
     return std::nullopt;
 }
 
-std::optional<FontLook> font(const QSettings &ini, const QString &group, bool withFamily)
+// FontSize (in `row`'s range), Bold and Italic in the group, and FontName
+// too for a LookAndFamily.
+std::optional<FontLook> font(const QSettings &ini, const QString &group, const KeptSetting &row)
 {
     FontLook f;
     bool ok = false;
     f.pointSize = ini.value(group + QLatin1String(kFontSize)).toString().toDouble(&ok);
     const auto bold = flag(ini, group + QLatin1String(kBold));
     const auto italic = flag(ini, group + QLatin1String(kItalic));
-    if (!ok || f.pointSize < kMinPoints || f.pointSize > kMaxPoints || !bold || !italic)
+    if (!ok || f.pointSize < row.min || f.pointSize > row.max || !bold || !italic)
         return std::nullopt;
     f.bold = *bold;
     f.italic = *italic;
-    if (withFamily) {
+    if (row.type == KeptType::LookAndFamily) {
         f.family = ini.value(group + QLatin1String(kFontName)).toString();
         if (f.family.trimmed().isEmpty())
             return std::nullopt;
@@ -84,114 +76,63 @@ void putFont(QSettings &ini, const QString &group, const FontLook &f, bool withF
     ini.setValue(group + QLatin1String(kItalic), f.italic ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-// One value of the file: its key (a group for a font or the window's place)
-// and how it is read into a state and written from one. The reader and the
-// writer both walk kEntries, so a key is spelled once.
-struct Entry
+// The value of `row` in the file, or none.
+KeptValue readValue(const QSettings &ini, const KeptSetting &row)
 {
-    const char *key;
-    void (*read)(const QSettings &ini, const QString &key, UserState &s);
-    void (*write)(QSettings &ini, const QString &key, const UserState &s);
-};
-
-// Writes the value under `key` when the state has one.
-template <auto field>
-void putValue(QSettings &ini, const QString &key, const UserState &s)
-{
-    if (s.*field)
-        ini.setValue(key, *(s.*field));
+    const QString key = QString::fromLatin1(row.key);
+    switch (row.type) {
+    case KeptType::Number:
+        if (const auto n = number(ini, key, row.min, row.max))
+            return qint32(*n);
+        break;
+    case KeptType::Look:
+    case KeptType::LookAndFamily:
+        if (const auto f = font(ini, key, row))
+            return *f;
+        break;
+    case KeptType::Place: {
+        // A place needs both.
+        const auto left = number(ini, key + QLatin1String(kLeft), row.min, row.max);
+        const auto top = number(ini, key + QLatin1String(kTop), row.min, row.max);
+        if (left && top)
+            return QPoint(int(*left), int(*top));
+        break;
+    }
+    case KeptType::Text:
+        if (const QString text = ini.value(key).toString(); !text.isEmpty())
+            return text;
+        break;
+    case KeptType::Flag:
+        // Written true or false; read as true only when it says "true".
+        if (const QVariant v = ini.value(key); v.isValid())
+            return v.toString() == QLatin1String("true");
+        break;
+    case KeptType::Family:
+        break; // kept in "skin.ini" only
+    }
+    return {};
 }
 
-// A whole number in min .. max.
-template <auto field, qint64 min, qint64 max>
-constexpr Entry whole(const char *key)
+void writeValue(QSettings &ini, const KeptSetting &row, const KeptValue &value)
 {
-    return {key,
-            [](const QSettings &ini, const QString &k, UserState &s) {
-                if (const auto n = number(ini, k, min, max))
-                    s.*field = int(*n);
-            },
-            &putValue<field>};
+    const QString key = QString::fromLatin1(row.key);
+    if (const bool *b = std::get_if<bool>(&value))
+        ini.setValue(key, *b);
+    else if (const qint32 *n = std::get_if<qint32>(&value))
+        ini.setValue(key, *n);
+    else if (const QString *text = std::get_if<QString>(&value))
+        ini.setValue(key, *text);
+    else if (const FontLook *f = std::get_if<FontLook>(&value))
+        putFont(ini, key, *f, row.type == KeptType::LookAndFamily);
+    else if (const QPoint *p = std::get_if<QPoint>(&value)) {
+        ini.setValue(key + QLatin1String(kLeft), p->x());
+        ini.setValue(key + QLatin1String(kTop), p->y());
+    }
 }
-
-template <auto field>
-constexpr Entry colourAt(const char *key)
-{
-    return whole<field, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()>(key);
-}
-
-// FontSize, Bold and Italic in the group, and FontName too when withFamily.
-template <auto field, bool withFamily>
-constexpr Entry fontIn(const char *group)
-{
-    return {group, [](const QSettings &ini, const QString &g, UserState &s) { s.*field = font(ini, g, withFamily); },
-            [](QSettings &ini, const QString &g, const UserState &s) {
-                if (s.*field)
-                    putFont(ini, g, *(s.*field), withFamily);
-            }};
-}
-
-// Left and Top in the group; a place needs both.
-template <auto field>
-constexpr Entry placeIn(const char *group)
-{
-    return {group,
-            [](const QSettings &ini, const QString &g, UserState &s) {
-                const auto left = number(ini, g + QLatin1String(kLeft), -100000, 100000);
-                const auto top = number(ini, g + QLatin1String(kTop), -100000, 100000);
-                if (left && top)
-                    s.*field = QPoint(int(*left), int(*top));
-            },
-            [](QSettings &ini, const QString &g, const UserState &s) {
-                if (s.*field) {
-                    ini.setValue(g + QLatin1String(kLeft), (s.*field)->x());
-                    ini.setValue(g + QLatin1String(kTop), (s.*field)->y());
-                }
-            }};
-}
-
-// Any text but an empty one.
-template <auto field>
-constexpr Entry textAt(const char *key)
-{
-    return {key,
-            [](const QSettings &ini, const QString &k, UserState &s) {
-                const QString text = ini.value(k).toString();
-                if (!text.isEmpty())
-                    s.*field = text;
-            },
-            &putValue<field>};
-}
-
-// Written true or false; read as true only when it says "true".
-template <auto field>
-constexpr Entry yesNoAt(const char *key)
-{
-    return {key,
-            [](const QSettings &ini, const QString &k, UserState &s) {
-                if (const QVariant v = ini.value(k); v.isValid())
-                    s.*field = v.toString() == QLatin1String("true");
-            },
-            &putValue<field>};
-}
-
-constexpr Entry kEntries[] = {
-    whole<&UserState::volume, -3000, 0>("Sound/Volume"),
-    fontIn<&UserState::playlistFont, false>("Playlist"),
-    colourAt<&UserState::playlistChosenColor>("Playlist/ChosenColor"),
-    whole<&UserState::titleWidth, 1, kMaxColumnWidth>("Playlist/TitleWidth"),
-    whole<&UserState::currentEntry, 1, 32767>("Playlist/CurrentEntry"),
-    fontIn<&UserState::displayFont, true>("Display"),
-    colourAt<&UserState::displayColor>("Display/Color"),
-    colourAt<&UserState::displayChosenColor>("Display/ChosenColor"),
-    placeIn<&UserState::windowPos>("Window"),
-    textAt<&UserState::openFolder>("Open/Folder"),
-    yesNoAt<&UserState::preferId3v2>("Tags/PreferId3v2"),
-};
 
 } // namespace
 
-UserState readUserState(const QString &path)
+KeptValues readUserState(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > kMaxUserStateBytes)
@@ -199,13 +140,13 @@ UserState readUserState(const QString &path)
     const QSettings ini(path, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError)
         return {};
-    UserState s;
-    for (const Entry &e : kEntries)
-        e.read(ini, QString::fromLatin1(e.key), s);
+    KeptValues s;
+    for (const KeptSetting &row : keptIn(KeptFile::StateIni))
+        s[row.name] = readValue(ini, row);
     return s;
 }
 
-std::optional<QString> writeUserState(const QString &path, const UserState &s)
+std::optional<QString> writeUserState(const QString &path, const KeptValues &s)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
@@ -219,8 +160,9 @@ std::optional<QString> writeUserState(const QString &path, const UserState &s)
     const QString draft = scratch.filePath(QStringLiteral("state.ini"));
     {
         QSettings ini(draft, QSettings::IniFormat);
-        for (const Entry &e : kEntries)
-            e.write(ini, QString::fromLatin1(e.key), s);
+        for (const KeptSetting &row : keptIn(KeptFile::StateIni))
+            if (fitsType(s[row.name], row.type))
+                writeValue(ini, row, s[row.name]);
         ini.sync();
         if (ini.status() != QSettings::NoError)
             return QStringLiteral("cannot write the temporary file %1").arg(QDir::toNativeSeparators(draft));

@@ -52,9 +52,7 @@ frmMain::frmMain(std::unique_ptr<IMediaEngine> engine, Dialogs dialogs, QWidget 
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       m_playlist(std::make_unique<PlaylistModel>()),
       m_engine(engine ? std::move(engine) : std::make_unique<MediaPlayer>()),
-      m_dialogs(std::move(dialogs)),
-      m_playlistForeColor(vbcolor::kWindowText),
-      m_playlistBackColor(vbcolor::kWindowBackground)
+      m_dialogs(std::move(dialogs))
 {
     fillDefaultDialogs(m_dialogs, *this);
 
@@ -71,7 +69,7 @@ frmMain::frmMain(std::unique_ptr<IMediaEngine> engine, Dialogs dialogs, QWidget 
     m_player = std::make_unique<Player>(*m_playlist, *m_engine, *this);
     m_player->setSelection(lstPlayList1->selectionModel());
     wireControls();
-    applyColors();
+    applyKept(keptStartValues());
     new KeyboardControl(*this);
 }
 
@@ -258,7 +256,7 @@ void frmMain::setSFormTitle(const QString &title) { m_player->setTitleText(title
 qint16 frmMain::iCurrentSong() const { return qint16(m_player->currentEntry()); }
 bool frmMain::bStopped() const { return m_player->stopped(); }
 
-// ---- the face the player logic sees ----
+// ---- PlayerFace: the window as the player logic sees it ----
 
 void frmMain::setNowPlaying(const QString &text, const QString &keptTail)
 {
@@ -374,20 +372,4 @@ void frmMain::paintEvent(QPaintEvent *)
     p.setPen(QColor(0x6a, 0x6e, 0x78));
     p.drawLine(0, 0, width() - 1, 0);
     p.drawLine(0, height() - 1, width() - 1, height() - 1);
-}
-
-SkinSettings frmMain::currentSettings() const
-{
-    SkinSettings s;
-    s.playlistFontColor = m_playlistForeColor;
-    s.playlistFontName = lstPlayList1->font().family();
-    s.playlistBackColor = m_playlistBackColor;
-    s.otherBackColor = m_formBackColor;
-    s.bConfirmDelete = bConfirmDelete();
-    s.bSavePlaylist = bSavePlaylist;
-    s.bSaveSettings = bSaveSettings;
-    s.bScrollTitle = bScrollTitle();
-    s.balance = Slider1->value();
-    s.sPlayerName = sPlayerName;
-    return s;
 }

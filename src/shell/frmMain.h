@@ -7,13 +7,14 @@
 // its handler. UI thread only.
 
 #include "ElidedLabel.h"
+#include "HandlerCodes.h"
 #include "IMediaEngine.h"
 #include "InstallFolder.h"
+#include "KeptSettings.h"
 #include "OptionsDialog.h"
 #include "PlayerFace.h"
 #include "Registry.h"
 #include "SettingsFile.h"
-#include "UserState.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -80,7 +81,8 @@ public:
     // values, and the installation folder (asked for once, then kept).
     void Form_Load();
 
-    // Public members: nothing in the player changes them; they can be set from outside.
+    // The options: the Options dialog sets them, keptSettings() keeps them
+    // between runs, and they can be set from outside.
     bool bSaveSettings = false;
     bool bSavePlaylist = false;
     bool bScrollTitle() const;
@@ -88,6 +90,8 @@ public:
     bool bConfirmDelete() const;
     void setBConfirmDelete(bool on);
     QString sPlayerName;
+    // The window's title, which the status timer rotates when bScrollTitle is on;
+    // making an entry current sets it.
     QString sFormTitle() const;
     void setSFormTitle(const QString &title);
     // "Prefer ID3v2 tags" (off by default), kept by the playlist: MP3 rows
@@ -196,24 +200,23 @@ public:
     void jumpToSong();
     class JumpToSong *jumpField() const { return m_jump; }
 
-    // The window background's mouse; button 1 left, 2 right; x and y in twips
-    // from the client area's top-left corner.
-    void Form_MouseDown(int button, int shift, float x, float y);
-    void Form_MouseMove(int button, int shift, float x, float y);
-    void Form_MouseUp(int button, int shift, float x, float y);
+    // The window background's mouse; `shift` holds ShiftKeys bits; x and y
+    // in twips from the client area's top-left corner.
+    void Form_MouseDown(MouseButton button, int shift, float x, float y);
+    void Form_MouseMove(MouseButton button, int shift, float x, float y);
+    void Form_MouseUp(MouseButton button, int shift, float x, float y);
     bool isDragging() const { return bDragging; }
 
-    // The playlist view's own events. Key code 46 is the Delete key; x and y
-    // are in the view's pixels.
-    void lstPlayList1_KeyDown(int keyCode, int shift);
-    void lstPlayList1_MouseDown(int button, int shift, float x, float y);
+    // The playlist view's own events; x and y are in the view's pixels.
+    void lstPlayList1_KeyDown(KeyCode keyCode, int shift);
+    void lstPlayList1_MouseDown(MouseButton button, int shift, float x, float y);
     // Adds dropped files and folder trees in order; anything else is skipped.
     void lstPlayList1_OLEDragDrop(const QStringList &paths);
 
-    // Applies a font and a text colour: target 2 is the playlist, 4 the two
-    // information lines. An empty name, a size of 0 or less and the colour -1
+    // Applies a font and a text colour to the target; any other target is
+    // left alone. An empty family name, a size of 0 or less and the colour -1
     // leave those alone; bold and italic are always set.
-    void ApplyFont(qint32 lTarget, const QString &name, qint16 size, bool bold, bool italic, qint32 color);
+    void ApplyFont(FontTarget lTarget, const QString &name, qint16 size, bool bold, bool italic, qint32 color);
     qint32 labelsForeColor() const { return m_labelsForeColor; }
 
     // Loads the skin catalogue (twenty bitmaps) from the skin folder into
@@ -233,13 +236,13 @@ public:
     void setLabelsForeColor(qint32 c); // the two information lines' text
 
     // What "skin.ini" would hold now.
-    SkinSettings currentSettings() const;
+    KeptValues currentSettings() const;
 
     // What start-up found to keep from the last run. The window's place is
     // applied by whoever shows the window; empty when nothing was kept.
     std::optional<QPoint> keptPosition() const { return m_keptPosition; }
-    // The state.ini values as the window holds them now.
-    UserState currentUserState() const;
+    // What "state.ini" would hold now.
+    KeptValues currentUserState() const;
     // The folder the Open dialog starts in; empty for the dialog's own choice.
     QString openFolder() const { return m_openFolder; }
     PlaylistColumns &columns() { return *m_columns; }
@@ -298,10 +301,16 @@ private:
     void restoreKeptState();
     void removeLeftoversOfKilledSaves();
     void keepDamagedSettingsFile(const SettingsFileRead &read);
-    void applyStoredSettings(const StoredSkinSettings &stored);
-    // `playlistFamily` is the playlist's face as skin.ini keeps it.
-    void applyUserState(const UserState &state, const std::optional<QString> &playlistFamily);
+    // Sets each value `values` holds through its row of keptSettings(), in
+    // the table's order; the kept colours reach the widgets at the end, once.
+    void applyKept(const KeptValues &values);
+    // The playlist's kept family comes from "skin.ini" and its size and style
+    // from "state.ini"; they wait here and reach the view in one font change,
+    // since each change resolves the font and measures the Number column in it.
+    void showListFontAhead();
+    KeptValues keptNow(KeptFile file) const;
     void keepUserState(QStringList &problems);
+    friend struct KeptAccess; // the rows of keptSettings() that reach private members
 
     std::unique_ptr<PlaylistModel> m_playlist;
     std::unique_ptr<IMediaEngine> m_engine;
@@ -310,7 +319,7 @@ private:
     Faceplate *m_client = nullptr;
     CommonDialogState CommonDialog1;
     bool m_hidePlaylistChecked = false;
-    qint32 m_labelsForeColor = qint32(0x00FFFFFF); // white
+    qint32 m_labelsForeColor = 0; // kept: its start value comes from keptSettings()
 
     QString sInstallPath;
     QString sSkinPath;
@@ -320,9 +329,10 @@ private:
     qint16 iGrabX = 0;
     qint16 iGrabY = 0;
 
-    qint32 m_playlistForeColor;
-    qint32 m_playlistBackColor;
-    qint32 m_formBackColor = 0; // black
+    // Kept between runs: keptSettings() gives their start values as the window is made.
+    qint32 m_playlistForeColor = 0;
+    qint32 m_playlistBackColor = 0;
+    qint32 m_formBackColor = 0;
     bool m_unloaded = false;
     InstallFolder m_installFolder;
     class JumpToSong *m_jump = nullptr; // made at its first use
@@ -331,6 +341,8 @@ private:
     void removeUnavailable(const QStringList &checked, const std::vector<bool> &gone);
     QString m_untouchableSettingsFile; // a damaged settings file that could not be moved aside
     std::optional<QPoint> m_keptPosition;
+    int m_keptEntry = 0; // made current once the kept playlist is loaded (start: keptSettings())
+    std::optional<QFont> m_listFontAhead; // see showListFontAhead
     QString m_openFolder;
     PlaylistColumns *m_columns = nullptr;
     int m_playlistViewPeakRows = 0; // the most rows lstPlayList1 has held

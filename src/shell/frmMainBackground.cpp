@@ -11,19 +11,19 @@
 
 #include <cmath>
 
-void frmMain::Form_MouseDown(int button, int, float x, float y)
+void frmMain::Form_MouseDown(MouseButton button, int, float x, float y)
 {
-    if (button == 1) {
+    if (button == MouseButton::Left) {
         bDragging = true;
         // A Wayland compositor places windows itself; it moves this one on request.
         if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && windowHandle())
             windowHandle()->startSystemMove();
-    } else if (button == 2) {
+    } else if (button == MouseButton::Right) {
         mnuForm->popup(m_client->mapToGlobal(QPoint(int(twipsToPixels(x)), int(twipsToPixels(y)))));
     }
 }
 
-void frmMain::Form_MouseMove(int, int, float x, float y)
+void frmMain::Form_MouseMove(MouseButton, int, float x, float y)
 {
     if (bDragging) {
         const float left = x - float(iGrabX) + float(pixelsToTwips(this->x()));
@@ -35,8 +35,8 @@ void frmMain::Form_MouseMove(int, int, float x, float y)
     }
 }
 
-void frmMain::Form_MouseUp(int button, int, float, float)
+void frmMain::Form_MouseUp(MouseButton button, int, float, float)
 {
-    if (button == 1)
+    if (button == MouseButton::Left)
         bDragging = false;
 }

@@ -23,19 +23,20 @@ void acceptAsCopy(QDropEvent *d)
     d->accept();
 }
 
-int buttonCode(Qt::MouseButton b)
+MouseButton buttonCode(Qt::MouseButton b)
 {
     switch (b) {
-    case Qt::LeftButton: return 1;
-    case Qt::RightButton: return 2;
-    case Qt::MiddleButton: return 4;
-    default: return 0;
+    case Qt::LeftButton: return MouseButton::Left;
+    case Qt::RightButton: return MouseButton::Right;
+    case Qt::MiddleButton: return MouseButton::Middle;
+    default: return MouseButton::None;
     }
 }
 
 int shiftCode(Qt::KeyboardModifiers m)
 {
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+    return (m & Qt::ShiftModifier ? ShiftDown : 0) | (m & Qt::ControlModifier ? CtrlDown : 0)
+        | (m & Qt::AltModifier ? AltDown : 0);
 }
 
 } // namespace
@@ -70,7 +71,7 @@ bool frmMain::eventFilter(QObject *watched, QEvent *e)
     } else if (watched == lstPlayList1 && e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
         if (k->key() == Qt::Key_Delete) {
-            lstPlayList1_KeyDown(46, shiftCode(k->modifiers()));
+            lstPlayList1_KeyDown(KeyCode::Delete, shiftCode(k->modifiers()));
             return true;
         }
     } else if (lstPlayList1 && watched == lstPlayList1->viewport()) {
@@ -78,7 +79,7 @@ bool frmMain::eventFilter(QObject *watched, QEvent *e)
         case QEvent::MouseButtonPress: {
             auto *m = static_cast<QMouseEvent *>(e);
             if (m->button() == Qt::RightButton) {
-                lstPlayList1_MouseDown(2, shiftCode(m->modifiers()), float(m->position().x()),
+                lstPlayList1_MouseDown(MouseButton::Right, shiftCode(m->modifiers()), float(m->position().x()),
                                        float(m->position().y()));
                 return true;
             }

@@ -63,15 +63,15 @@ void frmMain::removeUnavailable(const QStringList &checked, const std::vector<bo
     m_playlist->removeEntries(gone);
 }
 
-void frmMain::lstPlayList1_KeyDown(int keyCode, int)
+void frmMain::lstPlayList1_KeyDown(KeyCode keyCode, int)
 {
-    if (keyCode == 46) // Delete, whatever Shift or Ctrl say
+    if (keyCode == KeyCode::Delete) // whatever Shift or Ctrl say
         mnuDelete_Click();
 }
 
-void frmMain::lstPlayList1_MouseDown(int button, int, float x, float y)
+void frmMain::lstPlayList1_MouseDown(MouseButton button, int, float x, float y)
 {
-    if (button != 2)
+    if (button != MouseButton::Right)
         return;
     const QPoint at{int(x), int(y)};
     QModelIndex index = lstPlayList1->indexAt(at);

@@ -11,12 +11,12 @@
 
 #include <cmath>
 
-void frmMain::ApplyFont(qint32 lTarget, const QString &name, qint16 size, bool bold, bool italic, qint32 color)
+void frmMain::ApplyFont(FontTarget lTarget, const QString &name, qint16 size, bool bold, bool italic, qint32 color)
 {
     QList<QWidget *> targets;
-    if (lTarget == 2)
+    if (lTarget == FontTarget::Playlist)
         targets = {lstPlayList1};
-    else if (lTarget == 4)
+    else if (lTarget == FontTarget::InfoLines)
         targets = {Label1, Label2};
     else
         return;
@@ -32,7 +32,7 @@ void frmMain::ApplyFont(qint32 lTarget, const QString &name, qint16 size, bool b
     }
     if (color == -1)
         return;
-    if (lTarget == 2)
+    if (lTarget == FontTarget::Playlist)
         setPlaylistForeColor(color);
     else
         setLabelsForeColor(color);
@@ -52,7 +52,7 @@ void frmMain::mnuFont_Click()
     m_dialogs.chooseFont(CommonDialog1); // on Cancel the dialog keeps what it held
     if (CommonDialog1.fontSize > 8)
         CommonDialog1.fontSize = 8;
-    ApplyFont(2, CommonDialog1.fontName, playlistPoints(CommonDialog1.fontSize), CommonDialog1.fontBold,
+    ApplyFont(FontTarget::Playlist, CommonDialog1.fontName, playlistPoints(CommonDialog1.fontSize), CommonDialog1.fontBold,
               CommonDialog1.fontItalic, lPlaylistFontColor);
 }
 
@@ -62,7 +62,7 @@ void frmMain::mnuFont2_Click()
     m_dialogs.chooseFont(CommonDialog1); // opens with whatever it last held
     if (CommonDialog1.fontSize > 8)
         CommonDialog1.fontSize = 8;
-    ApplyFont(4, CommonDialog1.fontName, playlistPoints(CommonDialog1.fontSize), CommonDialog1.fontBold,
+    ApplyFont(FontTarget::InfoLines, CommonDialog1.fontName, playlistPoints(CommonDialog1.fontSize), CommonDialog1.fontBold,
               CommonDialog1.fontItalic, lOtherFontColor);
 }
 
@@ -71,14 +71,14 @@ void frmMain::mnuFontColor_Click()
     CommonDialog1.color = m_playlistForeColor;
     m_dialogs.chooseColor(CommonDialog1);
     lPlaylistFontColor = CommonDialog1.color;
-    ApplyFont(2, QString(), 0, false, false, lPlaylistFontColor);
+    ApplyFont(FontTarget::Playlist, QString(), 0, false, false, lPlaylistFontColor);
 }
 
 void frmMain::mnuFontColor2_Click()
 {
     m_dialogs.chooseColor(CommonDialog1); // not primed: the last colour stays offered
     lOtherFontColor = CommonDialog1.color;
-    ApplyFont(4, QString(), 0, false, false, lOtherFontColor);
+    ApplyFont(FontTarget::InfoLines, QString(), 0, false, false, lOtherFontColor);
 }
 
 void frmMain::mnuBackColor_Click()

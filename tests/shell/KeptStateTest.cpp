@@ -5,10 +5,12 @@
 #include "PlaylistColumns.h"
 #include "PlaylistModel.h"
 #include "Registry.h"
+#include "UserState.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QSettings>
 #include <QLineEdit>
 #include <QSlider>
 #include <QStandardPaths>
@@ -207,15 +209,15 @@ TEST_F(KeptState, ThePlaylistComesBackWithItsCurrentEntryAndNothingPlays)
 
 TEST_F(KeptState, WhatTheUserChangedIsAllThereAfterARestart)
 {
-    SkinSettings settings;
-    UserState state;
+    KeptValues settings, state;
     QFont listFont, displayFont;
     {
         auto w = makeWindow(install);
         w->Form_Load();
         Options o;
-        o.confirmDelete = o.savePlaylist = o.saveSettings = o.scrollTitle = true;
-        o.playerName = QStringLiteral("Den player");
+        for (const Kept flag : {Kept::ConfirmDelete, Kept::SavePlaylist, Kept::SaveSettings, Kept::ScrollTitle})
+            o.values[flag] = true;
+        o.values[Kept::PlayerTitle] = QStringLiteral("Den player");
         o.installFolder = install;
         optionsChoice = o;
         w->mnuOptions->trigger();
@@ -246,14 +248,14 @@ TEST_F(KeptState, WhatTheUserChangedIsAllThereAfterARestart)
         displayFont = w->Label1->font();
         w->close();
     }
-    EXPECT_EQ(state.titleWidth, 260);
-    EXPECT_EQ(state.openFolder, dir.filePath("music"));
+    EXPECT_EQ(state.get<qint32>(Kept::TitleWidth), 260);
+    EXPECT_EQ(state.get<QString>(Kept::OpenFolder), dir.filePath("music"));
     auto w = makeWindow(install);
     w->Form_Load();
     EXPECT_EQ(w->currentSettings(), settings);
     EXPECT_EQ(w->keptPosition(), QPoint(123, 45));
-    UserState now = w->currentUserState();
-    now.windowPos = state.windowPos; // placed by main(), from keptPosition()
+    KeptValues now = w->currentUserState();
+    now[Kept::WindowPlace] = state[Kept::WindowPlace]; // placed by main(), from keptPosition()
     EXPECT_EQ(now, state);
     EXPECT_EQ(w->lstPlayList1->font(), listFont);
     EXPECT_EQ(w->Label1->font(), displayFont);
@@ -272,19 +274,54 @@ TEST_F(KeptState, AUserWhoNeverSavedStartsWithTheStartValues)
 {
     // A state file left from a time when the settings were saved is not used
     // without a "skin.ini" that says they are.
-    UserState old;
-    old.volume = -3000;
-    old.titleWidth = 50;
+    KeptValues old;
+    old[Kept::Volume] = -3000;
+    old[Kept::TitleWidth] = 50;
     ASSERT_FALSE(writeUserState(userStateFilePath(), old).has_value());
     auto fresh = makeWindow(install);
-    const SkinSettings startValues = fresh->currentSettings();
-    const UserState startState = fresh->currentUserState();
+    const KeptValues startValues = fresh->currentSettings();
+    const KeptValues startState = fresh->currentUserState();
     fresh->Form_Load();
     EXPECT_EQ(fresh->currentSettings(), startValues);
-    UserState now = fresh->currentUserState();
-    now.windowPos = startState.windowPos;
+    KeptValues now = fresh->currentUserState();
+    now[Kept::WindowPlace] = startState[Kept::WindowPlace];
     EXPECT_EQ(now, startState);
     EXPECT_EQ(fresh->keptPosition(), std::nullopt);
+}
+
+// A number in "state.ini" just outside its row's range is not used: the
+// window keeps that row's start value.
+TEST_F(KeptState, AStateNumberOutOfRangeLeavesItsStartValue)
+{
+    {
+        auto w = makeWindow(install);
+        w->Form_Load();
+        for (const char *name : {"a.wav", "b.mid", "c.wav"})
+            w->playlist().addFile(QStringLiteral("/m/") + QLatin1String(name));
+        w->player().selectEntry(2);
+        w->bSavePlaylist = w->bSaveSettings = true;
+        w->close();
+    }
+    const QString path = userStateFilePath();
+    for (const bool above : {false, true}) {
+        SCOPED_TRACE(above ? "above the range" : "below the range");
+        QFile::remove(path);
+        {
+            QSettings ini(path, QSettings::IniFormat);
+            for (const KeptSetting &row : keptIn(KeptFile::StateIni))
+                if (row.type == KeptType::Number)
+                    ini.setValue(QString::fromLatin1(row.key), above ? qint64(row.max) + 1 : qint64(row.min) - 1);
+        }
+        auto w = makeWindow(install);
+        w->Form_Load();
+        ASSERT_EQ(w->playlist().rowCount(), 3);
+        const KeptValues now = w->currentUserState();
+        for (const KeptSetting &row : keptIn(KeptFile::StateIni)) {
+            if (row.type == KeptType::Number && !std::holds_alternative<std::monostate>(row.start)) {
+                EXPECT_EQ(now[row.name], row.start) << row.key;
+            }
+        }
+    }
 }
 
 // ---- "skin.ini" files the player did not write ----
@@ -292,28 +329,28 @@ TEST_F(KeptState, AUserWhoNeverSavedStartsWithTheStartValues)
 TEST_F(KeptState, OddSettingsFilesKeepTheStartValuesForWhatCannotBeReadAndAreNeverLost)
 {
     auto reference = makeWindow(install);
-    const SkinSettings start = reference->currentSettings();
+    const KeptValues start = reference->currentSettings();
     const QFont startFont = reference->lstPlayList1->font();
     reference.reset();
     const QString skin = install + QStringLiteral("/skin.ini");
 
-    SkinSettings saved = start;
-    saved.playlistFontName = QStringLiteral("No Such Face 4711");
-    saved.playlistBackColor = 255;
-    saved.otherBackColor = 0x112233;
-    saved.bConfirmDelete = saved.bSavePlaylist = saved.bSaveSettings = true;
-    saved.balance = 1200;
+    KeptValues saved = start;
+    saved[Kept::PlaylistFamily] = QStringLiteral("No Such Family 4711");
+    saved[Kept::PlaylistBackColor] = 255;
+    saved[Kept::OtherBackColor] = 0x112233;
+    saved[Kept::ConfirmDelete] = saved[Kept::SavePlaylist] = saved[Kept::SaveSettings] = true;
+    saved[Kept::Balance] = 1200;
     const QByteArray whole = formatSettings(saved);
-    SkinSettings firstFive = start; // the lines up to " //Confirm Delete"
-    firstFive.playlistBackColor = 255;
-    firstFive.otherBackColor = 0x112233;
-    firstFive.bConfirmDelete = true;
+    KeptValues firstFive = start; // the lines up to " //Confirm Delete"
+    firstFive[Kept::PlaylistBackColor] = 255;
+    firstFive[Kept::OtherBackColor] = 0x112233;
+    firstFive[Kept::ConfirmDelete] = true;
 
     struct Row
     {
         const char *name;
         std::function<void()> make;
-        SkinSettings expected;
+        KeptValues expected;
         enum { Used, MovedAside, LeftAlone } outcome;
     };
     const auto bytes = [&](const QByteArray &content) {
@@ -323,8 +360,8 @@ TEST_F(KeptState, OddSettingsFilesKeepTheStartValuesForWhatCannotBeReadAndAreNev
             f.write(content);
         };
     };
-    SkinSettings wholeRead = saved;
-    wholeRead.playlistFontName = start.playlistFontName; // the list keeps its font
+    KeptValues wholeRead = saved;
+    wholeRead[Kept::PlaylistFamily] = start[Kept::PlaylistFamily]; // the list keeps its font
     const Row rows[] = {
         {"a font that does not exist", bytes(whole), wholeRead, Row::Used},
         {"cut to its first five lines", bytes(whole.left(whole.indexOf("Confirm Delete") + 16)), firstFive,

@@ -22,21 +22,21 @@ class OptionsWindow : public Window
 {
 };
 
-// Each check box, the member it edits and how the window shows that member.
+// Each check box, the value it edits and how the window shows that value.
 struct BoxCase
 {
     const char *name;
-    bool Options::*member;
+    Kept value;
     std::function<bool(frmMain &)> windowValue;
     friend void PrintTo(const BoxCase &c, std::ostream *os) { *os << c.name; }
 };
 
 const BoxCase kBoxCases[] = {
-    {"ConfirmDelete", &Options::confirmDelete, [](frmMain &w) { return w.bConfirmDelete(); }},
-    {"SavePlaylist", &Options::savePlaylist, [](frmMain &w) { return w.bSavePlaylist; }},
-    {"SaveSettings", &Options::saveSettings, [](frmMain &w) { return w.bSaveSettings; }},
-    {"ScrollTitle", &Options::scrollTitle, [](frmMain &w) { return w.bScrollTitle(); }},
-    {"PreferId3v2", &Options::preferId3v2, [](frmMain &w) { return w.preferId3v2(); }},
+    {"ConfirmDelete", Kept::ConfirmDelete, [](frmMain &w) { return w.bConfirmDelete(); }},
+    {"SavePlaylist", Kept::SavePlaylist, [](frmMain &w) { return w.bSavePlaylist; }},
+    {"SaveSettings", Kept::SaveSettings, [](frmMain &w) { return w.bSaveSettings; }},
+    {"ScrollTitle", Kept::ScrollTitle, [](frmMain &w) { return w.bScrollTitle(); }},
+    {"PreferId3v2", Kept::PreferId3v2, [](frmMain &w) { return w.preferId3v2(); }},
 };
 
 class OptionsBox : public Window, public testing::WithParamInterface<BoxCase>
@@ -44,21 +44,21 @@ class OptionsBox : public Window, public testing::WithParamInterface<BoxCase>
 };
 
 // Through the window's own dialog: ticking one box and pressing OK sets that
-// member and no other; the same box again clears it.
+// value and no other; the same box again clears it.
 TEST_P(OptionsBox, EachBoxSetsItsMemberAndOnlyIt)
 {
     realOptionsDialog = true;
     auto w = makeWindow(install);
     w->Form_Load();
-    const auto member = GetParam().member;
+    const Kept value = GetParam().value;
     for (const bool expected : {true, false}) {
-        ModalDriver<OptionsDialog> answer([member](OptionsDialog *d) {
-            d->checkBox(member)->click();
+        ModalDriver<OptionsDialog> answer([value](OptionsDialog *d) {
+            d->checkBox(value)->click();
             d->okButton()->click();
         });
         w->mnuOptions->trigger();
         for (const BoxCase &other : kBoxCases)
-            EXPECT_EQ(other.windowValue(*w), other.member == GetParam().member && expected) << other.name;
+            EXPECT_EQ(other.windowValue(*w), other.value == GetParam().value && expected) << other.name;
     }
 }
 
@@ -73,8 +73,8 @@ TEST_F(OptionsWindow, OptionsCancelKeepsEverythingAndOkTakesTheTitleOnOneLine)
     {
         ModalDriver<OptionsDialog> answer([this](OptionsDialog *d) {
             for (const BoxCase &c : kBoxCases)
-                d->checkBox(c.member)->click();
-            d->playerName()->setText(QStringLiteral("Changed"));
+                d->checkBox(c.value)->click();
+            d->lineEdit(Kept::PlayerTitle)->setText(QStringLiteral("Changed"));
             d->installFolder()->setText(dir.path());
             d->reject();
         });
@@ -87,7 +87,7 @@ TEST_F(OptionsWindow, OptionsCancelKeepsEverythingAndOkTakesTheTitleOnOneLine)
 
     {
         ModalDriver<OptionsDialog> answer([](OptionsDialog *d) {
-            d->playerName()->setText(QStringLiteral("Kitchen\nradio"));
+            d->lineEdit(Kept::PlayerTitle)->setText(QStringLiteral("Kitchen\nradio"));
             d->okButton()->click();
         });
         w->mnuOptions->trigger();
@@ -102,14 +102,14 @@ TEST_F(OptionsWindow, OptionsShowTheCurrentValuesAndANewFolderIsStoredInTheRegis
     w->setBConfirmDelete(true);
     w->sPlayerName = QStringLiteral("Den");
     Options chosen;
-    chosen.savePlaylist = true;
-    chosen.playerName = QStringLiteral("Den");
+    chosen.values[Kept::SavePlaylist] = true;
+    chosen.values[Kept::PlayerTitle] = QStringLiteral("Den");
     chosen.installFolder = dir.filePath("other");
     ASSERT_TRUE(QDir().mkpath(chosen.installFolder));
     optionsChoice = chosen;
     w->mnuOptions->trigger();
-    EXPECT_EQ(optionsShown.confirmDelete, true);
-    EXPECT_EQ(optionsShown.playerName, QStringLiteral("Den"));
+    EXPECT_EQ(optionsShown.values.get<bool>(Kept::ConfirmDelete), true);
+    EXPECT_EQ(optionsShown.values.get<QString>(Kept::PlayerTitle), QStringLiteral("Den"));
     EXPECT_EQ(optionsShown.installFolder, install); // as typed: without the separator the player adds
     EXPECT_FALSE(w->bConfirmDelete());
     EXPECT_TRUE(w->bSavePlaylist);
@@ -145,9 +145,9 @@ TEST_F(OptionsWindow, OptionsDialogMakesAMissingFolderRefusesARelativeOneAndExpl
     EXPECT_EQ(d.focusWidget(), d.okButton()) << "after Browse, Enter takes the choice";
 
     // Save playlist without Save settings: the list would not come back; the dialog says so.
-    d.checkBox(&Options::savePlaylist)->setChecked(true);
+    d.checkBox(Kept::SavePlaylist)->setChecked(true);
     EXPECT_TRUE(d.hint().contains(QStringLiteral("next start")));
-    d.checkBox(&Options::saveSettings)->setChecked(true);
+    d.checkBox(Kept::SaveSettings)->setChecked(true);
     EXPECT_TRUE(d.hint().isEmpty());
 
     // A folder below a file cannot be made: the dialog stays and says why.

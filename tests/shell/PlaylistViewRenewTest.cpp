@@ -50,7 +50,7 @@ TEST_F(PlaylistViewRenew, AnEmptiedLongListGetsANewViewSetUpAsTheOldOne)
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get(), 5000));
     addRows(*w, 5000);
-    w->ApplyFont(2, QStringLiteral("Liberation Serif"), 11, true, false, -1);
+    w->ApplyFont(FontTarget::Playlist, QStringLiteral("Liberation Serif"), 11, true, false, -1);
     w->setPlaylistForeColor(0x0000FF);
     w->setPlaylistBackColor(0x00FFFF);
     w->columns().setTitleWidth(150);

@@ -87,11 +87,11 @@ TEST_F(PlaylistView, NumberColumnFollowsTheRowCountAndTheFont)
         if (i == 9)
             widthAt9 = view->columnWidth(0);
     }
-    w->ApplyFont(2, QStringLiteral("Liberation Serif"), 8, true, true, -1);
+    w->ApplyFont(FontTarget::Playlist, QStringLiteral("Liberation Serif"), 8, true, true, -1);
     EXPECT_GE(view->columnWidth(0), cellNeeds(view, w->playlist().index(99, 0)));
     EXPECT_GE(view->columnWidth(0), view->header()->sectionSizeHint(0));
     w->Label6_Click(); // cleared: back to what one digit and the header need
-    w->ApplyFont(2, QStringLiteral("Liberation Sans"), 8, false, false, -1);
+    w->ApplyFont(FontTarget::Playlist, QStringLiteral("Liberation Sans"), 8, false, false, -1);
     EXPECT_LE(view->columnWidth(0), widthAt9);
 }
 

@@ -100,7 +100,7 @@ TEST_F(PreferId3v2Window, TheOptionsBoxRereadsTheRowsAlreadyListed)
     for (const auto &[ticked, expected] : {std::pair{true, QStringLiteral("Real Title|Real Artist")},
                                            std::pair{false, QStringLiteral("x song|")}}) {
         ModalDriver<OptionsDialog> answer([](OptionsDialog *d) {
-            d->checkBox(&Options::preferId3v2)->click();
+            d->checkBox(Kept::PreferId3v2)->click();
             d->okButton()->click();
         });
         w->mnuOptions->trigger();

@@ -9,14 +9,14 @@ namespace {
 
 TEST(SettingsFile, TenLinesByteForByte)
 {
-    SkinSettings s;
-    s.playlistFontColor = qint32(0x80000008); // a system colour is negative
-    s.playlistFontName = QStringLiteral("MS Sans Serif");
-    s.playlistBackColor = 255;          // pure red
-    s.otherBackColor = 16711680;        // pure blue
-    s.bSaveSettings = true;
-    s.balance = -1500;
-    s.sPlayerName = QStringLiteral("My/Player");
+    KeptValues s;
+    s[Kept::PlaylistFontColor] = qint32(0x80000008); // a system colour is negative
+    s[Kept::PlaylistFamily] = QStringLiteral("MS Sans Serif");
+    s[Kept::PlaylistBackColor] = 255;          // pure red
+    s[Kept::OtherBackColor] = 16711680;        // pure blue
+    s[Kept::SaveSettings] = true;
+    s[Kept::Balance] = -1500;
+    s[Kept::PlayerTitle] = QStringLiteral("My/Player");
     EXPECT_EQ(formatSettings(s),
               QByteArray("-2147483640 //Playlist Font Color\r\n"
                          "MS Sans Serif //Playlist Font Name\r\n"
@@ -28,7 +28,7 @@ TEST(SettingsFile, TenLinesByteForByte)
                          "False //Scroll Title\r\n"
                          "-1500 //Volume\r\n"
                          "My/Player //Player Title\r\n"));
-    s.sPlayerName.clear();
+    s[Kept::PlayerTitle] = QString();
     EXPECT_TRUE(formatSettings(s).endsWith("\r\n //Player Title\r\n"));
 }
 
@@ -40,8 +40,8 @@ TEST(SettingsFile, ReplacesALongerFileEntirely)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write(QByteArray(20, 'x').append("\r\n").repeated(30));
     old.close();
-    SkinSettings s;
-    s.bSaveSettings = true;
+    KeptValues s;
+    s[Kept::SaveSettings] = true;
     ASSERT_FALSE(SaveINIFile(folder, s).has_value());
     const QByteArray text = readAll(folder + kSettingsFileName);
     EXPECT_EQ(text, formatSettings(s));
@@ -51,7 +51,7 @@ TEST(SettingsFile, ReplacesALongerFileEntirely)
 TEST(SettingsFile, FailureKeepsTheOldFileAndGivesTheReason)
 {
     QTemporaryDir dir;
-    const auto error = SaveINIFile(dir.filePath("no/such/folder/"), SkinSettings{});
+    const auto error = SaveINIFile(dir.filePath("no/such/folder/"), KeptValues{});
     ASSERT_TRUE(error.has_value());
     EXPECT_FALSE(error->isEmpty());
 }
@@ -66,24 +66,24 @@ TEST(SettingsFile, LegacyReaderTakesFifteenLineBlocks)
             "False\r\nskip\r\nskip\r\n 1200 //vol\r\nskip\r\n Mine //title\r\n");
     f.close();
     QString error;
-    const LegacySettings s = LoadINIFile(p, &error);
+    const KeptValues s = LoadINIFile(p, &error).values;
     EXPECT_TRUE(error.isEmpty());
-    EXPECT_EQ(s.playlistFontColor, 255);
-    EXPECT_EQ(s.playlistFontName, QStringLiteral("Arial"));
-    EXPECT_EQ(s.otherBackColor, qint32(0x80000005));
-    EXPECT_EQ(s.bConfirmDelete, true);
-    EXPECT_EQ(s.bSavePlaylist, false);
-    EXPECT_EQ(s.balance, 1200);
-    EXPECT_EQ(s.sPlayerName, QStringLiteral("Mine"));
+    EXPECT_EQ(s.get<qint32>(Kept::PlaylistFontColor), 255);
+    EXPECT_EQ(s.get<QString>(Kept::PlaylistFamily), QStringLiteral("Arial"));
+    EXPECT_EQ(s.get<qint32>(Kept::OtherBackColor), qint32(0x80000005));
+    EXPECT_EQ(s.get<bool>(Kept::ConfirmDelete), true);
+    EXPECT_EQ(s.get<bool>(Kept::SavePlaylist), false);
+    EXPECT_EQ(s.get<qint32>(Kept::Balance), 1200);
+    EXPECT_EQ(s.get<QString>(Kept::PlayerTitle), QStringLiteral("Mine"));
 
     // The ten-line file ends early: what was read stays, the rest is reported.
-    SkinSettings ten;
-    ten.playlistFontColor = 7;
+    KeptValues ten;
+    ten[Kept::PlaylistFontColor] = 7;
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(formatSettings(ten));
     f.close();
-    const LegacySettings partial = LoadINIFile(p, &error);
-    EXPECT_EQ(partial.playlistFontColor, 7);
+    const KeptValues partial = LoadINIFile(p, &error).values;
+    EXPECT_EQ(partial.get<qint32>(Kept::PlaylistFontColor), 7);
     EXPECT_TRUE(error.endsWith(QStringLiteral(" in LoadINIFile"))) << error.toStdString();
 }
 

@@ -9,37 +9,21 @@
 
 namespace {
 
-SkinSettings sample()
+// A value for every line of the file.
+KeptValues sample()
 {
-    SkinSettings s;
-    s.playlistFontColor = qint32(0x80000008); // a system colour
-    s.playlistFontName = QStringLiteral("Liberation Serif");
-    s.playlistBackColor = 255;
-    s.otherBackColor = 16711680;
-    s.bConfirmDelete = true;
-    s.bSavePlaylist = true;
-    s.bSaveSettings = true;
-    s.bScrollTitle = false;
-    s.balance = -700;
-    s.sPlayerName = QStringLiteral("  Kitchen / radio //x"); // spaces, slashes and a key-like end are kept
+    KeptValues s;
+    s[Kept::PlaylistFontColor] = qint32(0x80000008); // a system colour
+    s[Kept::PlaylistFamily] = QStringLiteral("Liberation Serif");
+    s[Kept::PlaylistBackColor] = 255;
+    s[Kept::OtherBackColor] = 16711680;
+    s[Kept::ConfirmDelete] = true;
+    s[Kept::SavePlaylist] = true;
+    s[Kept::SaveSettings] = true;
+    s[Kept::ScrollTitle] = false;
+    s[Kept::Balance] = -700;
+    s[Kept::PlayerTitle] = QStringLiteral("  Kitchen / radio //x"); // spaces, slashes and a key-like end are kept
     return s;
-}
-
-// Every value of `s`, as the reader gives it.
-StoredSkinSettings allOf(const SkinSettings &s)
-{
-    StoredSkinSettings r;
-    r.playlistFontColor = s.playlistFontColor;
-    r.playlistFontName = s.playlistFontName;
-    r.playlistBackColor = s.playlistBackColor;
-    r.otherBackColor = s.otherBackColor;
-    r.bConfirmDelete = s.bConfirmDelete;
-    r.bSavePlaylist = s.bSavePlaylist;
-    r.bSaveSettings = s.bSaveSettings;
-    r.bScrollTitle = s.bScrollTitle;
-    r.balance = s.balance;
-    r.sPlayerName = s.sPlayerName;
-    return r;
 }
 
 QByteArray written() { return formatSettings(sample()); }
@@ -56,27 +40,27 @@ struct ReaderCase
     friend void PrintTo(const ReaderCase &c, std::ostream *os) { *os << c.name; }
     const char *name;
     std::function<QByteArray()> bytes;
-    std::function<StoredSkinSettings()> expected;
+    std::function<KeptValues()> expected;
 };
 
 const ReaderCase kReaderCases[] = {
-    {"the writer's own output", written, [] { return allOf(sample()); }},
+    {"the writer's own output", written, [] { return sample(); }},
     {"a missing line", [] { return withoutLine(3); },
      [] {
-         auto r = allOf(sample());
-         r.playlistBackColor.reset();
+         auto r = sample();
+         r[Kept::PlaylistBackColor] = KeptValue();
          return r;
      }},
-    {"CR-only line ends", [] { return written().replace("\r\n", "\r"); }, [] { return allOf(sample()); }},
-    {"LF-only line ends", [] { return written().replace("\r\n", "\n"); }, [] { return allOf(sample()); }},
-    {"no line end after the last line", [] { return written().chopped(2); }, [] { return allOf(sample()); }},
+    {"CR-only line ends", [] { return written().replace("\r\n", "\r"); }, [] { return sample(); }},
+    {"LF-only line ends", [] { return written().replace("\r\n", "\n"); }, [] { return sample(); }},
+    {"no line end after the last line", [] { return written().chopped(2); }, [] { return sample(); }},
     {"garbage",
      [] {
          static const char bytes[] = "\x7f" "ELF\0\0\x01 // //Volume\xff\xfe\r\n\0\0 //Volume\r\nhello\r\n";
          return QByteArray(bytes, sizeof bytes - 1);
      },
-     [] { return StoredSkinSettings(); }},
-    {"an empty file", [] { return QByteArray(); }, [] { return StoredSkinSettings(); }},
+     [] { return KeptValues(); }},
+    {"an empty file", [] { return QByteArray(); }, [] { return KeptValues(); }},
     {"values that are no values",
      [] {
          return QByteArray("red //Playlist Font Color\r\n"
@@ -90,11 +74,11 @@ const ReaderCase kReaderCases[] = {
                            "3001 //Volume\r\n");
      },
      [] {
-         StoredSkinSettings r;
-         r.otherBackColor = 12;
-         r.bSavePlaylist = true; // any letter case
-         r.bSaveSettings = true; // a number other than 0
-         r.bScrollTitle = false;
+         KeptValues r;
+         r[Kept::OtherBackColor] = 12;
+         r[Kept::SavePlaylist] = true; // any letter case
+         r[Kept::SaveSettings] = true; // a number other than 0
+         r[Kept::ScrollTitle] = false;
          return r;
      }},
     {"lines in another order, and the first of a key counts",
@@ -102,19 +86,19 @@ const ReaderCase kReaderCases[] = {
          return QByteArray("-3000 //Volume\r\nFalse //Save Settings\r\n1 //Volume\r\nTrue //Save Settings\r\n");
      },
      [] {
-         StoredSkinSettings r;
-         r.balance = -3000;
-         r.bSaveSettings = false;
+         KeptValues r;
+         r[Kept::Balance] = -3000;
+         r[Kept::SaveSettings] = false;
          return r;
      }},
     {"lines past the first 8 KiB",
-     [] { return QByteArray(kMaxSettingsFileBytes, 'x') + "\r\n" + written(); }, [] { return StoredSkinSettings(); }},
+     [] { return QByteArray(kMaxSettingsFileBytes, 'x') + "\r\n" + written(); }, [] { return KeptValues(); }},
     {"a line cut by the limit",
      [] {
          // Whole, the last line would be read; the limit falls inside it.
          return QByteArray(kMaxSettingsFileBytes - 6, ' ') + "\r\n-5 //Volume\r\n";
      },
-     [] { return StoredSkinSettings(); }},
+     [] { return KeptValues(); }},
 };
 
 class SettingsReader : public testing::TestWithParam<ReaderCase>
@@ -136,17 +120,17 @@ INSTANTIATE_TEST_SUITE_P(Files, SettingsReader, testing::ValuesIn(kReaderCases),
 
 TEST(SettingsRoundTrip, WriteReadWriteGivesTheSameBytes)
 {
-    SkinSettings defaults;
-    defaults.playlistFontColor = qint32(0x80000008);
-    defaults.playlistFontName = QStringLiteral("MS Sans Serif");
-    defaults.playlistBackColor = qint32(0x80000005);
-    defaults.bSaveSettings = true;
-    SkinSettings unicode = sample();
-    unicode.sPlayerName = QStringLiteral("Küche \u266b ");
-    unicode.playlistFontName = QStringLiteral("DejaVu Sans");
-    for (const SkinSettings &s : {defaults, sample(), unicode}) {
+    KeptValues defaults;
+    defaults[Kept::PlaylistFontColor] = qint32(0x80000008);
+    defaults[Kept::PlaylistFamily] = QStringLiteral("MS Sans Serif");
+    defaults[Kept::PlaylistBackColor] = qint32(0x80000005);
+    defaults[Kept::SaveSettings] = true;
+    KeptValues unicode = sample();
+    unicode[Kept::PlayerTitle] = QStringLiteral("Küche \u266b ");
+    unicode[Kept::PlaylistFamily] = QStringLiteral("DejaVu Sans");
+    for (const KeptValues &s : {defaults, sample(), unicode}) {
         const QByteArray first = formatSettings(s);
-        const QByteArray second = formatSettings(parseSettings(first).over(SkinSettings()));
+        const QByteArray second = formatSettings(parseSettings(first));
         EXPECT_EQ(second, first);
     }
 }
@@ -155,27 +139,27 @@ TEST(SettingsRoundTrip, TheFileOnDiskReadsBackAndOddFilesReadAsNothing)
 {
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';
-    EXPECT_EQ(ReadINIFile(folder), StoredSkinSettings()); // missing
+    EXPECT_EQ(ReadINIFile(folder), KeptValues()); // missing
     ASSERT_FALSE(SaveINIFile(folder, sample()).has_value());
-    EXPECT_EQ(ReadINIFile(folder), allOf(sample()));
+    EXPECT_EQ(ReadINIFile(folder), sample());
 
     // A 2 GiB sparse file that starts with the settings: its start is read, and only that.
     QFile huge(folder + kSettingsFileName);
     ASSERT_TRUE(huge.open(QIODevice::ReadWrite));
     ASSERT_TRUE(huge.resize(qint64(2) << 30));
     huge.close();
-    EXPECT_EQ(ReadINIFile(folder), allOf(sample()));
+    EXPECT_EQ(ReadINIFile(folder), sample());
     // A 2 GiB file of nothing but NULs holds nothing.
     ASSERT_TRUE(QFile::remove(folder + kSettingsFileName));
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
     ASSERT_TRUE(huge.resize(qint64(2) << 30));
     huge.close();
-    EXPECT_EQ(ReadINIFile(folder), StoredSkinSettings());
+    EXPECT_EQ(ReadINIFile(folder), KeptValues());
     ASSERT_TRUE(QFile::remove(folder + kSettingsFileName));
 
     // A folder by that name is no settings file.
     ASSERT_TRUE(QDir(folder).mkdir(kSettingsFileName));
-    EXPECT_EQ(ReadINIFile(folder), StoredSkinSettings());
+    EXPECT_EQ(ReadINIFile(folder), KeptValues());
 }
 
 } // namespace

@@ -13,20 +13,21 @@
 
 namespace {
 
-UserState full()
+// A value for every key of the file.
+KeptValues full()
 {
-    UserState s;
-    s.volume = -1234;
-    s.playlistFont = FontLook{QString(), 7.5, true, false};
-    s.playlistChosenColor = 0x00ff00;
-    s.displayFont = FontLook{QStringLiteral("Liberation Mono"), 8, false, true};
-    s.displayColor = qint32(0x80000008);
-    s.displayChosenColor = -1;
-    s.titleWidth = 230;
-    s.windowPos = QPoint(-20, 40);
-    s.openFolder = QStringLiteral("/home/me/Music/Ünïcode, [brackets] = \"quotes\"");
-    s.currentEntry = 12345;
-    s.preferId3v2 = true;
+    KeptValues s;
+    s[Kept::Volume] = -1234;
+    s[Kept::PlaylistFont] = FontLook{QString(), 7.5, true, false};
+    s[Kept::PlaylistChosenColor] = 0x00ff00;
+    s[Kept::DisplayFont] = FontLook{QStringLiteral("Liberation Mono"), 8, false, true};
+    s[Kept::DisplayColor] = qint32(0x80000008);
+    s[Kept::DisplayChosenColor] = -1;
+    s[Kept::TitleWidth] = 230;
+    s[Kept::WindowPlace] = QPoint(-20, 40);
+    s[Kept::OpenFolder] = QStringLiteral("/home/me/Music/Ünïcode, [brackets] = \"quotes\"");
+    s[Kept::CurrentEntry] = 12345;
+    s[Kept::PreferId3v2] = true;
     return s;
 }
 
@@ -45,36 +46,36 @@ TEST(UserStateFile, WhatIsWrittenReadsBackAndAnUntouchedStateWritesNothing)
     EXPECT_EQ(readUserState(path), full());
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".new")));
 
-    ASSERT_FALSE(writeUserState(path, UserState()).has_value()); // replaced whole
-    EXPECT_EQ(readUserState(path), UserState());
-    EXPECT_EQ(readUserState(dir.filePath("missing.ini")), UserState());
+    ASSERT_FALSE(writeUserState(path, KeptValues()).has_value()); // replaced whole
+    EXPECT_EQ(readUserState(path), KeptValues());
+    EXPECT_EQ(readUserState(dir.filePath("missing.ini")), KeptValues());
 }
 
 // What was read from a file the player wrote writes the same bytes again,
 // for every kind of value the file holds, alone and together.
 TEST(UserStateFile, WritingWhatWasReadGivesTheSameBytes)
 {
-    UserState onlyPlace;
-    onlyPlace.windowPos = QPoint(0, -7);
-    UserState systemColours;
-    systemColours.playlistChosenColor = qint32(0x80000005);
-    systemColours.displayColor = std::numeric_limits<qint32>::min();
-    systemColours.displayChosenColor = std::numeric_limits<qint32>::max();
-    UserState fontsOnly;
-    fontsOnly.playlistFont = FontLook{QString(), 200, false, true};
-    fontsOnly.displayFont = FontLook{QStringLiteral("DejaVu Sans"), 1, true, false};
-    UserState preferOff;
-    preferOff.preferId3v2 = false;
-    preferOff.openFolder = QStringLiteral("C:\\Music;semi=colon");
-    preferOff.currentEntry = 1;
-    preferOff.volume = -3000;
+    KeptValues onlyPlace;
+    onlyPlace[Kept::WindowPlace] = QPoint(0, -7);
+    KeptValues systemColours;
+    systemColours[Kept::PlaylistChosenColor] = qint32(0x80000005);
+    systemColours[Kept::DisplayColor] = std::numeric_limits<qint32>::min();
+    systemColours[Kept::DisplayChosenColor] = std::numeric_limits<qint32>::max();
+    KeptValues fontsOnly;
+    fontsOnly[Kept::PlaylistFont] = FontLook{QString(), 200, false, true};
+    fontsOnly[Kept::DisplayFont] = FontLook{QStringLiteral("DejaVu Sans"), 1, true, false};
+    KeptValues preferOff;
+    preferOff[Kept::PreferId3v2] = false;
+    preferOff[Kept::OpenFolder] = QStringLiteral("C:\\Music;semi=colon");
+    preferOff[Kept::CurrentEntry] = 1;
+    preferOff[Kept::Volume] = -3000;
 
     QTemporaryDir dir;
     const QString first = dir.filePath("first.ini");
     const QString second = dir.filePath("second.ini");
-    for (const UserState &state : {full(), UserState(), onlyPlace, systemColours, fontsOnly, preferOff}) {
+    for (const KeptValues &state : {full(), KeptValues(), onlyPlace, systemColours, fontsOnly, preferOff}) {
         ASSERT_FALSE(writeUserState(first, state).has_value());
-        const UserState read = readUserState(first);
+        const KeptValues read = readUserState(first);
         EXPECT_EQ(read, state);
         ASSERT_FALSE(writeUserState(second, read).has_value());
         EXPECT_EQ(readAll(second), readAll(first));
@@ -91,8 +92,8 @@ TEST(UserStateFile, ValuesOutOfRangeOrDamagedAreLeftOut)
                     "[Display]\nFontName=\nFontSize=8\nBold=true\nItalic=true\nColor=255\n"
                     "[Window]\nLeft=10\n"                        // no Top
                     "garbage line without equals\n\x01\x02\x03\n");
-    UserState expected;
-    expected.displayColor = 255;
+    KeptValues expected;
+    expected[Kept::DisplayColor] = 255;
     EXPECT_EQ(readUserState(path), expected);
 }
 
@@ -101,7 +102,7 @@ TEST(UserStateFile, AnOversizedFileIsNotReadAndAFailedWriteKeepsTheOldFile)
     QTemporaryDir dir;
     const QString path = dir.filePath("state.ini");
     writeText(path, "[Sound]\nVolume=-5\n" + QByteArray(kMaxUserStateBytes, '#') + "\n");
-    EXPECT_EQ(readUserState(path), UserState());
+    EXPECT_EQ(readUserState(path), KeptValues());
 
     ASSERT_FALSE(writeUserState(path, full()).has_value());
     const QByteArray before = readAll(path);
@@ -112,8 +113,8 @@ TEST(UserStateFile, AnOversizedFileIsNotReadAndAFailedWriteKeepsTheOldFile)
     rlimit small = saved;
     small.rlim_cur = 10;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    UserState other = full();
-    other.volume = -1;
+    KeptValues other = full();
+    other[Kept::Volume] = -1;
     const auto failed = writeUserState(path, other);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_TRUE(failed.has_value());

@@ -323,7 +323,7 @@ TEST_F(WindowPart2, CancelledDialogsApplyWhatTheyHeld)
     EXPECT_TRUE(w->Label1->font().italic());
     EXPECT_TRUE(w->Label2->font().italic());
     fontChoice.reset();
-    w->mnuFont_Click(); // playlist: primed with its own face and size, the last bold/italic
+    w->mnuFont_Click(); // playlist: primed with its own family and size, the last bold/italic
     EXPECT_TRUE(w->lstPlayList1->font().italic());
     EXPECT_FALSE(w->lstPlayList1->font().bold());
 
@@ -340,15 +340,15 @@ TEST_F(WindowPart2, CancelledDialogsApplyWhatTheyHeld)
     colorChoice = 0x00FF00;
     w->mnuBackColor2_Click();
     EXPECT_EQ(w->formBackColor(), 0x00FF00);
-    EXPECT_EQ(w->currentSettings().otherBackColor, 0x00FF00);
-    EXPECT_EQ(w->currentSettings().playlistBackColor, 16711680);
+    EXPECT_EQ(w->currentSettings().get<qint32>(Kept::OtherBackColor), 0x00FF00);
+    EXPECT_EQ(w->currentSettings().get<qint32>(Kept::PlaylistBackColor), 16711680);
 }
 
 TEST_F(WindowPart2, ApplyFontWithAnUnknownTargetDoesNothing)
 {
     auto w = makeWindow(install);
     const QFont list = w->lstPlayList1->font(), label = w->Label1->font();
-    w->ApplyFont(3, QStringLiteral("Liberation Sans"), 20, true, true, 255);
+    w->ApplyFont(FontTarget(3), QStringLiteral("Liberation Sans"), 20, true, true, 255);
     EXPECT_EQ(w->lstPlayList1->font(), list);
     EXPECT_EQ(w->Label1->font(), label);
 }
