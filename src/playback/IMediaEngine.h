@@ -11,11 +11,14 @@
 
 class IMediaEngine {
 public:
-    // Play states.
-    static constexpr int StateStopped = 0;
-    static constexpr int StatePaused = 1;
-    static constexpr int StatePlaying = 2;
-    static constexpr int StateNoFile = 6; // nothing opened, or the last file could not be opened
+    // Play states; the numbers are the ones the player's status logic has
+    // always compared with, so they stay.
+    enum State : int {
+        StateStopped = 0,
+        StatePaused = 1,
+        StatePlaying = 2,
+        StateNoFile = 6, // nothing opened, or the last file could not be opened
+    };
 
     virtual ~IMediaEngine() = default;
 
@@ -59,7 +62,7 @@ public:
     // 0 stopped, 1 paused, 2 playing, 6 no file opened. A file that has
     // played to its last frame by itself, with no next file, is stopped with
     // its position back at 0 from the next poll() on.
-    virtual int PlayState() const = 0;
+    virtual State PlayState() const = 0;
 
     // Seconds from the start of what the listener hears; 0 with no file opened.
     virtual double CurrentPosition() const = 0;
@@ -77,8 +80,11 @@ public:
     virtual void setBalance(int balance) = 0;
     virtual int Balance() const = 0;
 
-    // Engine options by number (the window sets 1017, 1018 and 1107 at start-up).
-    // They are only kept: none of them changes playback, and opening a file never starts it.
+    // Engine options by number. Start-up sets three of them, as it always
+    // has: 1017 false, 1018 true, 1107 true. This engine only keeps them:
+    // none changes playback, and opening a file never starts it whatever
+    // they say. They stay so that start-up's calls, and the tests that hold
+    // it to them, stay as they are.
     virtual void setOption(int id, bool value) = 0;
     virtual bool option(int id) const = 0;
 

@@ -207,11 +207,11 @@ void MediaPlayer::Stop()
     idleFrom();
 }
 
-int MediaPlayer::PlayState() const
+IMediaEngine::State MediaPlayer::PlayState() const
 {
     if (m_pending)
-        return m_pending->wantState;
-    return m_state.load();
+        return State(m_pending->wantState);
+    return State(m_state.load());
 }
 
 double MediaPlayer::CurrentPosition() const

@@ -99,7 +99,7 @@ public:
     void Play() override;
     void Pause() override;
     void Stop() override;
-    int PlayState() const override;
+    State PlayState() const override;
     double CurrentPosition() const override;
     void setCurrentPosition(double seconds) override;
     double Duration() const override;

@@ -114,7 +114,7 @@ void Player::playSelected()
         playEntry(m_currentEntry); // nothing selected: the current entry
 }
 
-int Player::freshState()
+IMediaEngine::State Player::freshState()
 {
     m_engine.poll();
     return m_engine.PlayState();
@@ -168,7 +168,7 @@ void Player::close() { m_face.closeWindow(); }
 
 void Player::play()
 {
-    const int state = freshState();
+    const IMediaEngine::State state = freshState();
     if (state == IMediaEngine::StatePlaying)
         return;
     if (state == IMediaEngine::StatePaused)
@@ -185,7 +185,7 @@ void Player::pause()
 
 void Player::playPause()
 {
-    const int state = freshState();
+    const IMediaEngine::State state = freshState();
     if (state == IMediaEngine::StatePlaying || state == IMediaEngine::StatePaused)
         pauseResume();
     else
@@ -194,7 +194,7 @@ void Player::playPause()
 
 bool Player::canSeek() const
 {
-    const int state = m_engine.PlayState();
+    const IMediaEngine::State state = m_engine.PlayState();
     return state == IMediaEngine::StatePlaying || state == IMediaEngine::StatePaused;
 }
 
@@ -225,14 +225,14 @@ void Player::seekToPercent(int percent)
 
 void Player::tellState()
 {
-    const int state = m_engine.PlayState();
+    const IMediaEngine::State state = m_engine.PlayState();
     if (state == m_toldState)
         return;
     m_toldState = state;
     emit stateChanged(state);
 }
 
-QString Player::statusWord(int playState)
+QString Player::statusWord(IMediaEngine::State playState)
 {
     switch (playState) {
     case IMediaEngine::StateStopped: return QStringLiteral("Stopped                 ");
@@ -262,7 +262,7 @@ void Player::tick()
         if (k >= 1)
             showCurrent(k);
     }
-    const int state = m_engine.PlayState();
+    const IMediaEngine::State state = m_engine.PlayState();
     // Playing at the last tick and stopped now, with no word from the player:
     // the track was heard to its end. That moves on even after a Stop that
     // Pause/Resume started again (still stopped for the player), as the end of a track

@@ -95,7 +95,7 @@ public:
     bool stopped() const { return m_stopped; }
     bool scrollTitle() const { return m_scrollTitle; }
     QString titleText() const { return m_titleText; }
-    int state() const { return m_engine.PlayState(); }
+    IMediaEngine::State state() const { return m_engine.PlayState(); }
     double position() const { return m_engine.CurrentPosition(); }
     double duration() const { return m_engine.Duration(); }
     int volume() const { return m_engine.Volume(); }
@@ -103,7 +103,7 @@ public:
     bool hasFile() const { return !m_engine.FileName().isEmpty(); }
 
     // Status words, each exactly 24 characters.
-    static QString statusWord(int playState);
+    static QString statusWord(IMediaEngine::State playState);
 
     // The automatic advance passes over at most this many entries in a row
     // that cannot be opened, then leaves the player stopped.
@@ -115,8 +115,8 @@ signals:
     // Another entry is current, or the current one's file has opened (its
     // length is known now).
     void currentEntryChanged(int entry);
-    // The engine's play state changed (IMediaEngine's State* values).
-    void stateChanged(int state);
+    // The engine's play state changed.
+    void stateChanged(IMediaEngine::State state);
     // A seek: playback jumped to `seconds`.
     void positionJumped(double seconds);
     void volumeChanged(int hundredthsDb);
@@ -137,7 +137,7 @@ private:
     void advanceIfEnded();
     void showEngineNotice();
     // The engine's state once it has taken in what playback did by itself; for commands that choose by it.
-    int freshState();
+    IMediaEngine::State freshState();
     // Emits stateChanged when the engine's state differs from the last one told.
     void tellState();
 
@@ -153,8 +153,8 @@ private:
     QString m_nowPlaying;  // what the now-playing line says when no notice covers it
     QString m_nowPlayingTail; // its " by artist" end, kept in view when the line is shortened
     int m_noticeTicks = 0; // ticks left before the line shows m_nowPlaying again
-    int m_lastState = IMediaEngine::StateNoFile; // the engine's state at the end of the last tick
-    int m_toldState = IMediaEngine::StateNoFile; // the last state stateChanged announced
+    IMediaEngine::State m_lastState = IMediaEngine::StateNoFile; // the engine's state at the end of the last tick
+    IMediaEngine::State m_toldState = IMediaEngine::StateNoFile; // the last state stateChanged announced
     bool m_toldToStop = false; // the player stopped the engine (Stop, a new file) since the last tick
     int m_announced = 0;   // the entry the engine was told follows (0: none)
     QString m_announcedPath;

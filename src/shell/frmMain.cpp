@@ -219,6 +219,7 @@ void frmMain::wireControls()
 void frmMain::Form_Load()
 {
     setWindowHeightTwips(Player::kFullHeight);
+    // The engine's start-up options (see IMediaEngine::setOption).
     m_engine->setOption(1017, false);
     m_engine->setOption(1018, true);
     m_engine->setOption(1107, true);
@@ -338,7 +339,7 @@ void frmMain::selectLoadedEntry(int k)
     // Appending a list while a song plays or is paused leaves that song, its
     // sound and its place alone; only a player with nothing under way makes
     // the first entry current.
-    const int state = m_engine->PlayState();
+    const IMediaEngine::State state = m_engine->PlayState();
     if (state == IMediaEngine::StatePlaying || state == IMediaEngine::StatePaused)
         return;
     m_player->selectEntry(k);

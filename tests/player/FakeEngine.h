@@ -87,7 +87,7 @@ public:
             position = 0;
         }
     }
-    int PlayState() const override { return state; }
+    State PlayState() const override { return State(state); }
     double CurrentPosition() const override { return position; }
     void setCurrentPosition(double s) override
     {
