@@ -4,7 +4,7 @@
 # it needs, then runs.
 # `make test SANITIZE=1` builds and tests with ASan + UBSan in build-asan/.
 # `make fuzz` builds the libFuzzer targets with clang in build-fuzz/ and runs
-# each for FUZZ_SECONDS (default 60); `make fuzz FUZZ_SECONDS=600` runs longer.
+# each for FUZZ_SECONDS (default 60), one per core; `make fuzz FUZZ_SECONDS=600` runs longer.
 # `make install` / `make uninstall` (PREFIX=/usr/local, DESTDIR honoured) and
 # `make package` (a .deb in build/) work from build/.
 # On a terminal the build shows Ninja's status line; in a pipe, a log or CI
@@ -79,7 +79,7 @@ fuzz-build:
 	$(call build,$(FUZZ_DIR),fuzzers)
 
 fuzz: fuzz-build
-	@FUZZ_BUILD_DIR=$(FUZZ_DIR) scripts/run-fuzzers $(FUZZ_SECONDS)
+	@FUZZ_BUILD_DIR=$(FUZZ_DIR) FUZZ_JOBS=$${FUZZ_JOBS:-$(JOBS)} scripts/run-fuzzers $(FUZZ_SECONDS)
 
 # Both programs, the desktop entry, icons, AppStream file, man pages, copyright
 # and changelog. build/install-record.txt keeps what the install put in place

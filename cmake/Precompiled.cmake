@@ -1,0 +1,35 @@
+# Precompiled headers. Qt's and GoogleTest's headers are most of what a
+# window or test file costs to compile (a shell file takes 4 s, 2 s with
+# them precompiled), so the window's library and every test executable start
+# from a precompiled set. VELMORA_PCH=OFF builds without.
+
+# The Qt headers the window's files include most.
+set(VELMORA_WINDOW_PCH
+  <QString> <QStringList> <QVariant> <QObject> <QTimer> <QCoreApplication>
+  <QApplication> <QWidget> <QLabel> <QMenu> <QAction> <QSlider> <QTreeView>
+  <QPainter> <QFont> <QColor> <QPixmap>
+  <functional> <memory> <optional> <vector>)
+
+# velmora_precompile_window(<target>): the window's set for <target>.
+function(velmora_precompile_window target)
+  if(VELMORA_PCH)
+    target_precompile_headers(${target} PRIVATE ${VELMORA_WINDOW_PCH})
+  endif()
+endfunction()
+
+# velmora_precompile_test(<target>): GoogleTest and the window's set, made
+# once (velmora_test_pch) and used by every test executable. A test that
+# builds with other definitions than the donor gets a compiler that parses
+# the headers instead, which is slower but the same.
+function(velmora_precompile_test target)
+  if(NOT VELMORA_PCH)
+    return()
+  endif()
+  if(NOT TARGET velmora_test_pch)
+    file(WRITE ${CMAKE_BINARY_DIR}/velmora_test_pch.cpp "// Holds the tests' precompiled headers.\n")
+    add_library(velmora_test_pch OBJECT ${CMAKE_BINARY_DIR}/velmora_test_pch.cpp)
+    target_link_libraries(velmora_test_pch PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
+    target_precompile_headers(velmora_test_pch PRIVATE <gtest/gtest.h> ${VELMORA_WINDOW_PCH})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM velmora_test_pch)
+endfunction()
