@@ -17,10 +17,16 @@ function(velmora_precompile_window target)
   endif()
 endfunction()
 
-# velmora_precompile_test(<target>): GoogleTest and the window's set, made
-# once (velmora_test_pch) and used by every test executable. A test that
-# builds with other definitions than the donor gets a compiler that parses
-# the headers instead, which is slower but the same.
+# The headers every test can reach: GoogleTest and Qt Core.
+set(VELMORA_TEST_PCH
+  <gtest/gtest.h> <QString> <QStringList> <QByteArray> <QDir> <QFile> <QFileInfo>
+  <QTemporaryDir> <QCoreApplication> <QElapsedTimer>
+  <functional> <memory> <optional> <vector>)
+
+# velmora_precompile_test(<target>): the tests' set, made once
+# (velmora_test_pch) and used by every test executable. A test whose
+# definitions make the compiler refuse it parses the same headers instead,
+# which is slower but the same.
 function(velmora_precompile_test target)
   if(NOT VELMORA_PCH)
     return()
@@ -28,8 +34,8 @@ function(velmora_precompile_test target)
   if(NOT TARGET velmora_test_pch)
     file(WRITE ${CMAKE_BINARY_DIR}/velmora_test_pch.cpp "// Holds the tests' precompiled headers.\n")
     add_library(velmora_test_pch OBJECT ${CMAKE_BINARY_DIR}/velmora_test_pch.cpp)
-    target_link_libraries(velmora_test_pch PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
-    target_precompile_headers(velmora_test_pch PRIVATE <gtest/gtest.h> ${VELMORA_WINDOW_PCH})
+    target_link_libraries(velmora_test_pch PRIVATE Qt6::Core GTest::gtest GTest::gmock)
+    target_precompile_headers(velmora_test_pch PRIVATE ${VELMORA_TEST_PCH})
   endif()
   target_precompile_headers(${target} REUSE_FROM velmora_test_pch)
 endfunction()
