@@ -70,12 +70,18 @@ void Player::showCurrent(int entry)
 void Player::showNowPlaying(int entry)
 {
     // Each field as the list shows it: up to its first NUL, so the artist still follows the title.
-    m_nowPlayingTail = QStringLiteral(" by ") + shown::text(m_playlist.artist(entry));
-    const QString song = shown::text(m_playlist.title(entry)) + m_nowPlayingTail;
+    const QString title = shown::text(m_playlist.title(entry));
+    const QString artist = shown::text(m_playlist.artist(entry));
     const QString whyNot = m_engine.PlayState() == IMediaEngine::StateNoFile ? m_engine.lastError() : QString();
-    // A file that cannot be played says so, and why, where its name would stand.
-    m_nowPlaying = whyNot.isEmpty() ? QStringLiteral("Current Song: ") + song
-                                    : QStringLiteral("Cannot play (%1): ").arg(whyNot) + song;
+    if (whyNot.isEmpty()) {
+        m_nowPlayingTail = QStringLiteral(" by ") + artist;
+        m_nowPlaying = QStringLiteral("Current Song: ") + title + m_nowPlayingTail;
+    } else {
+        // A file that cannot be played says so, and why, where its name would
+        // stand; with no artist there is no " by " left dangling.
+        m_nowPlayingTail = artist.isEmpty() ? QString() : QStringLiteral(" by ") + artist;
+        m_nowPlaying = QStringLiteral("Cannot play (%1): ").arg(whyNot) + title + m_nowPlayingTail;
+    }
     m_noticeTicks = 0;
     m_face.setNowPlaying(m_nowPlaying, m_nowPlayingTail);
 }
@@ -287,8 +293,10 @@ void Player::tick()
 
     if (m_engine.PlayState() != IMediaEngine::StateStopped && m_engine.PlayState() != IMediaEngine::StateNoFile)
         m_face.setStatusLine(word + FormatTime(m_engine.CurrentPosition()) + u'/' + FormatTime(m_engine.Duration()));
-    else
+    else {
         m_face.setStatusLine(word + QStringLiteral("0:00/0:00"));
+        m_face.setPositionValue(0); // the thumb agrees with the line
+    }
 
     showEngineNotice();
     advanceIfEnded();

@@ -212,6 +212,47 @@ TEST_F(PlayerLogic, StatusLineForEachState)
     EXPECT_EQ(face.status, QStringLiteral("No file selected        0:00/0:00"));
 }
 
+TEST_F(PlayerLogic, TheThumbGoesBackToZeroWithTheStatusLine)
+{
+    add(1);
+    player.playEntry(1);
+    engine.position = 50;
+    player.tick();
+    EXPECT_EQ(face.value, 50);
+    player.pauseResume(); // paused: the thumb stays where it was
+    player.tick();
+    EXPECT_EQ(face.value, 50);
+    player.stop();
+    player.tick();
+    EXPECT_EQ(face.status, QStringLiteral("Stopped                 0:00/0:00"));
+    EXPECT_EQ(face.value, 0);
+
+    // The end of the list: stopped with entry 1 loaded, the thumb at 0 as well.
+    player.playEntry(1);
+    engine.position = 90;
+    player.tick();
+    EXPECT_EQ(face.value, 90);
+    engine.elapse(20);
+    player.tick();
+    EXPECT_TRUE(player.stopped());
+    player.tick();
+    EXPECT_EQ(face.status, QStringLiteral("Stopped                 0:00/0:00"));
+    EXPECT_EQ(face.value, 0);
+}
+
+TEST_F(PlayerLogic, ASongWithoutAnArtistHasNoDanglingBy)
+{
+    add(2);
+    playlist.setArtist(1, QString());
+    engine.unopenable << file(1);
+    player.selectEntry(1);
+    EXPECT_EQ(face.nowPlaying, QStringLiteral("Cannot play (file not found): /m/1"));
+    EXPECT_EQ(face.nowPlayingTail, QString());
+    player.selectEntry(2);
+    EXPECT_EQ(face.nowPlaying, QStringLiteral("Current Song: /m/2 by Unknown"));
+    EXPECT_EQ(face.nowPlayingTail, QStringLiteral(" by Unknown"));
+}
+
 TEST_F(PlayerLogic, APositionNearTheEndIsNoEndOfTrack)
 {
     // The last second of a track is heard: only the engine's own end moves on.
