@@ -65,7 +65,12 @@ protected:
     }
 };
 
-TEST_F(WindowPart2, MenusHoldTheirItemsInOrder)
+// A check of the window's contract: the pop-up menus' items, their order and
+// access keys are written out here, so that a menu changes only when this
+// list is changed with it, on purpose.
+using WindowMenuContract = WindowPart2;
+
+TEST_F(WindowMenuContract, MenusHoldTheirItemsInOrder)
 {
     auto w = makeWindow(install);
     EXPECT_EQ(w->controls().mnuSort->title(), QStringLiteral("Sort"));

@@ -24,7 +24,13 @@
 
 namespace {
 
-TEST_F(Window, ControlsSitWhereTheLayoutPutsThem)
+// A check of the window's contract: where each control sits, and its fixed
+// captions and ranges. The places are written out in client pixels rather
+// than read from Layout.h, so that a control moves only when this list is
+// changed with it, on purpose.
+using WindowContract = Window;
+
+TEST_F(WindowContract, ControlsKeepTheirPlacesCaptionsAndRanges)
 {
     auto w = makeWindow(install);
     const frmMain::Controls &ui = w->controls();
