@@ -6,7 +6,8 @@
 # cmake/SanitizerSuppressions.cpp. Parameterised tests are named by their
 # suite's name generator alone, not by a dump of the parameter's bytes, so
 # names stay readable and the same from build to build. tests/support holds
-# helpers any test may use.
+# helpers any test may use (its headers are on every test's include path) and
+# the library of test doubles, velmora_test_support, that a test links.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 

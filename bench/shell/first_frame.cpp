@@ -8,6 +8,7 @@
 // The registry store must already hold the installation folder, as for
 // window_probe.
 #include "AfterFirstFrame.h"
+#include "ClickArea.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -49,7 +50,17 @@ int main(int argc, char **argv)
             status = 1;
         if (focus) {
             window.activateWindow();
-            window.Label5->setFocus(Qt::TabFocusReason); // as Tab gives it
+            // The Open button, found as assistive tools find it, focused as Tab focuses it.
+            QWidget *open = nullptr;
+            for (ClickArea *button : window.findChildren<ClickArea *>())
+                if (button->accessibleName() == QLatin1String("Open"))
+                    open = button;
+            if (!open) {
+                std::fprintf(stderr, "first_frame: the window has no Open button\n");
+                status = 1;
+            } else {
+                open->setFocus(Qt::TabFocusReason);
+            }
             QCoreApplication::processEvents();
             QString second = file;
             second.replace(QStringLiteral(".png"), QStringLiteral("-focus.png"));

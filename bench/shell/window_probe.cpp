@@ -4,13 +4,15 @@
 //   window_probe idle SECONDS    shows the window, idles, prints resident memory
 //   window_probe play FILE SECS [MB]
 //                                plays FILE through the window for SECS seconds
-//                                and prints the process's CPU use; with MB, the
-//                                list also holds a playlist line of MB megabytes
-//                                ending in ".mp3" (shown, never played)
+//                                and prints the process's CPU use and where the
+//                                player stands; with MB, the list also holds a
+//                                playlist line of MB megabytes ending in ".mp3"
+//                                (shown, never played)
 //
 // The registry store must already hold the installation folder (the bench
 // script prepares one), so no question is asked.
 #include "AfterFirstFrame.h"
+#include "FormatTime.h"
 #include "IMediaEngine.h"
 #include "Player.h"
 #include "PlaylistModel.h"
@@ -19,7 +21,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
 #include <QTimer>
 
 #include <cstdio>
@@ -97,8 +98,10 @@ int main(int argc, char **argv)
         QTimer::singleShot(int(seconds * 1000), &app, [&] {
             const double cpu = cpuSeconds() - cpu0;
             const double elapsed = wall.elapsed() / 1000.0;
-            std::printf("played %.1f s: CPU %.3f s = %.2f%% of one core; status line \"%s\"; resident %.1f MB\n",
-                        elapsed, cpu, 100.0 * cpu / elapsed, qPrintable(window.Label2->text()),
+            const Player &player = window.player();
+            std::printf("played %.1f s: CPU %.3f s = %.2f%% of one core; player \"%s\" at %s/%s; resident %.1f MB\n",
+                        elapsed, cpu, 100.0 * cpu / elapsed, qPrintable(Player::statusWord(player.state()).trimmed()),
+                        qPrintable(FormatTime(player.position())), qPrintable(FormatTime(player.duration())),
                         residentKiB() / 1024.0);
             qApp->quit();
         });

@@ -80,12 +80,12 @@ constexpr KeptBinding held()
             [](frmMain &w, const KeptValue &v) { w.*member = std::get<Value>(v); }};
 }
 
-// A slider's position.
+// A slider's position; `slider` is one of frmMain::Controls.
 template <auto slider>
 constexpr KeptBinding position()
 {
-    return {[](const frmMain &w) { return KeptValue(qint32((w.*slider)->value())); },
-            [](frmMain &w, const KeptValue &v) { (w.*slider)->setValue(std::get<qint32>(v)); }};
+    return {[](const frmMain &w) { return KeptValue(qint32((w.controls().*slider)->value())); },
+            [](frmMain &w, const KeptValue &v) { (w.controls().*slider)->setValue(std::get<qint32>(v)); }};
 }
 
 } // namespace
@@ -101,10 +101,10 @@ struct KeptAccess
     static QFont &listFontAhead(frmMain &w)
     {
         if (!w.m_listFontAhead)
-            w.m_listFontAhead = w.lstPlayList1->font();
+            w.m_listFontAhead = w.controls().lstPlayList1->font();
         return *w.m_listFontAhead;
     }
-    static KeptValue playlistFamily(const frmMain &w) { return w.lstPlayList1->font().family(); }
+    static KeptValue playlistFamily(const frmMain &w) { return w.controls().lstPlayList1->font().family(); }
     static void setPlaylistFamily(frmMain &w, const KeptValue &v)
     {
         const QString &family = std::get<QString>(v);
@@ -113,7 +113,7 @@ struct KeptAccess
     }
     static KeptValue playlistFont(const frmMain &w)
     {
-        const QFont f = w.lstPlayList1->font();
+        const QFont f = w.controls().lstPlayList1->font();
         if (f.pointSizeF() <= 0)
             return {};
         return FontLook{QString(), f.pointSizeF(), f.bold(), f.italic()};
@@ -130,7 +130,7 @@ struct KeptAccess
     // The two information lines share one font.
     static KeptValue displayFont(const frmMain &w)
     {
-        const QFont f = w.Label1->font();
+        const QFont f = w.controls().Label1->font();
         if (f.pointSizeF() <= 0)
             return {};
         return FontLook{f.family(), f.pointSizeF(), f.bold(), f.italic()};
@@ -139,7 +139,7 @@ struct KeptAccess
     {
         const FontLook &look = std::get<FontLook>(v);
         const bool known = fontExists(look.family); // asks the font database: once
-        for (QLabel *label : {static_cast<QLabel *>(w.Label1), static_cast<QLabel *>(w.Label2)}) {
+        for (QLabel *label : {static_cast<QLabel *>(w.controls().Label1), static_cast<QLabel *>(w.controls().Label2)}) {
             QFont f = label->font();
             if (known)
                 f.setFamily(look.family);
@@ -220,12 +220,12 @@ std::span<const KeptSetting> KeptAccess::table()
         {Kept::ScrollTitle, SkinIni, " //Scroll Title", Flag, 0, 0, false,
          through<&W::bScrollTitle, &W::setBScrollTitle>(), "Scroll &title", "Scroll title"},
         // The balance slider, under the key the file has always had.
-        {Kept::Balance, SkinIni, " //Volume", Number, -3000, 3000, qint32(0), position<&W::Slider1>()},
+        {Kept::Balance, SkinIni, " //Volume", Number, -3000, 3000, qint32(0), position<&W::Controls::Slider1>()},
         {Kept::PlayerTitle, SkinIni, " //Player Title", Text, 0, 0, QString(), held<&W::sPlayerName>(),
          "Player t&itle:", "Player title"},
 
         // "state.ini"
-        {Kept::Volume, StateIni, "Sound/Volume", Number, -3000, 0, qint32(0), position<&W::Slider3>()},
+        {Kept::Volume, StateIni, "Sound/Volume", Number, -3000, 0, qint32(0), position<&W::Controls::Slider3>()},
         {Kept::PlaylistFont, StateIni, "Playlist", Look, 1, 200, {}, {&playlistFont, &setPlaylistFont}},
         // The text colours last chosen in the colour dialog; -1: none.
         {Kept::PlaylistChosenColor, StateIni, "Playlist/ChosenColor", Number, cMin, cMax, qint32(-1),

@@ -45,8 +45,8 @@ const KeyboardControl::Binding KeyboardControl::kBindings[] = {
     // The faceplate's menu (the right button's), and two of its commands that
     // desktop programs keep on the same keys.
     {Qt::Key_F10, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.showWindowMenu(); }},
-    {Qt::Key_Comma, Qt::ControlModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_window.mnuOptions->trigger(); }},
-    {Qt::Key_Q, Qt::ControlModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_window.mnuExit->trigger(); }},
+    {Qt::Key_Comma, Qt::ControlModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.controls().mnuOptions->trigger(); }},
+    {Qt::Key_Q, Qt::ControlModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.controls().mnuExit->trigger(); }},
     {Qt::Key_J, Qt::ControlModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_window.jumpToSong(); }},
     // Media keys reach the window when the desktop leaves them to the focused window.
     {Qt::Key_MediaPlay, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.player().playPause(); }},
@@ -62,11 +62,11 @@ KeyboardControl::KeyboardControl(frmMain &window)
 {
     // The text buttons join the Tab chain the layout gives them; a click
     // still gives them no focus.
-    for (ClickArea *button : {window.Label5, window.Label6, window.Label7})
+    const frmMain::Controls &ui = controls();
+    for (ClickArea *button : {ui.Label5, ui.Label6, ui.Label7})
         button->setFocusPolicy(Qt::TabFocus);
     // The position slider draws its own focus frame.
-    m_ring = new FocusRing({window.Label5, window.Label6, window.Label7, window.Slider3, window.Slider1,
-                            window.lstPlayList1});
+    m_ring = new FocusRing({ui.Label5, ui.Label6, ui.Label7, ui.Slider3, ui.Slider1, ui.lstPlayList1});
 
     // Keys go to the focused control first, so the table is consulted there;
     // with no control focused they go to the window.
@@ -81,6 +81,7 @@ KeyboardControl::KeyboardControl(frmMain &window)
 }
 
 Player &KeyboardControl::player() { return m_window.player(); }
+const frmMainControls &KeyboardControl::controls() const { return m_window.controls(); }
 
 bool KeyboardControl::eventFilter(QObject *watched, QEvent *e)
 {
@@ -112,11 +113,11 @@ bool KeyboardControl::isPlace(QWidget *focus, Place place) const
     case Place::Anywhere:
         return true;
     case Place::List:
-        return focus == m_window.lstPlayList1;
+        return focus == controls().lstPlayList1;
     case Place::TextButton:
-        return focus == m_window.Label5 || focus == m_window.Label6 || focus == m_window.Label7;
+        return focus == controls().Label5 || focus == controls().Label6 || focus == controls().Label7;
     case Place::NotOnSlider:
-        return focus != m_window.Slider1 && focus != m_window.Slider3 && focus != m_window.HCSSlider1;
+        return focus != controls().Slider1 && focus != controls().Slider3 && focus != controls().HCSSlider1;
     }
     return false;
 }
@@ -124,7 +125,7 @@ bool KeyboardControl::isPlace(QWidget *focus, Place place) const
 void KeyboardControl::stepVolume(int steps)
 {
     // Through the slider, which keeps its range and tells the engine.
-    m_window.Slider3->setValue(m_window.Slider3->value() + steps * kVolumeStep);
+    controls().Slider3->setValue(controls().Slider3->value() + steps * kVolumeStep);
 }
 
 void KeyboardControl::pressFocusedButton()
@@ -135,7 +136,7 @@ void KeyboardControl::pressFocusedButton()
 
 void KeyboardControl::showListMenu()
 {
-    QTreeView *list = m_window.lstPlayList1;
+    QTreeView *list = controls().lstPlayList1;
     QPoint at(0, 0);
     const int row = m_window.selectedRow();
     if (row >= 1) {
@@ -143,13 +144,13 @@ void KeyboardControl::showListMenu()
         list->scrollTo(index);
         at = list->visualRect(index).bottomLeft();
     }
-    m_window.mnuSort->popup(list->viewport()->mapToGlobal(at));
+    controls().mnuSort->popup(list->viewport()->mapToGlobal(at));
 }
 
 void KeyboardControl::showWindowMenu()
 {
     // Where a right click on the faceplate's top-left corner would open it.
-    m_window.mnuForm->popup(m_window.mapToGlobal(QPoint(0, 0)));
-    if (!m_window.mnuForm->actions().isEmpty())
-        m_window.mnuForm->setActiveAction(m_window.mnuForm->actions().first());
+    controls().mnuForm->popup(m_window.mapToGlobal(QPoint(0, 0)));
+    if (!controls().mnuForm->actions().isEmpty())
+        controls().mnuForm->setActiveAction(controls().mnuForm->actions().first());
 }

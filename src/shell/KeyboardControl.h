@@ -14,6 +14,7 @@ class FocusRing;
 class Player;
 class QKeyEvent;
 class frmMain;
+struct frmMainControls;
 
 class KeyboardControl : public QObject
 {
@@ -51,6 +52,7 @@ private:
     void pressFocusedButton();
 
     Player &player();
+    const frmMainControls &controls() const; // the window's, through frmMain::controls()
 
     frmMain &m_window;
     FocusRing *m_ring = nullptr;

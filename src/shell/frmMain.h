@@ -15,6 +15,7 @@
 #include "PlayerFace.h"
 #include "Registry.h"
 #include "SettingsFile.h"
+#include "frmMainControls.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -24,21 +25,15 @@
 #include <thread>
 #include <vector>
 
-class ClickArea;
-class CaptionLabel;
 class PlaylistColumns;
 class Faceplate;
-class QAction;
-class QMenu;
-class HCSSlider;
 class Player;
 class PlaylistModel;
 class QLabel;
-class QSlider;
 class QTimer;
 class QTreeView;
 
-class frmMain : public QWidget, public PlayerFace
+class frmMain : public QWidget, public PlayerFace, private frmMainControls
 {
     Q_OBJECT
 public:
@@ -112,28 +107,11 @@ public:
     IMediaEngine &MediaPlayer1() { return *m_engine; }
     Player &player() { return *m_player; }
 
-    // The controls, named as they always were.
-    HCSSlider *HCSSlider1 = nullptr;
-    ElidedLabel *Label1 = nullptr; // current song
-    ElidedLabel *Label2 = nullptr; // state and times
-    CaptionLabel *Label3 = nullptr; // title
-    ClickArea *Label4 = nullptr;  // close
-    ClickArea *Label5 = nullptr;  // "Open"
-    ClickArea *Label6 = nullptr;  // "Clear"
-    ClickArea *Label7 = nullptr;  // "Save"
-    CaptionLabel *Label8 = nullptr; // "Volume"
-    CaptionLabel *Label9 = nullptr; // "Balance"
-    ClickArea *Label10 = nullptr; // full / compact view
-    ClickArea *Label11 = nullptr; // previous
-    ClickArea *Label12 = nullptr; // play
-    ClickArea *Label13 = nullptr; // pause / resume
-    ClickArea *Label14 = nullptr; // stop
-    ElidedLabel *Label16 = nullptr; // hint
-    ClickArea *imgNext = nullptr; // next
-    QSlider *Slider1 = nullptr;   // balance
-    QSlider *Slider3 = nullptr;   // volume
-    QTreeView *lstPlayList1 = nullptr;
-    QTimer *Timer1 = nullptr;
+    // The controls, for the tests and the window's parts in src/shell (see
+    // frmMainControls.h). The pointers stay current: lstPlayList1 is the
+    // new view once playlistViewRenewed has been emitted.
+    using Controls = frmMainControls;
+    const Controls &controls() const { return *this; }
 
     // The faceplate's click areas, the list's double click, the position
     // thumb and the status timer: each hands its command to the player.
@@ -152,21 +130,6 @@ public:
     void Label5_Click(); // Open: add an audio file or load a playlist file
     void Label6_Click(); // Clear
     void Label7_Click(); // Save the playlist
-
-    // The three pop-up menus (mnuControls is never shown) and their items.
-    QMenu *mnuSort = nullptr;
-    QMenu *mnuSortBy = nullptr;
-    QMenu *mnuPref = nullptr;
-    QMenu *mnuForm = nullptr;
-    QMenu *mnuPref2 = nullptr;
-    QMenu *mnuControls = nullptr;
-    QAction *mnuOpen = nullptr, *mnuSave = nullptr, *mnuClear = nullptr, *mnuDelete = nullptr,
-            *mnuHidePlaylist = nullptr, *mnuArtist = nullptr, *mnuTitle = nullptr, *mnuFilename = nullptr,
-            *mnuRandom = nullptr, *mnuReverse = nullptr, *mnuFileInfo = nullptr, *mnuFont = nullptr,
-            *mnuFontColor = nullptr, *mnuBackColor = nullptr, *mnuRemoveUnavailable = nullptr;
-    // mnuHidePlaylist2 is mnuHidePlaylist: both menus hold the one item.
-    QAction *mnuHidePlaylist2 = nullptr, *mnuCompact = nullptr, *mnuFont2 = nullptr, *mnuFontColor2 = nullptr,
-            *mnuBackColor2 = nullptr, *mnuOptions = nullptr, *mnuExit = nullptr, *mnuFullView = nullptr;
 
     // Paths given from outside the window (the command line, a second start
     // of the program, MPRIS), in order: a folder is added with its subfolders

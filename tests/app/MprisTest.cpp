@@ -88,7 +88,7 @@ protected:
         ASSERT_TRUE(client.isConnected());
         w = makeWindow(install);
         w->Form_Load();
-        w->Timer1->stop(); // the tick would move on by itself; tests tick by hand
+        w->controls().Timer1->stop(); // the tick would move on by itself; tests tick by hand
         service = new MprisService(*w);
         ASSERT_TRUE(service->start());
         ASSERT_EQ(service->serviceName(), QStringLiteral("org.mpris.MediaPlayer2.velmoraplayer"));
@@ -446,13 +446,13 @@ TEST_F(Mpris, VolumeIsTheVolumeSlider)
     const auto set = [&](double v) {
         call(bus::mprisPath(), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
              {kPlayerInterface, QStringLiteral("Volume"), QVariant::fromValue(QDBusVariant(v))});
-        return w->Slider3->value();
+        return w->controls().Slider3->value();
     };
     EXPECT_EQ(set(0.5), -1500);
     EXPECT_EQ(engine->volume, -1500);
     EXPECT_EQ(set(-0.2), -3000);
     EXPECT_EQ(set(7), 0);
-    w->Slider3->setValue(-750);
+    w->controls().Slider3->setValue(-750);
     EXPECT_DOUBLE_EQ(property(kPlayerInterface, QStringLiteral("Volume")).toDouble(), 0.75);
 }
 
@@ -482,7 +482,7 @@ TEST_F(Mpris, MetadataAndStatusFollowATrackChangeAndAreSignalled)
     EXPECT_EQ(trackId(), QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
 
     w->selectRow(1);
-    emit w->Label12->clicked(); // the play area, clicked in the window
+    emit w->controls().Label12->clicked(); // the play area, clicked in the window
     EXPECT_EQ(property(kPlayerInterface, QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
     QVariantMap m = metadata();
     const QString first = trackId();
@@ -509,7 +509,7 @@ TEST_F(Mpris, MetadataAndStatusFollowATrackChangeAndAreSignalled)
 
     // The volume slider moved by hand is told too.
     log.changed.clear();
-    w->Slider3->setValue(-3000);
+    w->controls().Slider3->setValue(-3000);
     ASSERT_TRUE(waitFor([&] { return !log.changed.isEmpty(); }));
     EXPECT_DOUBLE_EQ(log.changed.last().value(QStringLiteral("Volume")).toDouble(), 0.0);
 }

@@ -7,6 +7,7 @@
 #include "MediaPlayer.h"
 #include "NullAudioOutput.h"
 #include "Soundfont.h"
+#include "TestApplication.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -353,12 +354,7 @@ protected:
 
     void SetUp() override
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "engine_tests";
-            static char* argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv); // the open's answer comes through the event loop
-        }
+        needApplication(); // the open's answer comes through the event loop
         EngineTest::SetUp();
         engine->setOpenWait(std::chrono::milliseconds(10));
         engine->setOpenedCallback([this] { ++answers; });

@@ -9,6 +9,7 @@
 #include "Fixtures.h"
 #include "MediaPlayer.h"
 #include "Soundfont.h"
+#include "TestApplication.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -90,12 +91,7 @@ protected:
     static void SetUpTestSuite()
     {
         // The engine's timer (lost device, retry, idle close) needs an application and its events.
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "playback_pulse_tests";
-            static char* argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv);
-        }
+        needApplication();
     }
 
     void SetUp() override

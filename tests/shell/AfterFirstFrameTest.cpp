@@ -2,6 +2,7 @@
 // and never before it, or after the latest time when no frame comes.
 
 #include "AfterFirstFrame.h"
+#include "TestApplication.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,15 +17,7 @@ namespace {
 class AfterFirstFrame : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "after_first_frame_tests";
-            static char *argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { needApplication<QApplication>(); }
 };
 
 // Counts the window's paints when the work runs.

@@ -2,6 +2,7 @@
 // mouse and keys do, and a held thumb ignores the program.
 
 #include "HCSSlider.h"
+#include "TestApplication.h"
 
 #include <QApplication>
 #include <QImage>
@@ -15,15 +16,7 @@ namespace {
 
 class SliderTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "slider_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { needApplication<QApplication>(); }
     void SetUp() override
     {
         slider = std::make_unique<HCSSlider>();

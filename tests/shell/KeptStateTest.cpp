@@ -220,32 +220,32 @@ TEST_F(KeptState, WhatTheUserChangedIsAllThereAfterARestart)
         o.values[Kept::PlayerTitle] = QStringLiteral("Den player");
         o.installFolder = install;
         optionsChoice = o;
-        w->mnuOptions->trigger();
+        w->controls().mnuOptions->trigger();
         for (const char *name : {"a.wav", "b.mid", "c.wav"})
             w->playlist().addFile(QStringLiteral("/m/") + QLatin1String(name));
         colorChoice = 0x0000ff;
-        w->mnuFontColor->trigger();
+        w->controls().mnuFontColor->trigger();
         fontChoice = frmMain::CommonDialogState{0, QStringLiteral("Liberation Serif"), 7, true, false, 0};
-        w->mnuFont->trigger();
+        w->controls().mnuFont->trigger();
         colorChoice = 0x202020;
-        w->mnuBackColor->trigger();
+        w->controls().mnuBackColor->trigger();
         colorChoice = 0x00ffff;
-        w->mnuFontColor2->trigger();
+        w->controls().mnuFontColor2->trigger();
         fontChoice = frmMain::CommonDialogState{0, QStringLiteral("Liberation Mono"), 8, false, true, 0};
-        w->mnuFont2->trigger();
+        w->controls().mnuFont2->trigger();
         colorChoice = 0x400000;
-        w->mnuBackColor2->trigger();
-        w->Slider3->setValue(-1200);
-        w->Slider1->setValue(500);
-        w->lstPlayList1->header()->resizeSection(1, 260);
+        w->controls().mnuBackColor2->trigger();
+        w->controls().Slider3->setValue(-1200);
+        w->controls().Slider1->setValue(500);
+        w->controls().lstPlayList1->header()->resizeSection(1, 260);
         w->move(123, 45);
         nextOpen = dir.filePath("music/x.wav");
         w->Label5_Click();
         w->player().selectEntry(3);
         settings = w->currentSettings();
         state = w->currentUserState();
-        listFont = w->lstPlayList1->font();
-        displayFont = w->Label1->font();
+        listFont = w->controls().lstPlayList1->font();
+        displayFont = w->controls().Label1->font();
         w->close();
     }
     EXPECT_EQ(state.get<qint32>(Kept::TitleWidth), 260);
@@ -257,10 +257,10 @@ TEST_F(KeptState, WhatTheUserChangedIsAllThereAfterARestart)
     KeptValues now = w->currentUserState();
     now[Kept::WindowPlace] = state[Kept::WindowPlace]; // placed by main(), from keptPosition()
     EXPECT_EQ(now, state);
-    EXPECT_EQ(w->lstPlayList1->font(), listFont);
-    EXPECT_EQ(w->Label1->font(), displayFont);
-    EXPECT_EQ(w->Label2->font(), displayFont);
-    EXPECT_EQ(w->Label1->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+    EXPECT_EQ(w->controls().lstPlayList1->font(), listFont);
+    EXPECT_EQ(w->controls().Label1->font(), displayFont);
+    EXPECT_EQ(w->controls().Label2->font(), displayFont);
+    EXPECT_EQ(w->controls().Label1->palette().color(QPalette::WindowText), QColor(255, 255, 0));
     EXPECT_EQ(engine->volume, -1200);
     EXPECT_EQ(engine->balance, 500);
     EXPECT_TRUE(w->bConfirmDelete());
@@ -330,7 +330,7 @@ TEST_F(KeptState, OddSettingsFilesKeepTheStartValuesForWhatCannotBeReadAndAreNev
 {
     auto reference = makeWindow(install);
     const KeptValues start = reference->currentSettings();
-    const QFont startFont = reference->lstPlayList1->font();
+    const QFont startFont = reference->controls().lstPlayList1->font();
     reference.reset();
     const QString skin = install + QStringLiteral("/skin.ini");
 
@@ -389,7 +389,7 @@ TEST_F(KeptState, OddSettingsFilesKeepTheStartValuesForWhatCannotBeReadAndAreNev
             auto w = makeWindow(install);
             w->Form_Load();
             EXPECT_EQ(w->currentSettings(), row.expected);
-            EXPECT_EQ(w->lstPlayList1->font().family(), startFont.family());
+            EXPECT_EQ(w->controls().lstPlayList1->font().family(), startFont.family());
             w->bSaveSettings = false; // a run that keeps nothing would remove a settings file it trusts
             w->close();
         }
@@ -437,7 +437,7 @@ TEST_F(KeptState, KeptFilesThatCannotBeWrittenKeepTheirBytesAndAreAllNamedOnce)
         w->Form_Load();
         ASSERT_TRUE(w->bSaveSettings && w->bSavePlaylist);
         w->playlist().addFile(QStringLiteral("/m/a longer list now.wav"));
-        w->Slider3->setValue(-2000);
+        w->controls().Slider3->setValue(-2000);
         rlimit saved{};
         ::getrlimit(RLIMIT_FSIZE, &saved);
         if (fullDisk) {

@@ -41,12 +41,12 @@ protected:
     static QWidget *focusWidget(frmMain &w, Focus f)
     {
         switch (f) {
-        case Focus::List: return w.lstPlayList1;
-        case Focus::OpenButton: return w.Label5;
-        case Focus::ClearButton: return w.Label6;
-        case Focus::VolumeSlider: return w.Slider3;
-        case Focus::BalanceSlider: return w.Slider1;
-        case Focus::PositionSlider: return w.HCSSlider1;
+        case Focus::List: return w.controls().lstPlayList1;
+        case Focus::OpenButton: return w.controls().Label5;
+        case Focus::ClearButton: return w.controls().Label6;
+        case Focus::VolumeSlider: return w.controls().Slider3;
+        case Focus::BalanceSlider: return w.controls().Slider1;
+        case Focus::PositionSlider: return w.controls().HCSSlider1;
         }
         return nullptr;
     }
@@ -56,7 +56,7 @@ protected:
     {
         auto w = makeWindow(install);
         w->Form_Load();
-        w->Timer1->stop(); // the tick would change what the key did
+        w->controls().Timer1->stop(); // the tick would change what the key did
         for (int i = 1; i <= 3; ++i)
             w->playlist().addFile(QStringLiteral("/m/%1.wav").arg(i));
         w->show();
@@ -193,35 +193,35 @@ TEST_F(Keys, PlusAndMinusStepTheVolumeWithinTheSlidersRange)
     auto w = readyWindow(Start::Playing);
     QStringList seen;
     for (const int k : {Qt::Key_Minus, Qt::Key_Minus, Qt::Key_Plus}) {
-        key(w->lstPlayList1, k, None);
-        seen << QString::number(w->Slider3->value());
+        key(w->controls().lstPlayList1, k, None);
+        seen << QString::number(w->controls().Slider3->value());
     }
     for (int i = 0; i < 12; ++i)
-        key(w->lstPlayList1, Qt::Key_Minus, None);
-    seen << QString::number(w->Slider3->value());
+        key(w->controls().lstPlayList1, Qt::Key_Minus, None);
+    seen << QString::number(w->controls().Slider3->value());
     EXPECT_EQ(seen, QStringList({"-300", "-600", "-300", "-3000"}));
     EXPECT_EQ(engine->volume, -3000);
     // The slider's own steps stay as they are.
-    EXPECT_EQ(w->Slider3->singleStep(), 1);
-    EXPECT_EQ(w->Slider3->pageStep(), 5);
+    EXPECT_EQ(w->controls().Slider3->singleStep(), 1);
+    EXPECT_EQ(w->controls().Slider3->pageStep(), 5);
 }
 
 TEST_F(Keys, MenuKeyAndShiftF10OpenTheListsMenuAtTheSelectedRow)
 {
     auto w = readyWindow(Start::Fresh);
-    const QRect row2 = w->lstPlayList1->visualRect(w->playlist().index(1, 0));
-    const QPoint expected = w->lstPlayList1->viewport()->mapToGlobal(row2.bottomLeft());
+    const QRect row2 = w->controls().lstPlayList1->visualRect(w->playlist().index(1, 0));
+    const QPoint expected = w->controls().lstPlayList1->viewport()->mapToGlobal(row2.bottomLeft());
     for (const auto &[k, m] : {std::pair{Qt::Key_Menu, None}, std::pair{Qt::Key_F10, Shift}}) {
-        key(w->Slider1, k, m); // from anywhere in the window
-        ASSERT_TRUE(w->mnuSort->isVisible()) << k;
-        EXPECT_EQ(w->mnuSort->pos(), expected);
+        key(w->controls().Slider1, k, m); // from anywhere in the window
+        ASSERT_TRUE(w->controls().mnuSort->isVisible()) << k;
+        EXPECT_EQ(w->controls().mnuSort->pos(), expected);
         EXPECT_EQ(w->selectedRow(), 2) << "the menu's commands work on the selected row";
-        w->mnuSort->hide();
+        w->controls().mnuSort->hide();
     }
     // Plain F10 is not the list's menu.
-    key(w->lstPlayList1, Qt::Key_F10, None);
-    EXPECT_FALSE(w->mnuSort->isVisible());
-    w->mnuForm->hide();
+    key(w->controls().lstPlayList1, Qt::Key_F10, None);
+    EXPECT_FALSE(w->controls().mnuSort->isVisible());
+    w->controls().mnuForm->hide();
 }
 
 // The faceplate's menu and its commands are reachable without a mouse, and
@@ -229,30 +229,32 @@ TEST_F(Keys, MenuKeyAndShiftF10OpenTheListsMenuAtTheSelectedRow)
 TEST_F(Keys, F10OpensTheWindowsMenuAndItsCommandsHaveKeys)
 {
     auto w = readyWindow(Start::Fresh);
-    key(w->lstPlayList1, Qt::Key_F10, None);
-    ASSERT_TRUE(w->mnuForm->isVisible());
-    EXPECT_EQ(w->mnuForm->activeAction(), w->mnuForm->actions().first()) << "arrows and Enter work at once";
-    w->mnuForm->hide();
+    const frmMain::Controls &ui = w->controls();
+    key(ui.lstPlayList1, Qt::Key_F10, None);
+    ASSERT_TRUE(ui.mnuForm->isVisible());
+    EXPECT_EQ(ui.mnuForm->activeAction(), ui.mnuForm->actions().first()) << "arrows and Enter work at once";
+    ui.mnuForm->hide();
 
     int optionsShownTimes = 0;
-    QObject::connect(w->mnuOptions, &QAction::triggered, [&] { ++optionsShownTimes; });
-    key(w->Slider1, Qt::Key_Comma, Qt::ControlModifier);
+    QObject::connect(ui.mnuOptions, &QAction::triggered, [&] { ++optionsShownTimes; });
+    key(ui.Slider1, Qt::Key_Comma, Qt::ControlModifier);
     EXPECT_EQ(optionsShownTimes, 1);
 
-    for (const auto &[action, text] : {std::pair{w->mnuOpen, "Ctrl+O"}, std::pair{w->mnuSave, "Ctrl+S"},
-                                       std::pair{w->mnuOptions, "Ctrl+,"}, std::pair{w->mnuExit, "Ctrl+Q"}})
+    for (const auto &[action, text] : {std::pair{ui.mnuOpen, "Ctrl+O"}, std::pair{ui.mnuSave, "Ctrl+S"},
+                                       std::pair{ui.mnuOptions, "Ctrl+,"}, std::pair{ui.mnuExit, "Ctrl+Q"}})
         EXPECT_EQ(action->shortcut().toString(), QString::fromLatin1(text));
 
-    key(w->lstPlayList1, Qt::Key_Q, Qt::ControlModifier);
+    key(ui.lstPlayList1, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(w->isVisible()) << "Ctrl+Q ends the player as Exit does";
 }
 
 TEST_F(Keys, TabReachesTheTextButtonsAndSlidersWithAVisibleFrame)
 {
     auto w = readyWindow(Start::Fresh);
-    w->HCSSlider1->setFocus(Qt::OtherFocusReason);
+    const frmMain::Controls &ui = w->controls();
+    ui.HCSSlider1->setFocus(Qt::OtherFocusReason);
     QStringList order;
-    QWidget *expectedRing[] = {w->Label5, w->Label6, w->Label7, w->Slider3, w->Slider1, w->lstPlayList1, nullptr};
+    QWidget *expectedRing[] = {ui.Label5, ui.Label6, ui.Label7, ui.Slider3, ui.Slider1, ui.lstPlayList1, nullptr};
     auto *keys = w->findChild<KeyboardControl *>();
     ASSERT_NE(keys, nullptr);
     for (QWidget *ring : expectedRing) {
@@ -262,35 +264,35 @@ TEST_F(Keys, TabReachesTheTextButtonsAndSlidersWithAVisibleFrame)
     }
     EXPECT_EQ(order, QStringList({"Open", "Clear", "Save", "Volume", "Balance", "Playlist", ""}));
     // The frame takes no mouse: the background around a control stays the window's to drag.
-    w->Label5->setFocus(Qt::TabFocusReason);
-    ASSERT_EQ(keys->focusRing().around(), w->Label5);
-    const QPoint onFrame = w->Label5->geometry().topLeft() - QPoint(2, 2);
-    EXPECT_EQ(w->Label5->parentWidget()->childAt(onFrame), nullptr);
-    w->HCSSlider1->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(QApplication::focusWidget(), w->HCSSlider1) << "round to the position slider, which draws its own frame";
+    ui.Label5->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(keys->focusRing().around(), ui.Label5);
+    const QPoint onFrame = ui.Label5->geometry().topLeft() - QPoint(2, 2);
+    EXPECT_EQ(ui.Label5->parentWidget()->childAt(onFrame), nullptr);
+    ui.HCSSlider1->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), ui.HCSSlider1) << "round to the position slider, which draws its own frame";
 
     // The frame is drawn: pixels round "Save" change when Tab reaches it.
-    const QRect around = w->Label7->geometry().adjusted(-2, -2, 2, 2).translated(w->Label7->parentWidget()->pos());
+    const QRect around = ui.Label7->geometry().adjusted(-2, -2, 2, 2).translated(ui.Label7->parentWidget()->pos());
     const QImage without = w->grab(around).toImage();
-    w->Label6->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(w->Label6, Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), w->Label7);
+    ui.Label6->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ui.Label6, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), ui.Label7);
     EXPECT_NE(w->grab(around).toImage(), without);
 
     // A click that moves the focus takes the frame away; Shift+Tab brings it back.
-    w->Slider3->setFocus(Qt::MouseFocusReason);
+    ui.Slider3->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(keys->focusRing().around(), nullptr);
-    QTest::keyClick(w->Slider3, Qt::Key_Backtab, Shift);
-    EXPECT_EQ(keys->focusRing().around(), w->Label7);
+    QTest::keyClick(ui.Slider3, Qt::Key_Backtab, Shift);
+    EXPECT_EQ(keys->focusRing().around(), ui.Label7);
 }
 
 TEST_F(Keys, AClickGivesATextButtonNoFocus)
 {
     auto w = readyWindow(Start::Fresh);
-    w->lstPlayList1->setFocus(Qt::OtherFocusReason);
-    QTest::mouseClick(w->Label6, Qt::LeftButton); // Clear
+    w->controls().lstPlayList1->setFocus(Qt::OtherFocusReason);
+    QTest::mouseClick(w->controls().Label6, Qt::LeftButton); // Clear
     EXPECT_EQ(w->playlist().rowCount(), 0);
-    EXPECT_EQ(QApplication::focusWidget(), w->lstPlayList1);
+    EXPECT_EQ(QApplication::focusWidget(), w->controls().lstPlayList1);
 }
 
 // A text button gets its text document at its first focus, not when shown:
@@ -299,6 +301,7 @@ TEST_F(Keys, AClickGivesATextButtonNoFocus)
 TEST_F(Keys, TextButtonsLookAndTakeADragAlikeBeforeAndAfterTheirFirstFocus)
 {
     auto w = readyWindow(Start::Fresh);
+    const frmMain::Controls &ui = w->controls();
     // Whether a move with the left button held stops at the area or reaches the background.
     auto keepsDrag = [](ClickArea *area) {
         struct Seen : QObject
@@ -322,12 +325,12 @@ TEST_F(Keys, TextButtonsLookAndTakeADragAlikeBeforeAndAfterTheirFirstFocus)
     {
         ClickArea *area;
         bool keeps;
-    } table[] = {{w->Label5, true}, {w->Label6, true}, {w->Label7, true}, {w->Label12, false}, {w->imgNext, false}};
+    } table[] = {{ui.Label5, true}, {ui.Label6, true}, {ui.Label7, true}, {ui.Label12, false}, {ui.imgNext, false}};
     for (const auto &[area, keeps] : table) {
         const QImage before = area->grab().toImage();
         EXPECT_EQ(keepsDrag(area), keeps) << area->accessibleName().toStdString() << " before its first focus";
         area->setFocus(Qt::TabFocusReason);
-        w->HCSSlider1->setFocus(Qt::TabFocusReason);
+        ui.HCSSlider1->setFocus(Qt::TabFocusReason);
         EXPECT_EQ(area->grab().toImage(), before) << area->accessibleName().toStdString();
         EXPECT_EQ(keepsDrag(area), keeps) << area->accessibleName().toStdString() << " after its first focus";
     }
@@ -343,7 +346,7 @@ TEST_F(Keys, CtrlJFindsASongByTypingAndEnterPlaysIt)
 {
     auto w = readyWindow(Start::Fresh);
     w->playlist().setArtist(3, QStringLiteral("Zoë Keating"));
-    key(w->lstPlayList1, Qt::Key_J, Qt::ControlModifier);
+    key(w->controls().lstPlayList1, Qt::Key_J, Qt::ControlModifier);
     JumpToSong *jump = w->jumpField();
     ASSERT_NE(jump, nullptr);
     ASSERT_TRUE(jump->isVisible());
@@ -362,14 +365,14 @@ TEST_F(Keys, CtrlJFindsASongByTypingAndEnterPlaysIt)
     EXPECT_TRUE(engine->log.mid(calls).join(u',').contains(QStringLiteral("/m/3.wav")))
         << engine->log.mid(calls).join(u',').toStdString();
 
-    key(w->lstPlayList1, Qt::Key_J, Qt::ControlModifier);
+    key(w->controls().lstPlayList1, Qt::Key_J, Qt::ControlModifier);
     QTest::keyClicks(jump->field(), QStringLiteral("nothing like it"));
     EXPECT_TRUE(jump->shownEntries().isEmpty());
     QTest::keyClick(jump->field(), Qt::Key_Return); // nothing to choose: stays open
     EXPECT_TRUE(jump->isVisible());
     QTest::keyClick(jump->field(), Qt::Key_Escape);
     EXPECT_FALSE(jump->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), w->lstPlayList1);
+    EXPECT_EQ(QApplication::focusWidget(), w->controls().lstPlayList1);
 }
 
 } // namespace

@@ -56,7 +56,7 @@ TEST_P(OptionsBox, EachBoxSetsItsMemberAndOnlyIt)
             d->checkBox(value)->click();
             d->okButton()->click();
         });
-        w->mnuOptions->trigger();
+        w->controls().mnuOptions->trigger();
         for (const BoxCase &other : kBoxCases)
             EXPECT_EQ(other.windowValue(*w), other.value == GetParam().value && expected) << other.name;
     }
@@ -78,7 +78,7 @@ TEST_F(OptionsWindow, OptionsCancelKeepsEverythingAndOkTakesTheTitleOnOneLine)
             d->installFolder()->setText(dir.path());
             d->reject();
         });
-        w->mnuOptions->trigger();
+        w->controls().mnuOptions->trigger();
     }
     for (const BoxCase &c : kBoxCases)
         EXPECT_FALSE(c.windowValue(*w)) << c.name;
@@ -90,7 +90,7 @@ TEST_F(OptionsWindow, OptionsCancelKeepsEverythingAndOkTakesTheTitleOnOneLine)
             d->lineEdit(Kept::PlayerTitle)->setText(QStringLiteral("Kitchen\nradio"));
             d->okButton()->click();
         });
-        w->mnuOptions->trigger();
+        w->controls().mnuOptions->trigger();
     }
     EXPECT_EQ(w->sPlayerName, QStringLiteral("Kitchen radio")); // "skin.ini" keeps ten lines
 }
@@ -107,7 +107,7 @@ TEST_F(OptionsWindow, OptionsShowTheCurrentValuesAndANewFolderIsStoredInTheRegis
     chosen.installFolder = dir.filePath("other");
     ASSERT_TRUE(QDir().mkpath(chosen.installFolder));
     optionsChoice = chosen;
-    w->mnuOptions->trigger();
+    w->controls().mnuOptions->trigger();
     EXPECT_EQ(optionsShown.values.get<bool>(Kept::ConfirmDelete), true);
     EXPECT_EQ(optionsShown.values.get<QString>(Kept::PlayerTitle), QStringLiteral("Den"));
     EXPECT_EQ(optionsShown.installFolder, install); // as typed: without the separator the player adds
@@ -120,7 +120,7 @@ TEST_F(OptionsWindow, OptionsShowTheCurrentValuesAndANewFolderIsStoredInTheRegis
     // A folder that does not exist changes nothing and says so.
     chosen.installFolder = dir.filePath("nowhere");
     optionsChoice = chosen;
-    w->mnuOptions->trigger();
+    w->controls().mnuOptions->trigger();
     EXPECT_EQ(w->installPath(), dir.filePath("other/"));
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices[0].contains(QStringLiteral("nowhere")));

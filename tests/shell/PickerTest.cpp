@@ -7,6 +7,7 @@
 #include "NativeName.h"
 #include "PickerProcess.h"
 #include "PickerProtocol.h"
+#include "TestApplication.h"
 
 #include <QApplication>
 #include <QFile>
@@ -20,16 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void needApplication()
-{
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "picker_tests";
-        static char *argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-}
 
 const FileRequest kOpenRequest{FileRequest::Mode::Open, QStringLiteral("Open"), QStringLiteral("/music/Jazz & Blues"),
                                {QStringLiteral("MP3 Audio (*.mp3)"), QStringLiteral("All Files (*.*)")},
@@ -98,7 +89,7 @@ TEST(PickerProtocolTest, TheAnswerKeepsThePathsBytes)
 class PickerRunTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { needApplication(); }
+    static void SetUpTestSuite() { needApplication<QApplication>(); }
 
     QString script(const QString &name, const QByteArray &body)
     {
@@ -188,7 +179,7 @@ TEST_F(PickerRunTest, WhileItIsUpThePlayerRunsButTakesNoInput)
 
 TEST(PickerProgramTest, RefusesACommandLineThePlayerDidNotMake)
 {
-    needApplication();
+    needApplication<QApplication>();
     QProcess p;
     p.start(QStringLiteral(VELMORA_PICK_BIN), {QStringLiteral("open"), QStringLiteral("title")});
     ASSERT_TRUE(p.waitForFinished(30000));
@@ -199,7 +190,7 @@ TEST(PickerProgramTest, RefusesACommandLineThePlayerDidNotMake)
 
 TEST(FileChooserTest, TheDialogIsSetUpAsAsked)
 {
-    needApplication();
+    needApplication<QApplication>();
     QTemporaryDir folder;
     FileRequest open = kOpenRequest;
     open.folder = folder.path();

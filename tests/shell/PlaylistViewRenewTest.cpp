@@ -31,13 +31,13 @@ protected:
     // The controls Tab and Shift+Tab reach from the list.
     static std::pair<QWidget *, QWidget *> tabNeighbours(frmMain &w)
     {
-        w.lstPlayList1->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(w.lstPlayList1, Qt::Key_Tab);
+        w.controls().lstPlayList1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w.controls().lstPlayList1, Qt::Key_Tab);
         QWidget *next = w.focusWidget();
-        w.lstPlayList1->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(w.lstPlayList1, Qt::Key_Backtab, Qt::ShiftModifier);
+        w.controls().lstPlayList1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w.controls().lstPlayList1, Qt::Key_Backtab, Qt::ShiftModifier);
         QWidget *previous = w.focusWidget();
-        w.lstPlayList1->setFocus(Qt::TabFocusReason);
+        w.controls().lstPlayList1->setFocus(Qt::TabFocusReason);
         return {previous, next};
     }
 };
@@ -55,7 +55,7 @@ TEST_F(PlaylistViewRenew, AnEmptiedLongListGetsANewViewSetUpAsTheOldOne)
     w->setPlaylistBackColor(0x00FFFF);
     w->columns().setTitleWidth(150);
     const auto neighbours = tabNeighbours(*w); // leaves the keyboard's frame around the list
-    const QPointer<QTreeView> old = w->lstPlayList1;
+    const QPointer<QTreeView> old = w->controls().lstPlayList1;
     const QFont font = old->font();
     const QRect place = old->geometry();
     const QPalette colours = old->palette();
@@ -64,7 +64,7 @@ TEST_F(PlaylistViewRenew, AnEmptiedLongListGetsANewViewSetUpAsTheOldOne)
     w->Label6_Click();
     settle();
 
-    QTreeView *view = w->lstPlayList1;
+    QTreeView *view = w->controls().lstPlayList1;
     EXPECT_TRUE(old.isNull());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->model(), &w->playlist());
@@ -93,8 +93,8 @@ TEST_F(PlaylistViewRenew, AnEmptiedLongListGetsANewViewSetUpAsTheOldOne)
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), view->viewport()->mapToGlobal(QPointF(5, 5)),
                       Qt::RightButton, Qt::RightButton, Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &press);
-    EXPECT_TRUE(w->mnuSort->isVisible());
-    w->mnuSort->hide();
+    EXPECT_TRUE(w->controls().mnuSort->isVisible());
+    w->controls().mnuSort->hide();
 }
 
 // A short list's view stays, and so does a long one's when rows come back
@@ -104,16 +104,16 @@ TEST_F(PlaylistViewRenew, TheViewStaysForAShortListOrRowsThatCameBack)
     auto w = makeWindow(install);
     w->Form_Load();
     addRows(*w, 100);
-    QPointer<QTreeView> view = w->lstPlayList1;
+    QPointer<QTreeView> view = w->controls().lstPlayList1;
     w->Label6_Click();
     settle();
-    EXPECT_EQ(w->lstPlayList1, view.data());
+    EXPECT_EQ(w->controls().lstPlayList1, view.data());
 
     addRows(*w, 5000);
     w->Label6_Click();
     addRows(*w, 1);
     settle();
-    EXPECT_EQ(w->lstPlayList1, view.data());
+    EXPECT_EQ(w->controls().lstPlayList1, view.data());
 }
 
 } // namespace

@@ -61,7 +61,7 @@ TEST_F(PlaylistView, FiveDigitNumbersAndThirtyCharacterTagsShowWhole)
     w->show();
     QCoreApplication::processEvents();
 
-    QTreeView *view = w->lstPlayList1;
+    QTreeView *view = w->controls().lstPlayList1;
     QHeaderView *header = view->header();
     int total = 0;
     for (int c = 0; c < 3; ++c) {
@@ -78,7 +78,7 @@ TEST_F(PlaylistView, FiveDigitNumbersAndThirtyCharacterTagsShowWhole)
 TEST_F(PlaylistView, NumberColumnFollowsTheRowCountAndTheFont)
 {
     auto w = makeWindow(install);
-    QTreeView *view = w->lstPlayList1;
+    QTreeView *view = w->controls().lstPlayList1;
     int widthAt9 = 0;
     for (int i = 1; i <= 100; ++i) {
         w->playlist().addFile(QStringLiteral("/m/%1.wav").arg(i));
@@ -100,13 +100,13 @@ TEST_F(PlaylistView, AKeptTitleWidthLeavesRoomForTheArtist)
     auto w = makeWindow(install);
     w->show();
     QCoreApplication::processEvents();
-    QHeaderView *header = w->lstPlayList1->header();
+    QHeaderView *header = w->controls().lstPlayList1->header();
     for (const int kept : {1, 150, 100000}) {
         w->columns().setTitleWidth(kept);
         QCoreApplication::processEvents();
         EXPECT_GE(header->sectionSize(1), header->minimumSectionSize()) << kept;
         EXPECT_GE(header->sectionSize(2), header->minimumSectionSize()) << kept;
-        EXPECT_LE(header->length(), w->lstPlayList1->viewport()->width()) << kept;
+        EXPECT_LE(header->length(), w->controls().lstPlayList1->viewport()->width()) << kept;
     }
     EXPECT_GT(header->sectionSize(1), 150); // as wide as it may be
 }
@@ -120,23 +120,23 @@ TEST_F(PlaylistView, RightClickAnywhereOnARowsLineSelectsIt)
         w->playlist().addFile(QStringLiteral("/m/%1.wav").arg(i));
     w->show();
     QCoreApplication::processEvents();
-    QWidget *viewport = w->lstPlayList1->viewport();
-    const int y = w->lstPlayList1->visualRect(w->playlist().index(1, 0)).center().y();
+    QWidget *viewport = w->controls().lstPlayList1->viewport();
+    const int y = w->controls().lstPlayList1->visualRect(w->playlist().index(1, 0)).center().y();
     auto rightClick = [&](int x) {
         w->selectRow(5);
         QMouseEvent e(QEvent::MouseButtonPress, QPointF(x, y), viewport->mapToGlobal(QPointF(x, y)), Qt::RightButton,
                       Qt::RightButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &e);
-        w->mnuSort->hide();
+        w->controls().mnuSort->hide();
         return w->selectedRow();
     };
     const int formerBand = (375 + 2100 + 1000) / 15 + 20;
     EXPECT_EQ(rightClick(formerBand), 2);
     EXPECT_EQ(rightClick(viewport->width() - 2), 2);
     // Columns narrowed by hand leave room on the right; the line still counts.
-    w->lstPlayList1->header()->setStretchLastSection(false);
-    w->lstPlayList1->header()->resizeSection(2, 20);
-    ASSERT_LT(w->lstPlayList1->header()->length(), viewport->width() - 10);
+    w->controls().lstPlayList1->header()->setStretchLastSection(false);
+    w->controls().lstPlayList1->header()->resizeSection(2, 20);
+    ASSERT_LT(w->controls().lstPlayList1->header()->length(), viewport->width() - 10);
     EXPECT_EQ(rightClick(viewport->width() - 5), 2);
 }
 
@@ -219,41 +219,42 @@ bool fits(const ElidedLabel *label)
 TEST_F(PlaylistView, TheWindowsLinesNeverCutALetter)
 {
     auto w = makeWindow(install);
+    const frmMain::Controls &ui = w->controls();
     w->Form_Load();
     // The hint keeps its text; what is drawn fits.
-    EXPECT_EQ(w->Label16->text(), QStringLiteral("For compact Player push big button with on right hand side"));
-    EXPECT_TRUE(fits(w->Label16));
-    if (w->Label16->shownText() != w->Label16->text()) {
-        EXPECT_TRUE(w->Label16->shownText().endsWith(u'\u2026'));
+    EXPECT_EQ(ui.Label16->text(), QStringLiteral("For compact Player push big button with on right hand side"));
+    EXPECT_TRUE(fits(ui.Label16));
+    if (ui.Label16->shownText() != ui.Label16->text()) {
+        EXPECT_TRUE(ui.Label16->shownText().endsWith(u'\u2026'));
     }
 
     // A long now-playing line shows its artist.
     w->playlist().addFile(taggedMp3(QStringLiteral("long.mp3"), "Georgia On My Mind (Live 1964)", "Ray Charles"));
     w->player().selectEntry(1);
-    EXPECT_EQ(w->Label1->text(), QStringLiteral("Current Song: Georgia On My Mind (Live 1964) by Ray Charles"));
-    EXPECT_TRUE(fits(w->Label1));
-    EXPECT_TRUE(w->Label1->shownText().startsWith(QStringLiteral("Current Song: Georgia"))) << w->Label1->shownText().toStdString();
-    EXPECT_TRUE(w->Label1->shownText().endsWith(QStringLiteral("… by Ray Charles"))) << w->Label1->shownText().toStdString();
+    EXPECT_EQ(ui.Label1->text(), QStringLiteral("Current Song: Georgia On My Mind (Live 1964) by Ray Charles"));
+    EXPECT_TRUE(fits(ui.Label1));
+    EXPECT_TRUE(ui.Label1->shownText().startsWith(QStringLiteral("Current Song: Georgia"))) << ui.Label1->shownText().toStdString();
+    EXPECT_TRUE(ui.Label1->shownText().endsWith(QStringLiteral("… by Ray Charles"))) << ui.Label1->shownText().toStdString();
 
     // A wide display font: the times stay whole; at any size they fit.
     fontChoice = frmMain::CommonDialogState{0, QStringLiteral("Liberation Mono"), 8, true, false, 0};
-    w->mnuFont2->trigger();
+    ui.mnuFont2->trigger();
     engine->state = IMediaEngine::StatePlaying;
     engine->position = 65;
     engine->duration = 100;
     w->player().tick();
-    EXPECT_EQ(w->Label2->text(), QStringLiteral("Playing                 1:05/1:40"));
-    EXPECT_TRUE(fits(w->Label2));
-    EXPECT_TRUE(w->Label2->shownText().endsWith(QStringLiteral("1:05/1:40"))) << w->Label2->shownText().toStdString();
-    QFont huge = w->Label2->font();
+    EXPECT_EQ(ui.Label2->text(), QStringLiteral("Playing                 1:05/1:40"));
+    EXPECT_TRUE(fits(ui.Label2));
+    EXPECT_TRUE(ui.Label2->shownText().endsWith(QStringLiteral("1:05/1:40"))) << ui.Label2->shownText().toStdString();
+    QFont huge = ui.Label2->font();
     huge.setPointSize(40);
-    w->Label2->setFont(huge);
+    ui.Label2->setFont(huge);
     engine->state = IMediaEngine::StateStopped;
     w->player().tick();
-    const QFontMetrics shrunk(w->Label2->shownFont());
-    EXPECT_LE(shrunk.horizontalAdvance(QStringLiteral("0:00/0:00")), w->Label2->contentsRect().width());
-    EXPECT_LE(shrunk.height(), w->Label2->contentsRect().height());
-    EXPECT_TRUE(w->Label2->shownText().endsWith(QStringLiteral("0:00/0:00")));
+    const QFontMetrics shrunk(ui.Label2->shownFont());
+    EXPECT_LE(shrunk.horizontalAdvance(QStringLiteral("0:00/0:00")), ui.Label2->contentsRect().width());
+    EXPECT_LE(shrunk.height(), ui.Label2->contentsRect().height());
+    EXPECT_TRUE(ui.Label2->shownText().endsWith(QStringLiteral("0:00/0:00")));
 }
 
 } // namespace

@@ -30,15 +30,15 @@ void drop(frmMain &w, const QString &path)
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w.lstPlayList1->viewport(), &enter);
+    QApplication::sendEvent(w.controls().lstPlayList1->viewport(), &enter);
     QDropEvent event(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w.lstPlayList1->viewport(), &event);
+    QApplication::sendEvent(w.controls().lstPlayList1->viewport(), &event);
 }
 
 // Title and artist as the view shows row k.
 QString shownRow(frmMain &w, int k)
 {
-    const QAbstractItemModel *m = w.lstPlayList1->model();
+    const QAbstractItemModel *m = w.controls().lstPlayList1->model();
     return m->index(k - 1, 1).data().toString() + u'|' + m->index(k - 1, 2).data().toString();
 }
 
@@ -103,7 +103,7 @@ TEST_F(PreferId3v2Window, TheOptionsBoxRereadsTheRowsAlreadyListed)
             d->checkBox(Kept::PreferId3v2)->click();
             d->okButton()->click();
         });
-        w->mnuOptions->trigger();
+        w->controls().mnuOptions->trigger();
         EXPECT_EQ(w->preferId3v2(), ticked);
         EXPECT_EQ(shownRow(*w, 1), expected);
     }

@@ -10,6 +10,7 @@
 #include "PlaylistModel.h"
 #include "frmMain.h"
 #include "ReadFile.h"
+#include "TestApplication.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,15 +30,7 @@ namespace {
 class Window : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "window_tests";
-            static char *argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { needApplication<QApplication>(); }
 
     void SetUp() override
     {

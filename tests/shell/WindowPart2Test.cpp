@@ -61,25 +61,30 @@ protected:
     }
     QPoint rowCenter(frmMain &w, int k)
     {
-        return w.lstPlayList1->visualRect(w.playlist().index(k - 1, 1)).center();
+        return w.controls().lstPlayList1->visualRect(w.playlist().index(k - 1, 1)).center();
     }
 };
 
-TEST_F(WindowPart2, MenusHoldTheirItemsInOrder)
+// A check of the window's contract: the pop-up menus' items, their order and
+// access keys are written out here, so that a menu changes only when this
+// list is changed with it, on purpose.
+using WindowMenuContract = WindowPart2;
+
+TEST_F(WindowMenuContract, MenusHoldTheirItemsInOrder)
 {
     auto w = makeWindow(install);
-    EXPECT_EQ(w->mnuSort->title(), QStringLiteral("Sort"));
-    EXPECT_EQ(menuText(w->mnuSort),
+    EXPECT_EQ(w->controls().mnuSort->title(), QStringLiteral("Sort"));
+    EXPECT_EQ(menuText(w->controls().mnuSort),
               QStringList({"&Open", "&Save", "-", "&Clear", "&Delete", "Remove &unavailable entries", "-", "&Hide Playlist", "-", "Sort &By",
                            "  &Artist/Songtitle", "  &Songtitle", "  &Filename", "  -", "  &Randomize",
                            "  R&everse Order", "-", "&File Info", "&Preferences", "  &Font", "  Font &Color",
                            "  &Back Color"}));
-    EXPECT_EQ(w->mnuForm->title(), QStringLiteral("Form"));
-    EXPECT_EQ(menuText(w->mnuForm),
+    EXPECT_EQ(w->controls().mnuForm->title(), QStringLiteral("Form"));
+    EXPECT_EQ(menuText(w->controls().mnuForm),
               QStringList({"&Hide Playlist", "&Compact View", "&Preferences", "  &Font", "  Font &Color",
                            "  &Back Color", "  &Options", "-", "E&xit"}));
-    EXPECT_EQ(w->mnuControls->title(), QStringLiteral("Controls"));
-    EXPECT_EQ(menuText(w->mnuControls), QStringList({"&Full View"}));
+    EXPECT_EQ(w->controls().mnuControls->title(), QStringLiteral("Controls"));
+    EXPECT_EQ(menuText(w->controls().mnuControls), QStringList({"&Full View"}));
 }
 
 TEST_F(WindowPart2, RightButtonSelectsTheRowUnderThePointerOrNone)
@@ -88,21 +93,21 @@ TEST_F(WindowPart2, RightButtonSelectsTheRowUnderThePointerOrNone)
     addRows(*w, 5);
     w->resize(w->size());
     w->selectRow(5);
-    QWidget *viewport = w->lstPlayList1->viewport();
+    QWidget *viewport = w->controls().lstPlayList1->viewport();
     press(viewport, Qt::RightButton, rowCenter(*w, 2));
     EXPECT_EQ(w->selectedRow(), 2);
-    EXPECT_TRUE(w->mnuSort->isVisible());
-    w->mnuSort->hide();
-    w->mnuDelete->trigger();
+    EXPECT_TRUE(w->controls().mnuSort->isVisible());
+    w->controls().mnuSort->hide();
+    w->controls().mnuDelete->trigger();
     EXPECT_EQ(w->playlist().rowCount(), 4);
     EXPECT_EQ(w->playlist().path(2), QStringLiteral("/m/3.wav"));
 
     press(viewport, Qt::RightButton, QPoint(20, viewport->height() - 3)); // below the last row
     EXPECT_EQ(w->selectedRow(), 0);
-    EXPECT_TRUE(w->mnuSort->isVisible());
-    w->mnuSort->hide();
-    w->mnuDelete->trigger(); // no row: nothing removed
-    w->mnuFileInfo->trigger();
+    EXPECT_TRUE(w->controls().mnuSort->isVisible());
+    w->controls().mnuSort->hide();
+    w->controls().mnuDelete->trigger(); // no row: nothing removed
+    w->controls().mnuFileInfo->trigger();
     EXPECT_EQ(w->playlist().rowCount(), 4);
 }
 
@@ -114,7 +119,7 @@ TEST_F(WindowPart2, DeleteKeyRemovesTheSelectedEntryWhateverTheModifiers)
                                             Qt::KeyboardModifiers(Qt::ControlModifier)}) {
         const int before = w->playlist().rowCount();
         w->selectRow(2);
-        QTest::keyClick(w->lstPlayList1, Qt::Key_Delete, mod);
+        QTest::keyClick(w->controls().lstPlayList1, Qt::Key_Delete, mod);
         EXPECT_EQ(w->playlist().rowCount(), before - 1);
         EXPECT_EQ(w->playlist().number(2), QStringLiteral("2"));
     }
@@ -137,7 +142,7 @@ TEST_F(WindowPart2, ConfirmationAsksWithThePathAndNoKeepsTheEntry)
     w->mnuDelete_Click();
     EXPECT_EQ(w->playlist().paths(), QStringList({"/m/1.wav", "/m/3.wav"}));
     // Clearing never asks.
-    w->mnuClear->trigger();
+    w->controls().mnuClear->trigger();
     EXPECT_EQ(w->playlist().rowCount(), 0);
     EXPECT_EQ(questions.size(), 2);
 }
@@ -155,7 +160,7 @@ TEST_F(WindowPart2, DropsAddFilesAndFolderTreesAskingTheFileSystem)
     mime->setUrls({QUrl::fromLocalFile(root.filePath("drop/a.mp3")), QUrl::fromLocalFile(root.filePath("drop/b.txt")),
                    QUrl::fromLocalFile(root.filePath("drop/missing.mp3")),
                    QUrl::fromLocalFile(root.filePath("drop/Vol. 2")), QUrl(QStringLiteral("https://example.org/x.mp3"))});
-    QWidget *viewport = w->lstPlayList1->viewport();
+    QWidget *viewport = w->controls().lstPlayList1->viewport();
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &enter);
     EXPECT_TRUE(enter.isAccepted());
@@ -174,7 +179,7 @@ TEST_F(WindowPart2, ADropThatProposesMoveEndsAsACopy)
     auto w = makeWindow(install);
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(dir.filePath("a.mp3"))});
-    QWidget *viewport = w->lstPlayList1->viewport();
+    QWidget *viewport = w->controls().lstPlayList1->viewport();
     const Qt::DropActions offered = Qt::MoveAction | Qt::CopyAction;
     QDragEnterEvent enter(QPoint(10, 10), offered, &mime, Qt::LeftButton, Qt::ShiftModifier);
     QApplication::sendEvent(viewport, &enter);
@@ -200,7 +205,7 @@ TEST_F(WindowPart2, DroppedFolderWithALatin1NameIsScannedByItsBytes)
     auto w = makeWindow(install);
     QMimeData mime;
     mime.setData(QStringLiteral("text/uri-list"), "file://" + folder.toPercentEncoding("/") + "\r\n");
-    QWidget *viewport = w->lstPlayList1->viewport();
+    QWidget *viewport = w->controls().lstPlayList1->viewport();
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &enter);
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -231,13 +236,13 @@ TEST_F(WindowPart2, DropPastTheCapacityAddsWhatFitsAndTellsOnce)
 TEST_F(WindowPart2, HidePlaylistTwiceLeavesBothItemsUnchecked)
 {
     auto w = makeWindow(install);
-    w->mnuHidePlaylist->trigger();
-    EXPECT_TRUE(w->mnuHidePlaylist->isChecked());
-    EXPECT_TRUE(w->mnuHidePlaylist2->isChecked());
-    w->mnuHidePlaylist2->trigger();
-    EXPECT_FALSE(w->mnuHidePlaylist->isChecked());
-    EXPECT_FALSE(w->mnuHidePlaylist2->isChecked());
-    EXPECT_TRUE(w->lstPlayList1->isVisibleTo(w.get()));
+    w->controls().mnuHidePlaylist->trigger();
+    EXPECT_TRUE(w->controls().mnuHidePlaylist->isChecked());
+    EXPECT_TRUE(w->controls().mnuHidePlaylist2->isChecked());
+    w->controls().mnuHidePlaylist2->trigger();
+    EXPECT_FALSE(w->controls().mnuHidePlaylist->isChecked());
+    EXPECT_FALSE(w->controls().mnuHidePlaylist2->isChecked());
+    EXPECT_TRUE(w->controls().lstPlayList1->isVisibleTo(w.get()));
 }
 
 TEST_F(WindowPart2, DraggingTheBackgroundMovesTheWindowByTheMousesTravel)
@@ -260,20 +265,20 @@ TEST_F(WindowPart2, DraggingTheBackgroundMovesTheWindowByTheMousesTravel)
 TEST_F(WindowPart2, RightButtonOnTheBackgroundOpensTheWindowMenuButNotOnALabel)
 {
     auto w = makeWindow(install);
-    press(w->Label1, Qt::RightButton, QPoint(5, 5));
-    EXPECT_FALSE(w->mnuForm->isVisible());
-    press(w->Slider3, Qt::RightButton, QPoint(5, 3));
-    EXPECT_FALSE(w->mnuForm->isVisible());
+    press(w->controls().Label1, Qt::RightButton, QPoint(5, 5));
+    EXPECT_FALSE(w->controls().mnuForm->isVisible());
+    press(w->controls().Slider3, Qt::RightButton, QPoint(5, 3));
+    EXPECT_FALSE(w->controls().mnuForm->isVisible());
     press(w->findChild<Faceplate *>(), Qt::RightButton, QPoint(5, 5));
-    EXPECT_TRUE(w->mnuForm->isVisible());
-    w->mnuForm->hide();
+    EXPECT_TRUE(w->controls().mnuForm->isVisible());
+    w->controls().mnuForm->hide();
 }
 
 TEST_F(WindowPart2, ExitClosesTheWindow)
 {
     auto w = makeWindow(install);
     w->show();
-    w->mnuExit->trigger();
+    w->controls().mnuExit->trigger();
     EXPECT_FALSE(w->isVisible());
 }
 
@@ -285,9 +290,9 @@ TEST_F(WindowPart2, PlaylistFontIsCappedAtEightPointsAndRoundedHalfToEven)
     const struct { double chosen; int applied; } cases[] = {{12, 8}, {6, 6}, {7.5, 8}, {6.5, 6}, {8, 8}};
     for (const auto &c : cases) {
         fontChoice = frmMain::CommonDialogState{3, QStringLiteral("Liberation Sans"), c.chosen, true, false, 0};
-        w->mnuFont->trigger();
-        EXPECT_EQ(w->lstPlayList1->font().pointSize(), c.applied) << c.chosen;
-        EXPECT_TRUE(w->lstPlayList1->font().bold());
+        w->controls().mnuFont->trigger();
+        EXPECT_EQ(w->controls().lstPlayList1->font().pointSize(), c.applied) << c.chosen;
+        EXPECT_TRUE(w->controls().lstPlayList1->font().bold());
     }
     EXPECT_EQ(fontPrimed.flags, 3);
 }
@@ -305,13 +310,13 @@ TEST_F(WindowPart2, ColourCommandsTurnBoldAndItalicOffAndFontsReapplyTheChosenCo
     EXPECT_EQ(colorPrimed, before);
     EXPECT_EQ(w->playlistForeColor(), 255);
     EXPECT_EQ(w->playlistFontColor(), 255);
-    EXPECT_FALSE(w->lstPlayList1->font().bold());
-    EXPECT_FALSE(w->lstPlayList1->font().italic());
+    EXPECT_FALSE(w->controls().lstPlayList1->font().bold());
+    EXPECT_FALSE(w->controls().lstPlayList1->font().italic());
 
     w->setPlaylistForeColor(0); // changed elsewhere; the next font brings the chosen colour back
     w->mnuFont_Click();
     EXPECT_EQ(w->playlistForeColor(), 255);
-    EXPECT_TRUE(w->lstPlayList1->font().italic());
+    EXPECT_TRUE(w->controls().lstPlayList1->font().italic());
 }
 
 TEST_F(WindowPart2, CancelledDialogsApplyWhatTheyHeld)
@@ -320,12 +325,12 @@ TEST_F(WindowPart2, CancelledDialogsApplyWhatTheyHeld)
     // Labels' font: chosen once, then cancelled: the same values again.
     fontChoice = frmMain::CommonDialogState{3, QStringLiteral("Liberation Sans"), 7, false, true, 0};
     w->mnuFont2_Click();
-    EXPECT_TRUE(w->Label1->font().italic());
-    EXPECT_TRUE(w->Label2->font().italic());
+    EXPECT_TRUE(w->controls().Label1->font().italic());
+    EXPECT_TRUE(w->controls().Label2->font().italic());
     fontChoice.reset();
     w->mnuFont_Click(); // playlist: primed with its own family and size, the last bold/italic
-    EXPECT_TRUE(w->lstPlayList1->font().italic());
-    EXPECT_FALSE(w->lstPlayList1->font().bold());
+    EXPECT_TRUE(w->controls().lstPlayList1->font().italic());
+    EXPECT_FALSE(w->controls().lstPlayList1->font().bold());
 
     // Cancelling the labels' colour applies the colour the dialog last held.
     colorChoice = 16711680;
@@ -335,7 +340,7 @@ TEST_F(WindowPart2, CancelledDialogsApplyWhatTheyHeld)
     w->mnuFontColor2_Click();
     EXPECT_EQ(w->otherFontColor(), 16711680);
     EXPECT_EQ(w->labelsForeColor(), 16711680);
-    EXPECT_EQ(w->Label1->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_EQ(w->controls().Label1->palette().color(QPalette::WindowText), QColor(0, 0, 255));
 
     colorChoice = 0x00FF00;
     w->mnuBackColor2_Click();
@@ -347,10 +352,10 @@ TEST_F(WindowPart2, CancelledDialogsApplyWhatTheyHeld)
 TEST_F(WindowPart2, ApplyFontWithAnUnknownTargetDoesNothing)
 {
     auto w = makeWindow(install);
-    const QFont list = w->lstPlayList1->font(), label = w->Label1->font();
+    const QFont list = w->controls().lstPlayList1->font(), label = w->controls().Label1->font();
     w->ApplyFont(FontTarget(3), QStringLiteral("Liberation Sans"), 20, true, true, 255);
-    EXPECT_EQ(w->lstPlayList1->font(), list);
-    EXPECT_EQ(w->Label1->font(), label);
+    EXPECT_EQ(w->controls().lstPlayList1->font(), list);
+    EXPECT_EQ(w->controls().Label1->font(), label);
 }
 
 // ---- File Info ----
@@ -380,7 +385,7 @@ TEST_F(WindowPart2, FileInfoRereadsTheRowButNotTheLoadedFile)
     f.close();
 
     w->selectRow(1);
-    w->mnuFileInfo->trigger();
+    w->controls().mnuFileInfo->trigger();
     EXPECT_EQ(w->playlist().title(1), QStringLiteral("New Title"));
     EXPECT_EQ(w->playlist().artist(1), QStringLiteral("New Artist"));
     EXPECT_EQ(w->playlist().number(1), QStringLiteral("1"));

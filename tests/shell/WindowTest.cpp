@@ -24,33 +24,40 @@
 
 namespace {
 
-TEST_F(Window, ControlsSitWhereTheLayoutPutsThem)
+// A check of the window's contract: where each control sits, and its fixed
+// captions and ranges. The places are written out in client pixels rather
+// than read from Layout.h, so that a control moves only when this list is
+// changed with it, on purpose.
+using WindowContract = Window;
+
+TEST_F(WindowContract, ControlsKeepTheirPlacesCaptionsAndRanges)
 {
     auto w = makeWindow(install);
+    const frmMain::Controls &ui = w->controls();
     EXPECT_EQ(w->width(), 511);
     EXPECT_EQ(w->height(), 346);
     // Positions are in client pixels (twips / 15); the client starts below the frame line.
     const struct { QWidget *control; QRect rect; } cases[] = {
-        {w->HCSSlider1, {0, 160, 497, 17}}, {w->Label3, {216, 4, 161, 17}}, {w->Label4, {48, 24, 17, 17}},
-        {w->Label5, {176, 320, 33, 17}},    {w->Label6, {240, 320, 41, 17}}, {w->Label7, {296, 320, 41, 17}},
-        {w->Slider3, {80, 320, 65, 9}},     {w->Slider1, {424, 320, 49, 9}}, {w->Label8, {16, 312, 41, 17}},
-        {w->Label9, {376, 312, 41, 17}},    {w->Label10, {424, 88, 49, 25}}, {w->Label1, {120, 48, 249, 25}},
-        {w->Label2, {160, 80, 177, 17}},    {w->Label11, {336, 120, 17, 17}}, {w->Label12, {112, 120, 25, 17}},
-        {w->Label13, {152, 120, 25, 17}},   {w->Label14, {184, 120, 25, 17}}, {w->lstPlayList1, {8, 192, 497, 121}},
-        {w->Label16, {200, 176, 281, 17}},  {w->imgNext, {368, 120, 25, 17}},
+        {ui.HCSSlider1, {0, 160, 497, 17}}, {ui.Label3, {216, 4, 161, 17}}, {ui.Label4, {48, 24, 17, 17}},
+        {ui.Label5, {176, 320, 33, 17}},    {ui.Label6, {240, 320, 41, 17}}, {ui.Label7, {296, 320, 41, 17}},
+        {ui.Slider3, {80, 320, 65, 9}},     {ui.Slider1, {424, 320, 49, 9}}, {ui.Label8, {16, 312, 41, 17}},
+        {ui.Label9, {376, 312, 41, 17}},    {ui.Label10, {424, 88, 49, 25}}, {ui.Label1, {120, 48, 249, 25}},
+        {ui.Label2, {160, 80, 177, 17}},    {ui.Label11, {336, 120, 17, 17}}, {ui.Label12, {112, 120, 25, 17}},
+        {ui.Label13, {152, 120, 25, 17}},   {ui.Label14, {184, 120, 25, 17}}, {ui.lstPlayList1, {8, 192, 497, 121}},
+        {ui.Label16, {200, 176, 281, 17}},  {ui.imgNext, {368, 120, 25, 17}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.control->geometry(), c.rect) << c.control->accessibleName().toStdString();
-    EXPECT_EQ(w->Label3->text(), QStringLiteral("Velmora Player"));
-    EXPECT_EQ(w->Label16->text(), QStringLiteral("For compact Player push big button with on right hand side"));
-    EXPECT_EQ(w->Label5->text(), QStringLiteral("Open"));
-    EXPECT_EQ(w->Slider3->minimum(), -3000);
-    EXPECT_EQ(w->Slider1->maximum(), 3000);
-    EXPECT_EQ(w->Slider1->pageStep(), 5);
-    EXPECT_EQ(w->Timer1->interval(), 500);
-    EXPECT_FALSE(w->Timer1->isActive());
+    EXPECT_EQ(ui.Label3->text(), QStringLiteral("Velmora Player"));
+    EXPECT_EQ(ui.Label16->text(), QStringLiteral("For compact Player push big button with on right hand side"));
+    EXPECT_EQ(ui.Label5->text(), QStringLiteral("Open"));
+    EXPECT_EQ(ui.Slider3->minimum(), -3000);
+    EXPECT_EQ(ui.Slider1->maximum(), 3000);
+    EXPECT_EQ(ui.Slider1->pageStep(), 5);
+    EXPECT_EQ(ui.Timer1->interval(), 500);
+    EXPECT_FALSE(ui.Timer1->isActive());
     w->Form_Load();
-    EXPECT_TRUE(w->Timer1->isActive());
+    EXPECT_TRUE(ui.Timer1->isActive());
     EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
 }
 
@@ -106,9 +113,9 @@ TEST_F(Window, ShutDownSavesWhatItsFlagsAsk)
     w->playlist().addFile(QStringLiteral("/m/b.mid"));
     w->bSavePlaylist = true;
     w->bSaveSettings = true;
-    w->Slider1->setValue(-700);
+    w->controls().Slider1->setValue(-700);
     w->setPlaylistBackColor(255);
-    w->Label4->clicked(); // the close area
+    w->controls().Label4->clicked(); // the close area
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(readAll(install + QStringLiteral("/playlist.mpl")), QByteArray("/m/a.wav\r\n/m/b.mid\r\n"));
     const QByteArray ini = readAll(install + QStringLiteral("/skin.ini"));
@@ -143,32 +150,32 @@ TEST_F(Window, TransportClickAreasDriveThePlayer)
     for (const char *f : {"/m/1.wav", "/m/2.wav", "/m/3.wav"})
         w->playlist().addFile(QString::fromLatin1(f));
     w->selectRow(2);
-    QTest::mouseClick(w->Label12, Qt::LeftButton);
+    QTest::mouseClick(w->controls().Label12, Qt::LeftButton);
     EXPECT_EQ(engine->FileName(), QStringLiteral("/m/2.wav"));
     EXPECT_EQ(engine->state, IMediaEngine::StatePlaying);
-    EXPECT_EQ(w->Label1->text(), QStringLiteral("Current Song: /m/2 by Unknown"));
-    QTest::mouseClick(w->imgNext, Qt::LeftButton);
+    EXPECT_EQ(w->controls().Label1->text(), QStringLiteral("Current Song: /m/2 by Unknown"));
+    QTest::mouseClick(w->controls().imgNext, Qt::LeftButton);
     EXPECT_EQ(w->iCurrentSong(), 3);
     EXPECT_EQ(w->selectedRow(), 3);
-    QTest::mouseClick(w->Label13, Qt::LeftButton);
+    QTest::mouseClick(w->controls().Label13, Qt::LeftButton);
     EXPECT_EQ(engine->state, IMediaEngine::StatePaused);
-    QTest::mouseClick(w->Label14, Qt::LeftButton);
+    QTest::mouseClick(w->controls().Label14, Qt::LeftButton);
     EXPECT_TRUE(w->bStopped());
-    QTest::mouseClick(w->Label11, Qt::LeftButton);
+    QTest::mouseClick(w->controls().Label11, Qt::LeftButton);
     EXPECT_EQ(w->iCurrentSong(), 2);
-    QTest::mouseClick(w->Label10, Qt::LeftButton);
+    QTest::mouseClick(w->controls().Label10, Qt::LeftButton);
     EXPECT_EQ(w->height(), 158);
-    QTest::mouseClick(w->Label10, Qt::LeftButton);
+    QTest::mouseClick(w->controls().Label10, Qt::LeftButton);
     EXPECT_EQ(w->height(), 346);
 
     engine->position = 65.2;
     w->player().tick();
-    EXPECT_EQ(w->Label2->text(), QStringLiteral("Playing                 1:05/1:40"));
-    EXPECT_DOUBLE_EQ(w->HCSSlider1->value(), 65.2);
+    EXPECT_EQ(w->controls().Label2->text(), QStringLiteral("Playing                 1:05/1:40"));
+    EXPECT_DOUBLE_EQ(w->controls().HCSSlider1->value(), 65.2);
 
-    w->Slider3->setValue(-3000);
+    w->controls().Slider3->setValue(-3000);
     EXPECT_EQ(engine->volume, -3000);
-    w->Slider1->setValue(1200);
+    w->controls().Slider1->setValue(1200);
     EXPECT_EQ(engine->balance, 1200);
 }
 
@@ -218,7 +225,7 @@ TEST_F(Window, NulPaddingOfTagFieldsIsKeptButNotShown)
     EXPECT_EQ(w->playlist().title(1), QStringLiteral("Title") + QChar(u'\0') + QStringLiteral("old") + QString(21, QChar(u'\0')));
     EXPECT_EQ(w->playlist().index(0, 1).data().toString(), QStringLiteral("Title"));
     w->player().selectEntry(1);
-    EXPECT_EQ(w->Label1->text(), QStringLiteral("Current Song: Title by Band"));
+    EXPECT_EQ(w->controls().Label1->text(), QStringLiteral("Current Song: Title by Band"));
 }
 
 // Writes a short mono 16-bit WAV of `seconds` of a 440 Hz tone.
@@ -268,8 +275,8 @@ TEST_F(Window, ThumbDragCoalescesSeeksAndTheLastOneWins)
     w->player().playEntry(1);
     engine->log.clear();
     for (int percent = 1; percent <= 40; ++percent) {
-        w->HCSSlider1->setValue(2.0 * percent);
-        emit w->HCSSlider1->Moved();
+        w->controls().HCSSlider1->setValue(2.0 * percent);
+        emit w->controls().HCSSlider1->Moved();
     }
     EXPECT_EQ(engine->log, QStringList{QStringLiteral("seek 2")});
     QTest::qWait(frmMain::kSeekIntervalMs * 3);
@@ -285,8 +292,9 @@ TEST_F(Window, RealEngineAdvanceComesToRest)
     writeTone(shortA, 0.4);
     writeTone(shortB, 0.6);
     auto w = realEngineWindow({dir.filePath("gone.wav"), shortA, dir.filePath("gone.mp3"), shortB});
+    const frmMain::Controls &ui = w->controls();
     w->player().playEntry(1);
-    EXPECT_TRUE(w->Label1->text().startsWith(QStringLiteral("Cannot play (file not found): "))) << w->Label1->text().toStdString();
+    EXPECT_TRUE(ui.Label1->text().startsWith(QStringLiteral("Cannot play (file not found): "))) << ui.Label1->text().toStdString();
 
     QStringList played;
     QElapsedTimer clock;
@@ -302,7 +310,7 @@ TEST_F(Window, RealEngineAdvanceComesToRest)
     QTest::qWait(1100);
     EXPECT_EQ(w->iCurrentSong(), 1);
     EXPECT_NE(w->MediaPlayer1().PlayState(), IMediaEngine::StatePlaying);
-    EXPECT_TRUE(w->Label2->text().startsWith(QStringLiteral("No file selected"))) << w->Label2->text().toStdString();
+    EXPECT_TRUE(ui.Label2->text().startsWith(QStringLiteral("No file selected"))) << ui.Label2->text().toStdString();
 }
 
 } // namespace
@@ -324,7 +332,7 @@ TEST_F(Window, OpeningAPlaylistWhilePlayingAppendsWithoutInterrupting)
         SCOPED_TRACE(int(before));
         auto w = makeWindow(install);
         w->Form_Load();
-        w->Timer1->stop();
+        w->controls().Timer1->stop();
         for (const char *f : {"/m/1.wav", "/m/2.wav", "/m/3.wav"})
             w->playlist().addFile(QString::fromLatin1(f));
         w->player().playEntry(2);
@@ -368,7 +376,7 @@ TEST_F(Window, RemoveUnavailableEntriesTakesOnlyEntriesWhoseFilesAreGone)
         SCOPED_TRACE(confirm ? "confirm delete on" : "off");
         auto w = makeWindow(install);
         w->Form_Load();
-        w->Timer1->stop();
+        w->controls().Timer1->stop();
         for (const QString &p : all)
             w->playlist().addFile(p);
         w->playlist().setBold(3, PlaylistModel::TitleColumn, true);
@@ -376,13 +384,13 @@ TEST_F(Window, RemoveUnavailableEntriesTakesOnlyEntriesWhoseFilesAreGone)
         questions.clear();
         answerYes = false;
         if (confirm) {
-            w->mnuRemoveUnavailable->trigger();
+            w->controls().mnuRemoveUnavailable->trigger();
             ASSERT_TRUE(QTest::qWaitFor([&] { return !questions.isEmpty(); }, 10000));
             EXPECT_TRUE(questions[0].contains(QStringLiteral("3 entries"))) << questions[0].toStdString();
             EXPECT_EQ(w->playlist().paths(), all) << "No keeps every entry";
             answerYes = true;
         }
-        w->mnuRemoveUnavailable->trigger();
+        w->controls().mnuRemoveUnavailable->trigger();
         ASSERT_TRUE(QTest::qWaitFor([&] { return w->playlist().rowCount() == 2; }, 10000));
         EXPECT_EQ(w->playlist().paths(), QStringList({here + "/a.wav", here + "/c.wav"}));
         EXPECT_TRUE(w->playlist().isBold(2, PlaylistModel::TitleColumn)) << "the mark moved up with its entry";

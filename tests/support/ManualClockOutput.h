@@ -1,5 +1,5 @@
 #pragma once
-// An output for tests and tools: no thread and no device. Time passes only
+// An output for tests: no thread and no device. Time passes only
 // when advance() is called, on the caller's thread, which then plays the role
 // of the audio thread. Like a sound card it keeps `queueFrames` frames pulled
 // ahead of what is heard, in blocks of `blockFrames`, and it can record what
