@@ -51,7 +51,7 @@ void release(QWidget *w, Qt::MouseButton b, QPoint at)
     QApplication::sendEvent(w, &e);
 }
 
-class WindowPart2 : public Window
+class WindowEvents : public Window
 {
 protected:
     void addRows(frmMain &w, int n)
@@ -68,7 +68,7 @@ protected:
 // A check of the window's contract: the pop-up menus' items, their order and
 // access keys are written out here, so that a menu changes only when this
 // list is changed with it, on purpose.
-using WindowMenuContract = WindowPart2;
+using WindowMenuContract = WindowEvents;
 
 TEST_F(WindowMenuContract, MenusHoldTheirItemsInOrder)
 {
@@ -87,7 +87,7 @@ TEST_F(WindowMenuContract, MenusHoldTheirItemsInOrder)
     EXPECT_EQ(menuText(w->controls().mnuControls), QStringList({"&Full View"}));
 }
 
-TEST_F(WindowPart2, RightButtonSelectsTheRowUnderThePointerOrNone)
+TEST_F(WindowEvents, RightButtonSelectsTheRowUnderThePointerOrNone)
 {
     auto w = makeWindow(install);
     addRows(*w, 5);
@@ -111,7 +111,7 @@ TEST_F(WindowPart2, RightButtonSelectsTheRowUnderThePointerOrNone)
     EXPECT_EQ(w->playlist().rowCount(), 4);
 }
 
-TEST_F(WindowPart2, DeleteKeyRemovesTheSelectedEntryWhateverTheModifiers)
+TEST_F(WindowEvents, DeleteKeyRemovesTheSelectedEntryWhateverTheModifiers)
 {
     auto w = makeWindow(install);
     addRows(*w, 6);
@@ -126,7 +126,7 @@ TEST_F(WindowPart2, DeleteKeyRemovesTheSelectedEntryWhateverTheModifiers)
     EXPECT_EQ(w->playlist().paths(), QStringList({"/m/1.wav", "/m/5.wav", "/m/6.wav"}));
 }
 
-TEST_F(WindowPart2, ConfirmationAsksWithThePathAndNoKeepsTheEntry)
+TEST_F(WindowEvents, ConfirmationAsksWithThePathAndNoKeepsTheEntry)
 {
     auto w = makeWindow(install);
     addRows(*w, 3);
@@ -147,7 +147,7 @@ TEST_F(WindowPart2, ConfirmationAsksWithThePathAndNoKeepsTheEntry)
     EXPECT_EQ(questions.size(), 2);
 }
 
-TEST_F(WindowPart2, DropsAddFilesAndFolderTreesAskingTheFileSystem)
+TEST_F(WindowEvents, DropsAddFilesAndFolderTreesAskingTheFileSystem)
 {
     QDir root(dir.path());
     ASSERT_TRUE(root.mkpath("drop/Vol. 2/Sub"));
@@ -174,7 +174,7 @@ TEST_F(WindowPart2, DropsAddFilesAndFolderTreesAskingTheFileSystem)
 }
 
 // A Shift-drag proposes Move; the playlist takes it as a copy, so the source never deletes the files.
-TEST_F(WindowPart2, ADropThatProposesMoveEndsAsACopy)
+TEST_F(WindowEvents, ADropThatProposesMoveEndsAsACopy)
 {
     auto w = makeWindow(install);
     QMimeData mime;
@@ -194,7 +194,7 @@ TEST_F(WindowPart2, ADropThatProposesMoveEndsAsACopy)
 
 // A file manager sends a Latin-1 folder name as percent-escaped bytes; the
 // folder is scanned and its file added under its exact bytes.
-TEST_F(WindowPart2, DroppedFolderWithALatin1NameIsScannedByItsBytes)
+TEST_F(WindowEvents, DroppedFolderWithALatin1NameIsScannedByItsBytes)
 {
     const QByteArray folder = fileNameBytes(dir.path()) + "/caf\xe9";
     ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
@@ -216,7 +216,7 @@ TEST_F(WindowPart2, DroppedFolderWithALatin1NameIsScannedByItsBytes)
     ::rmdir(folder.constData());
 }
 
-TEST_F(WindowPart2, DropPastTheCapacityAddsWhatFitsAndTellsOnce)
+TEST_F(WindowEvents, DropPastTheCapacityAddsWhatFitsAndTellsOnce)
 {
     QDir root(dir.path());
     QStringList dropped;
@@ -233,7 +233,7 @@ TEST_F(WindowPart2, DropPastTheCapacityAddsWhatFitsAndTellsOnce)
     EXPECT_EQ(errors.size(), 1);
 }
 
-TEST_F(WindowPart2, HidePlaylistTwiceLeavesBothItemsUnchecked)
+TEST_F(WindowEvents, HidePlaylistTwiceLeavesBothItemsUnchecked)
 {
     auto w = makeWindow(install);
     w->controls().mnuHidePlaylist->trigger();
@@ -245,7 +245,7 @@ TEST_F(WindowPart2, HidePlaylistTwiceLeavesBothItemsUnchecked)
     EXPECT_TRUE(w->controls().lstPlayList1->isVisibleTo(w.get()));
 }
 
-TEST_F(WindowPart2, DraggingTheBackgroundMovesTheWindowByTheMousesTravel)
+TEST_F(WindowEvents, DraggingTheBackgroundMovesTheWindowByTheMousesTravel)
 {
     auto w = makeWindow(install);
     w->move(200, 150);
@@ -262,7 +262,7 @@ TEST_F(WindowPart2, DraggingTheBackgroundMovesTheWindowByTheMousesTravel)
     EXPECT_EQ(w->pos(), QPoint(217, 171));
 }
 
-TEST_F(WindowPart2, RightButtonOnTheBackgroundOpensTheWindowMenuButNotOnALabel)
+TEST_F(WindowEvents, RightButtonOnTheBackgroundOpensTheWindowMenuButNotOnALabel)
 {
     auto w = makeWindow(install);
     press(w->controls().Label1, Qt::RightButton, QPoint(5, 5));
@@ -274,7 +274,7 @@ TEST_F(WindowPart2, RightButtonOnTheBackgroundOpensTheWindowMenuButNotOnALabel)
     w->controls().mnuForm->hide();
 }
 
-TEST_F(WindowPart2, ExitClosesTheWindow)
+TEST_F(WindowEvents, ExitClosesTheWindow)
 {
     auto w = makeWindow(install);
     w->show();
@@ -284,7 +284,7 @@ TEST_F(WindowPart2, ExitClosesTheWindow)
 
 // ---- fonts and colours ----
 
-TEST_F(WindowPart2, PlaylistFontIsCappedAtEightPointsAndRoundedHalfToEven)
+TEST_F(WindowEvents, PlaylistFontIsCappedAtEightPointsAndRoundedHalfToEven)
 {
     auto w = makeWindow(install);
     const struct { double chosen; int applied; } cases[] = {{12, 8}, {6, 6}, {7.5, 8}, {6.5, 6}, {8, 8}};
@@ -297,7 +297,7 @@ TEST_F(WindowPart2, PlaylistFontIsCappedAtEightPointsAndRoundedHalfToEven)
     EXPECT_EQ(fontPrimed.flags, 3);
 }
 
-TEST_F(WindowPart2, ColourCommandsTurnBoldAndItalicOffAndFontsReapplyTheChosenColour)
+TEST_F(WindowEvents, ColourCommandsTurnBoldAndItalicOffAndFontsReapplyTheChosenColour)
 {
     auto w = makeWindow(install);
     const qint32 before = w->playlistForeColor();
@@ -319,7 +319,7 @@ TEST_F(WindowPart2, ColourCommandsTurnBoldAndItalicOffAndFontsReapplyTheChosenCo
     EXPECT_TRUE(w->controls().lstPlayList1->font().italic());
 }
 
-TEST_F(WindowPart2, CancelledDialogsApplyWhatTheyHeld)
+TEST_F(WindowEvents, CancelledDialogsApplyWhatTheyHeld)
 {
     auto w = makeWindow(install);
     // Labels' font: chosen once, then cancelled: the same values again.
@@ -349,7 +349,7 @@ TEST_F(WindowPart2, CancelledDialogsApplyWhatTheyHeld)
     EXPECT_EQ(w->currentSettings().get<qint32>(Kept::PlaylistBackColor), 16711680);
 }
 
-TEST_F(WindowPart2, ApplyFontWithAnUnknownTargetDoesNothing)
+TEST_F(WindowEvents, ApplyFontWithAnUnknownTargetDoesNothing)
 {
     auto w = makeWindow(install);
     const QFont list = w->controls().lstPlayList1->font(), label = w->controls().Label1->font();
@@ -360,7 +360,7 @@ TEST_F(WindowPart2, ApplyFontWithAnUnknownTargetDoesNothing)
 
 // ---- File Info ----
 
-TEST_F(WindowPart2, FileInfoRereadsTheRowButNotTheLoadedFile)
+TEST_F(WindowEvents, FileInfoRereadsTheRowButNotTheLoadedFile)
 {
     const QString tagged = dir.filePath("tagged.mp3");
     QByteArray tag("TAG");
@@ -408,7 +408,7 @@ TEST_F(WindowPart2, FileInfoRereadsTheRowButNotTheLoadedFile)
 
 // ---- skin images ----
 
-class SkinImages : public WindowPart2
+class SkinImages : public WindowEvents
 {
 protected:
     void writeSkin(const QStringList &skip = {})
