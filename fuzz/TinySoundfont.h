@@ -112,21 +112,20 @@ inline std::string tinySoundfont()
 
     std::string shdr;
     name20(shdr, "sine");
-    u32(shdr, 0);        // start
+    u32(shdr, 0); // start
     u32(shdr, kSamples); // end
-    u32(shdr, 16);       // loop start
-    u32(shdr, 48);       // loop end
+    u32(shdr, 16); // loop start
+    u32(shdr, 48); // loop end
     u32(shdr, 44100);
     shdr += char(69); // original key
-    shdr += char(0);  // pitch correction
-    u16(shdr, 0);     // link
-    u16(shdr, 1);     // mono
+    shdr += char(0); // pitch correction
+    u16(shdr, 0); // link
+    u16(shdr, 1); // mono
     name20(shdr, "EOS");
     shdr += std::string(26, '\0');
 
     std::string pdta = chunk("phdr", phdr) + chunk("pbag", pbag) + chunk("pmod", pmod) + chunk("pgen", pgen)
-        + chunk("inst", inst) + chunk("ibag", ibag) + chunk("imod", imod) + chunk("igen", igen)
-        + chunk("shdr", shdr);
+        + chunk("inst", inst) + chunk("ibag", ibag) + chunk("imod", imod) + chunk("igen", igen) + chunk("shdr", shdr);
 
     const std::string body =
         std::string("sfbk") + list("INFO", info) + list("sdta", chunk("smpl", smpl)) + list("pdta", pdta);

@@ -79,8 +79,8 @@ bool writeScreenshot(const QDir &out)
     window.Form_Load();
     // Songs with an ID3v1 tag, the way most collections come.
     const std::pair<const char *, const char *> songs[] = {
-        {"Harbour Lights", "Aurora Lane"}, {"Paper Moons", "Aurora Lane"},   {"Northbound", "The Quiet Hours"},
-        {"Salt and Cedar", "The Quiet Hours"}, {"Glasshouse", "Mira Solen"}, {"Late Trains", "Mira Solen"},
+        {"Harbour Lights", "Aurora Lane"},     {"Paper Moons", "Aurora Lane"}, {"Northbound", "The Quiet Hours"},
+        {"Salt and Cedar", "The Quiet Hours"}, {"Glasshouse", "Mira Solen"},   {"Late Trains", "Mira Solen"},
     };
     int track = 0;
     for (const auto &[title, artist] : songs) {

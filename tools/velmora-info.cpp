@@ -48,10 +48,30 @@ void appendJsonString(std::string &out, const QString &text)
 class JsonObject
 {
 public:
-    JsonObject &str(const char *key, const QString &v) { keyed(key); appendJsonString(m_out, v); return *this; }
-    JsonObject &num(const char *key, long long v) { keyed(key); m_out += std::to_string(v); return *this; }
-    JsonObject &boolean(const char *key, bool v) { keyed(key); m_out += v ? "true" : "false"; return *this; }
-    JsonObject &raw(const char *key, const std::string &json) { keyed(key); m_out += json; return *this; }
+    JsonObject &str(const char *key, const QString &v)
+    {
+        keyed(key);
+        appendJsonString(m_out, v);
+        return *this;
+    }
+    JsonObject &num(const char *key, long long v)
+    {
+        keyed(key);
+        m_out += std::to_string(v);
+        return *this;
+    }
+    JsonObject &boolean(const char *key, bool v)
+    {
+        keyed(key);
+        m_out += v ? "true" : "false";
+        return *this;
+    }
+    JsonObject &raw(const char *key, const std::string &json)
+    {
+        keyed(key);
+        m_out += json;
+        return *this;
+    }
     std::string done() const { return m_out + "}"; }
 
 private:
@@ -66,8 +86,7 @@ private:
     bool m_first = true;
 };
 
-template <class Reader>
-void tagFields(JsonObject &o, const Reader &r)
+template <class Reader> void tagFields(JsonObject &o, const Reader &r)
 {
     o.str("Filename", r.Filename())
         .str("Title", r.Title())
@@ -112,7 +131,10 @@ std::string jsonLine(const QString &path)
     const bool refreshed = s.refresh();
 
     JsonObject line;
-    line.str("file", shownFileName(path)).raw("tag", tagJson.done()).raw("stream", st.done()).boolean("refresh", refreshed);
+    line.str("file", shownFileName(path))
+        .raw("tag", tagJson.done())
+        .raw("stream", st.done())
+        .boolean("refresh", refreshed);
     return line.done();
 }
 
@@ -151,8 +173,8 @@ std::string listing(const QString &path)
                  .arg(s.FrameSize())
                  .arg(s.FileSize());
         t += QStringLiteral("  Flags:    CRC %1, copyright %2, original %3, padding %4, private %5, emphasis %6\n")
-                 .arg(yesNo(s.CRCProtected()), yesNo(s.Copyright()), yesNo(s.Original()),
-                      yesNo(s.Padding()), yesNo(s.PrivateBit()), s.EmphasisText());
+                 .arg(yesNo(s.CRCProtected()), yesNo(s.Copyright()), yesNo(s.Original()), yesNo(s.Padding()),
+                      yesNo(s.PrivateBit()), s.EmphasisText());
     } else {
         t += QStringLiteral("  Stream:   no MPEG audio header found in the first 4096 bytes\n");
     }

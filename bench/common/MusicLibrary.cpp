@@ -7,9 +7,10 @@
 
 namespace {
 
-const char *const kWords[] = {"love", "night", "Dance", "heart", "Blue", "river", "fire", "Home", "rain", "Gold",
-                              "dream", "Road", "light", "summer", "Stone", "wild", "echo", "Angel", "city", "time",
-                              "été", "Straße", "ocean", "ghost", "Queen", "silver", "moon", "Electric", "storm", "Paper"};
+const char *const kWords[] = {"love",  "night",  "Dance", "heart",    "Blue",  "river",  "fire",  "Home",
+                              "rain",  "Gold",   "dream", "Road",     "light", "summer", "Stone", "wild",
+                              "echo",  "Angel",  "city",  "time",     "été",   "Straße", "ocean", "ghost",
+                              "Queen", "silver", "moon",  "Electric", "storm", "Paper"};
 
 QByteArray randomWords(std::mt19937 &rng, int minWords, int maxWords)
 {
@@ -51,8 +52,8 @@ MusicLibrary::MusicLibrary()
     const QByteArray frames(1024, '\x55');
     for (int i = 0; i < kFull; ++i) {
         const QString part = i < kFolderFiles ? "part0" : "part1";
-        const QString folder = QStringLiteral("%1/library/%2/Artist %3/Album %4")
-                                   .arg(dir.path(), part).arg(i / 500).arg(i / 100);
+        const QString folder =
+            QStringLiteral("%1/library/%2/Artist %3/Album %4").arg(dir.path(), part).arg(i / 500).arg(i / 100);
         const QString path = QStringLiteral("%1/%2 - Track %3.mp3").arg(folder).arg(i % 100, 2, 10, QChar(u'0')).arg(i);
         if (i % 100 == 0)
             QDir().mkpath(folder);

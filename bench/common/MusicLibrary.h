@@ -15,9 +15,9 @@ struct MusicLibrary
 
     QTemporaryDir dir;
     QString folderTree;
-    QString playlist;              // kFull lines, CR LF, one per file
-    QStringList paths;             // every file, in playlist order
-    QStringList titles, artists;   // their tags' texts
+    QString playlist; // kFull lines, CR LF, one per file
+    QStringList paths; // every file, in playlist order
+    QStringList titles, artists; // their tags' texts
 
     MusicLibrary();
 };

@@ -34,12 +34,13 @@ namespace {
 
 double dB(double x) { return x > 0 ? 20 * std::log10(x) : -INFINITY; }
 
-struct Level {
+struct Level
+{
     double rms = 0;
     double peak = 0;
 };
 
-Level levelOf(const std::vector<float>& s)
+Level levelOf(const std::vector<float> &s)
 {
     Level l;
     double sum = 0;
@@ -51,7 +52,7 @@ Level levelOf(const std::vector<float>& s)
     return l;
 }
 
-bool renderDecoder(const QString& midi, const QString& sf, const MidiRenderSettings& settings, std::vector<float>& out)
+bool renderDecoder(const QString &midi, const QString &sf, const MidiRenderSettings &settings, std::vector<float> &out)
 {
     QString error;
     auto d = MidiDecoder::open(midi, sf, &error, settings);
@@ -73,16 +74,16 @@ bool renderDecoder(const QString& midi, const QString& sf, const MidiRenderSetti
 
 // Straight through FluidSynth, set up as the decoder does, with `tweak` applied
 // to the settings. Also reports the most voices sounding at once.
-std::vector<float> renderDirect(const QByteArray& midi, const QString& sf, int64_t frames,
-                                const std::function<void(fluid_settings_t*)>& tweak, int* maxVoices)
+std::vector<float> renderDirect(const QByteArray &midi, const QString &sf, int64_t frames,
+                                const std::function<void(fluid_settings_t *)> &tweak, int *maxVoices)
 {
-    fluid_settings_t* s = new_fluid_settings();
+    fluid_settings_t *s = new_fluid_settings();
     fluid_settings_setnum(s, "synth.sample-rate", MidiDecoder::kSampleRate);
     fluid_settings_setstr(s, "player.timing-source", "sample");
     tweak(s);
-    fluid_synth_t* synth = new_fluid_synth(s);
+    fluid_synth_t *synth = new_fluid_synth(s);
     fluid_synth_sfload(synth, qPrintable(sf), 1);
-    fluid_player_t* player = new_fluid_player(synth);
+    fluid_player_t *player = new_fluid_player(synth);
     fluid_player_add_mem(player, midi.constData(), size_t(midi.size()));
     fluid_player_play(player);
     std::vector<float> out(size_t(frames) * 2);
@@ -98,7 +99,7 @@ std::vector<float> renderDirect(const QByteArray& midi, const QString& sf, int64
     return out;
 }
 
-int check(const QString& sf, const QString& dir)
+int check(const QString &sf, const QString &dir)
 {
     const QByteArray dense = fixtures::densePop();
     const QByteArray hot = fixtures::hotPop();
@@ -118,29 +119,32 @@ int check(const QString& sf, const QString& dir)
 
     const int64_t frames = int64_t(a.size() / 2);
     int voices = 0;
-    auto none = [](fluid_settings_t*) {};
+    auto none = [](fluid_settings_t *) {};
     const Level all = levelOf(renderDirect(dense, sf, frames, none, &voices));
     std::printf("dense_pop, FluidSynth defaults: RMS %.2f dBFS, peak %.2f dBFS, at most %d voices\n", dB(all.rms),
                 dB(all.peak), voices);
-    struct Variant {
-        const char* what;
-        std::function<void(fluid_settings_t*)> tweak;
+    struct Variant
+    {
+        const char *what;
+        std::function<void(fluid_settings_t *)> tweak;
     };
     const Variant variants[] = {
-        {"synth.reverb.active=0", [](fluid_settings_t* s) { fluid_settings_setint(s, "synth.reverb.active", 0); }},
-        {"synth.chorus.active=0", [](fluid_settings_t* s) { fluid_settings_setint(s, "synth.chorus.active", 0); }},
-        {"reverb and chorus off", [](fluid_settings_t* s) {
+        {"synth.reverb.active=0", [](fluid_settings_t *s) { fluid_settings_setint(s, "synth.reverb.active", 0); }},
+        {"synth.chorus.active=0", [](fluid_settings_t *s) { fluid_settings_setint(s, "synth.chorus.active", 0); }},
+        {"reverb and chorus off",
+         [](fluid_settings_t *s) {
              fluid_settings_setint(s, "synth.reverb.active", 0);
              fluid_settings_setint(s, "synth.chorus.active", 0);
          }},
-        {"synth.reverb.level=0.45", [](fluid_settings_t* s) { fluid_settings_setnum(s, "synth.reverb.level", 0.45); }},
-        {"chorus level 0.6 depth 4.25", [](fluid_settings_t* s) {
+        {"synth.reverb.level=0.45", [](fluid_settings_t *s) { fluid_settings_setnum(s, "synth.reverb.level", 0.45); }},
+        {"chorus level 0.6 depth 4.25",
+         [](fluid_settings_t *s) {
              fluid_settings_setnum(s, "synth.chorus.level", 0.6);
              fluid_settings_setnum(s, "synth.chorus.depth", 4.25);
          }},
-        {"synth.polyphony=16", [](fluid_settings_t* s) { fluid_settings_setint(s, "synth.polyphony", 16); }},
+        {"synth.polyphony=16", [](fluid_settings_t *s) { fluid_settings_setint(s, "synth.polyphony", 16); }},
     };
-    for (const Variant& v : variants) {
+    for (const Variant &v : variants) {
         const Level l = levelOf(renderDirect(dense, sf, frames, v.tweak, &voices));
         std::printf("dense_pop, %-24s RMS %+.2f dB, peak %+.2f dB against the defaults, at most %d voices\n", v.what,
                     dB(l.rms) - dB(all.rms), dB(l.peak) - dB(all.peak), voices);
@@ -153,7 +157,7 @@ int check(const QString& sf, const QString& dir)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QTemporaryDir dir;
     MidiRenderSettings after;
@@ -177,8 +181,7 @@ int main(int argc, char** argv)
             }
             songs.push_back({nullptr, f.readAll()});
             names.push_back(QFileInfo(arg).fileName().toLocal8Bit());
-        }
-        else
+        } else
             soundfonts << arg;
     }
     if (soundfonts.isEmpty())
@@ -197,13 +200,13 @@ int main(int argc, char** argv)
                 "peak before", "peak after", "peak unlimited", "limited time");
     for (size_t i = fixtures::loudnessSongs().size(); i < songs.size(); ++i)
         songs[i].name = names[i - fixtures::loudnessSongs().size()].constData();
-    for (const auto& song : songs) {
+    for (const auto &song : songs) {
         const QString path = dir.filePath(QString::fromLocal8Bit(song.name) + ".mid");
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(song.bytes) != song.bytes.size())
             return 1;
         f.close();
-        for (const QString& sf : soundfonts) {
+        for (const QString &sf : soundfonts) {
             std::vector<float> before, unlimited, limited;
             MidiRenderSettings withoutLimiter = after;
             withoutLimiter.limit = false;
@@ -220,8 +223,8 @@ int main(int argc, char** argv)
             }
             const Level b = levelOf(before), u = levelOf(unlimited), l = levelOf(limited);
             std::printf("%-22s %-28s %11.1f %10.1f %12.1f %11.1f %15.1f %12.1f%%\n", song.name,
-                        qPrintable(QFileInfo(sf).canonicalFilePath().section('/', -1)), dB(b.rms), dB(l.rms), dB(b.peak), dB(l.peak),
-                        dB(u.peak), 100.0 * double(turnedDown) / double(limited.size() / 2));
+                        qPrintable(QFileInfo(sf).canonicalFilePath().section('/', -1)), dB(b.rms), dB(l.rms),
+                        dB(b.peak), dB(l.peak), dB(u.peak), 100.0 * double(turnedDown) / double(limited.size() / 2));
         }
     }
     return 0;

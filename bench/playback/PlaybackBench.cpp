@@ -50,13 +50,13 @@ namespace {
 
 constexpr int kSeconds = 300;
 
-bool makeWav(const QString& path)
+bool makeWav(const QString &path)
 {
     SF_INFO info{};
     info.samplerate = 44100;
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
     if (!f)
         return false;
     // A few drifting partials and some noise, so the encoder has real work.
@@ -78,12 +78,12 @@ bool makeWav(const QString& path)
     return sf_close(f) == 0;
 }
 
-void put32(QByteArray& b, uint32_t v)
+void put32(QByteArray &b, uint32_t v)
 {
     b.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
 }
 
-void putVlq(QByteArray& b, uint32_t v)
+void putVlq(QByteArray &b, uint32_t v)
 {
     QByteArray tmp;
     tmp.prepend(char(v & 0x7F));
@@ -92,7 +92,7 @@ void putVlq(QByteArray& b, uint32_t v)
     b.append(tmp);
 }
 
-bool makeMidi(const QString& path)
+bool makeMidi(const QString &path)
 {
     // 5 minutes at 120 bpm: a melody (piano) in eighths and chords (strings) per bar.
     const int division = 480;
@@ -122,7 +122,7 @@ bool makeMidi(const QString& path)
             chords.append(char(0x81)).append(char(root + (i == 0 ? 0 : i == 1 ? 4 : 7))).append(char(0));
         }
     }
-    for (QByteArray* t : {&melody, &chords}) {
+    for (QByteArray *t : {&melody, &chords}) {
         putVlq(*t, 0);
         t->append("\xFF\x2F\x00", 3);
     }
@@ -130,7 +130,7 @@ bool makeMidi(const QString& path)
     put32(file, 6);
     file.append("\x00\x01\x00\x02", 4);
     file.append(char(division >> 8)).append(char(division & 0xFF));
-    for (QByteArray* t : {&melody, &chords}) {
+    for (QByteArray *t : {&melody, &chords}) {
         file.append("MTrk");
         put32(file, uint32_t(t->size()));
         file.append(*t);
@@ -139,7 +139,7 @@ bool makeMidi(const QString& path)
     return f.open(QIODevice::WriteOnly) && f.write(file) == file.size();
 }
 
-int make(const QString& dir)
+int make(const QString &dir)
 {
     if (!makeWav(dir + "/five.wav") || !makeMidi(dir + "/five.mid")) {
         std::fprintf(stderr, "cannot write fixtures in %s\n", qPrintable(dir));
@@ -151,12 +151,9 @@ int make(const QString& dir)
     return 0;
 }
 
-QString soundfont()
-{
-    return findSoundfont(QCoreApplication::applicationDirPath());
-}
+QString soundfont() { return findSoundfont(QCoreApplication::applicationDirPath()); }
 
-int decode(const QString& path, int runs)
+int decode(const QString &path, int runs)
 {
     double best = 1e9;
     double seconds = 0;
@@ -169,7 +166,7 @@ int decode(const QString& path, int runs)
             std::fprintf(stderr, "%s\n", qPrintable(opened.message));
             return 1;
         }
-        Decoder& d = *opened.decoder;
+        Decoder &d = *opened.decoder;
         int64_t frames = 0;
         for (long n; (n = d.read(buffer.data(), 4096)) > 0;)
             frames += n;
@@ -182,7 +179,7 @@ int decode(const QString& path, int runs)
     return 0;
 }
 
-int open(const QString& path, int runs)
+int open(const QString &path, int runs)
 {
     std::vector<double> times, held;
     double duration = 0;
@@ -214,7 +211,7 @@ int open(const QString& path, int runs)
     return 0;
 }
 
-int change(const QString& from, const QString& to, int runs)
+int change(const QString &from, const QString &to, int runs)
 {
     std::vector<double> opens, releases;
     OpenResult current = openDecoder(from, soundfont);
@@ -254,13 +251,13 @@ long residentKb()
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
+    for (const QByteArray &line : status.readAll().split('\n'))
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     return -1;
 }
 
-int memory(const QString& path)
+int memory(const QString &path)
 {
     std::printf("memory %s: %ld kB resident before opening\n", qPrintable(path.section('/', -1)), residentKb());
     std::vector<std::unique_ptr<Decoder>> open;
@@ -289,7 +286,7 @@ double cpuSeconds()
 }
 
 // Opens `path` in the engine, or says on standard error why it cannot.
-bool openOrSay(MediaPlayer& engine, const QString& path)
+bool openOrSay(MediaPlayer &engine, const QString &path)
 {
     engine.setFileName(path);
     if (engine.PlayState() != IMediaEngine::StateNoFile)
@@ -298,7 +295,7 @@ bool openOrSay(MediaPlayer& engine, const QString& path)
     return false;
 }
 
-int play(const QString& path, double seconds)
+int play(const QString &path, double seconds)
 {
     MediaPlayer engine;
     if (!openOrSay(engine, path))
@@ -327,7 +324,7 @@ long long writeCalls()
     QFile io(QStringLiteral("/proc/self/io"));
     if (!io.open(QIODevice::ReadOnly))
         return -1;
-    for (const QByteArray& line : io.readAll().split('\n'))
+    for (const QByteArray &line : io.readAll().split('\n'))
         if (line.startsWith("syscw:"))
             return line.mid(6).trimmed().toLongLong();
     return -1;
@@ -342,7 +339,7 @@ void runEvents(int ms)
     loop.exec();
 }
 
-int pause(const QString& path, double seconds)
+int pause(const QString &path, double seconds)
 {
     MediaPlayer engine;
     if (!openOrSay(engine, path))
@@ -369,15 +366,16 @@ int pause(const QString& path, double seconds)
     return 0;
 }
 
-void mark(const char* what)
+void mark(const char *what)
 {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch()).count();
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     std::printf("%s %lld\n", what, (long long)ns);
     std::fflush(stdout);
 }
 
-int toggle(const QString& path, double quietAt)
+int toggle(const QString &path, double quietAt)
 {
     MediaPlayer engine;
     if (!openOrSay(engine, path))
@@ -417,7 +415,7 @@ int toggle(const QString& path, double quietAt)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
@@ -447,7 +445,7 @@ int main(int argc, char** argv)
     if (make(dir.path()) != 0)
         return 1;
     int rc = 0;
-    for (const char* name : {"five.mp3", "five.wav", "five.mid"}) {
+    for (const char *name : {"five.mp3", "five.wav", "five.mid"}) {
         const QString path = dir.filePath(name);
         if (!QFile::exists(path))
             continue;

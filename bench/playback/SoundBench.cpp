@@ -48,7 +48,8 @@ int64_t steadyNs()
         .count();
 }
 
-struct Child {
+struct Child
+{
     QProcess process;
     ~Child() { stop(); }
     void stop()
@@ -65,7 +66,8 @@ struct Child {
 
 // What the sink played, as 16-bit stereo frames, with the steady-clock time
 // at which each block of it reached us.
-struct Recording {
+struct Recording
+{
     std::vector<int16_t> samples;
     // Frame i was played at offsetNs + i / rate: the estimate of the least
     // delayed block, leaving out the first half second (a new recorder is
@@ -75,14 +77,18 @@ struct Recording {
     double frameAtNs(int64_t ns) const { return double(ns - offsetNs) * kRate / 1e9; }
     int64_t nsAtFrame(double frame) const { return offsetNs + int64_t(frame * 1e9 / kRate); }
     size_t frames() const { return samples.size() / 2; }
-    int peak(size_t frame) const { return std::max(std::abs(int(samples[2 * frame])), std::abs(int(samples[2 * frame + 1]))); }
+    int peak(size_t frame) const
+    {
+        return std::max(std::abs(int(samples[2 * frame])), std::abs(int(samples[2 * frame + 1])));
+    }
 };
 
-class Bench {
+class Bench
+{
 public:
-    bool start(QString& why)
+    bool start(QString &why)
     {
-        for (const char* tool : {"pulseaudio", "parec", "pacat", "paplay", "pactl"})
+        for (const char *tool : {"pulseaudio", "parec", "pacat", "paplay", "pactl"})
             if (QStandardPaths::findExecutable(tool).isEmpty()) {
                 why = QStringLiteral("%1 is not installed").arg(tool);
                 return false;
@@ -93,7 +99,7 @@ public:
             return false;
         }
         m_env = QProcessEnvironment::systemEnvironment();
-        for (const char* var : {"PULSE_RUNTIME_PATH", "PULSE_STATE_PATH", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "HOME"})
+        for (const char *var : {"PULSE_RUNTIME_PATH", "PULSE_STATE_PATH", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "HOME"})
             m_env.insert(var, m_dir.path());
         m_socket = m_dir.filePath("native");
         m_env.insert("PULSE_SERVER", "unix:" + m_socket);
@@ -101,11 +107,12 @@ public:
         m_env.insert("SDL_AUDIODRIVER", "pulseaudio");
         m_server.process.setProcessEnvironment(m_env);
         m_server.process.setProcessChannelMode(QProcess::MergedChannels);
-        m_server.process.start("pulseaudio",
+        m_server.process.start(
+            "pulseaudio",
             {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
-             "--log-target=stderr", "--log-level=error",
-             "-L", QStringLiteral("module-null-sink sink_name=%1 rate=%2 channels=2").arg(m_sink).arg(kRate),
-             "-L", QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(m_socket)});
+             "--log-target=stderr", "--log-level=error", "-L",
+             QStringLiteral("module-null-sink sink_name=%1 rate=%2 channels=2").arg(m_sink).arg(kRate), "-L",
+             QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(m_socket)});
         QElapsedTimer t;
         t.start();
         while (!QFileInfo::exists(m_socket) || !pactl({"info"})) {
@@ -119,14 +126,19 @@ public:
         return writeTone(m_tone, seconds() + 1, kQuietSeconds);
     }
 
-    static int seconds() { return qEnvironmentVariableIntValue("VELMORA_SOUND_BENCH_SECONDS") > 0 ? qEnvironmentVariableIntValue("VELMORA_SOUND_BENCH_SECONDS") : 60; }
+    static int seconds()
+    {
+        return qEnvironmentVariableIntValue("VELMORA_SOUND_BENCH_SECONDS") > 0
+            ? qEnvironmentVariableIntValue("VELMORA_SOUND_BENCH_SECONDS")
+            : 60;
+    }
     // The tone ends in this much silence, where a seek falls silent.
     static constexpr int kQuietSeconds = 3;
     double quietAt() const { return seconds() + 1 + 1.0; }
 
     static int runs() { return std::max(1, qEnvironmentVariableIntValue("VELMORA_SOUND_BENCH_RUNS")); }
 
-    bool pactl(const QStringList& args)
+    bool pactl(const QStringList &args)
     {
         QProcess p;
         p.setProcessEnvironment(m_env);
@@ -134,19 +146,20 @@ public:
         return p.waitForFinished(3000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
-    static bool writeTone(const QString& path, int seconds, int quietSeconds)
+    static bool writeTone(const QString &path, int seconds, int quietSeconds)
     {
         SF_INFO info{};
         info.samplerate = kRate;
         info.channels = 2;
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+        SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
         if (!f)
             return false;
         std::vector<float> block(kRate * 2);
         for (int s = 0; s < seconds; ++s) {
             for (int i = 0; i < kRate; ++i)
-                block[2 * i] = block[2 * i + 1] = float(0.5 * std::sin(2 * M_PI * 440.0 * (double(s) * kRate + i) / kRate));
+                block[2 * i] = block[2 * i + 1] =
+                    float(0.5 * std::sin(2 * M_PI * 440.0 * (double(s) * kRate + i) / kRate));
             sf_writef_float(f, block.data(), kRate);
         }
         std::fill(block.begin(), block.end(), 0.f);
@@ -157,13 +170,14 @@ public:
     }
 
     // Runs `program` while recording the sink; returns what the sink played and the program's output.
-    Recording playAndRecord(const QString& program, const QStringList& args, QByteArray* output, int timeoutMs)
+    Recording playAndRecord(const QString &program, const QStringList &args, QByteArray *output, int timeoutMs)
     {
         Recording r;
         Child recorder;
         recorder.process.setProcessEnvironment(m_env);
-        recorder.process.start("parec", {QStringLiteral("--device=%1.monitor").arg(m_sink), "--raw", "--format=s16le",
-                                         QStringLiteral("--rate=%1").arg(kRate), "--channels=2", "--latency-msec=5"});
+        recorder.process.start("parec",
+                               {QStringLiteral("--device=%1.monitor").arg(m_sink), "--raw", "--format=s16le",
+                                QStringLiteral("--rate=%1").arg(kRate), "--channels=2", "--latency-msec=5"});
         recorder.process.waitForStarted(5000);
         QThread::msleep(300);
         Child player;
@@ -214,17 +228,19 @@ public:
 // A stream of silence at `ms` latency holds the null sink there, as a sound
 // card's sink would be held by its hardware (an idle null sink renders far
 // ahead, and a new stream is heard only after that).
-void holdSink(Bench& bench, Child& keepAlive, int ms)
+void holdSink(Bench &bench, Child &keepAlive, int ms)
 {
     keepAlive.process.setProcessEnvironment(bench.m_env);
     keepAlive.process.setStandardInputFile("/dev/zero");
-    keepAlive.process.start("pacat", {"--playback", "--raw", "--format=s16le", QStringLiteral("--rate=%1").arg(kRate),
-                                      "--channels=2", QStringLiteral("--latency-msec=%1").arg(ms)});
+    keepAlive.process.start("pacat",
+                            {"--playback", "--raw", "--format=s16le", QStringLiteral("--rate=%1").arg(kRate),
+                             "--channels=2", QStringLiteral("--latency-msec=%1").arg(ms)});
     keepAlive.process.waitForStarted(5000);
     QThread::msleep(2500);
 }
 
-struct Dropouts {
+struct Dropouts
+{
     int count = 0;
     double lostMs = 0;
     double longestMs = 0;
@@ -232,7 +248,7 @@ struct Dropouts {
 };
 
 // Runs of 2 ms or more of digital silence between the first and the last sound.
-Dropouts dropoutsIn(const Recording& r)
+Dropouts dropoutsIn(const Recording &r)
 {
     Dropouts d;
     size_t first = 0, last = r.frames();
@@ -257,14 +273,16 @@ Dropouts dropoutsIn(const Recording& r)
     return d;
 }
 
-struct Player {
+struct Player
+{
     QString name;
     QString program;
     QStringList args;
     bool ours;
 };
 
-struct Tally {
+struct Tally
+{
     std::vector<Dropouts> runs;
     std::vector<double> cpuPercent;
 };
@@ -277,9 +295,10 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void dropoutTable(Bench& bench, const std::vector<Player>& players)
+void dropoutTable(Bench &bench, const std::vector<Player> &players)
 {
-    struct Load {
+    struct Load
+    {
         QString name;
         QStringList command;
     };
@@ -288,19 +307,21 @@ void dropoutTable(Bench& bench, const std::vector<Player>& players)
         if (QStandardPaths::findExecutable("stress-ng").isEmpty())
             std::printf("stress-ng is not installed: the loaded rows are skipped\n");
         else
-            loads.push_back({QStringLiteral("stress-ng --cpu 4 --io 1"), {"stress-ng", "--cpu", "4", "--io", "1", "--quiet"}});
+            loads.push_back(
+                {QStringLiteral("stress-ng --cpu 4 --io 1"), {"stress-ng", "--cpu", "4", "--io", "1", "--quiet"}});
         // A pipe of two busy processes, one of them reading the disk.
         loads.push_back({QStringLiteral("tar c /usr | gzip"),
                          {"sh", "-c", "while :; do tar c /usr 2>/dev/null | gzip -1 >/dev/null; done"}});
     }
     const int seconds = Bench::seconds();
-    std::printf("== dropouts: a %d s 440 Hz tone into the null sink held at 25 ms, %d round(s), players interleaved ==\n",
-                seconds, Bench::runs());
+    std::printf(
+        "== dropouts: a %d s 440 Hz tone into the null sink held at 25 ms, %d round(s), players interleaved ==\n",
+        seconds, Bench::runs());
     Child keepAlive;
     holdSink(bench, keepAlive, 25);
     std::printf("%-26s %-22s %10s %9s %9s %11s %9s\n", "condition", "player", "dropouts", "per min", "lost ms",
                 "longest ms", "CPU %");
-    for (const Load& load : loads) {
+    for (const Load &load : loads) {
         // The load runs in a process group of its own, ended as a whole.
         QProcess stress;
         stress.setChildProcessModifier([] { ::setpgid(0, 0); });
@@ -311,7 +332,7 @@ void dropoutTable(Bench& bench, const std::vector<Player>& players)
         }
         std::map<QString, Tally> tally;
         for (int round = 0; round < Bench::runs(); ++round) {
-            for (const Player& p : players) {
+            for (const Player &p : players) {
                 QByteArray out;
                 QStringList args = p.args;
                 const Recording r = bench.playAndRecord(p.program, args, &out, (seconds + 20) * 1000);
@@ -327,10 +348,10 @@ void dropoutTable(Bench& bench, const std::vector<Player>& players)
                 std::fflush(stdout);
             }
         }
-        for (const Player& p : players) {
-            const Tally& t = tally[p.name];
+        for (const Player &p : players) {
+            const Tally &t = tally[p.name];
             std::vector<double> counts, lost, longest;
-            for (const Dropouts& d : t.runs) {
+            for (const Dropouts &d : t.runs) {
                 counts.push_back(d.soundSeconds > 0 ? d.count * 60.0 / d.soundSeconds : 0.0);
                 lost.push_back(d.lostMs);
                 longest.push_back(d.longestMs);
@@ -352,7 +373,7 @@ void dropoutTable(Bench& bench, const std::vector<Player>& players)
 // command's time on that is silent for 5 ms (Pause, Stop, a seek into silence),
 // sounds (Play, start, a seek back into the tone), or
 // is below half the tone's level for 5 ms (volume -20 dB).
-double answerMs(const Recording& r, int64_t markNs, const QString& kind)
+double answerMs(const Recording &r, int64_t markNs, const QString &kind)
 {
     const double from = std::max(0.0, r.frameAtNs(markNs - 50'000'000)); // a little before: clocks are not exact
     const size_t hold = kRate * 5 / 1000;
@@ -371,21 +392,22 @@ double answerMs(const Recording& r, int64_t markNs, const QString& kind)
     return NAN;
 }
 
-void answerTable(Bench& bench, const std::vector<Player>& players)
+void answerTable(Bench &bench, const std::vector<Player> &players)
 {
-    std::printf("== answers with the sink held at 5 ms (pacat --latency-msec=5 beside): ms from the command to the sink ==\n");
+    std::printf(
+        "== answers with the sink held at 5 ms (pacat --latency-msec=5 beside): ms from the command to the sink ==\n");
     Child keepAlive;
     holdSink(bench, keepAlive, 5);
-    for (const Player& p : players) {
+    for (const Player &p : players) {
         if (!p.ours)
             continue;
         std::map<QString, std::vector<double>> ms;
         for (int round = 0; round < Bench::runs(); ++round) {
             QByteArray out;
-            const Recording r = bench.playAndRecord(p.program, {"toggle", bench.m_tone, QString::number(bench.quietAt())},
-                                                    &out, 40000);
+            const Recording r =
+                bench.playAndRecord(p.program, {"toggle", bench.m_tone, QString::number(bench.quietAt())}, &out, 40000);
             bool first = true;
-            for (const QByteArray& line : out.split('\n')) {
+            for (const QByteArray &line : out.split('\n')) {
                 const QList<QByteArray> parts = line.split(' ');
                 if (parts.size() != 2 || parts[0] == "output")
                     continue;
@@ -399,7 +421,7 @@ void answerTable(Bench& bench, const std::vector<Player>& players)
             }
         }
         std::printf("%-22s", qPrintable(p.name));
-        for (const char* kind : {"start", "pause", "play", "volume", "seek", "seekback", "stop"})
+        for (const char *kind : {"start", "pause", "play", "volume", "seek", "seekback", "stop"})
             std::printf("  %s %6.1f", kind, median(ms[QString::fromLatin1(kind)]));
         std::printf("   (medians of %zu pauses)\n", ms[QStringLiteral("pause")].size());
     }
@@ -407,7 +429,7 @@ void answerTable(Bench& bench, const std::vector<Player>& players)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     Bench bench;
@@ -421,8 +443,10 @@ int main(int argc, char** argv)
     const QString baseline = qEnvironmentVariable("VELMORA_SOUND_BENCH_BASELINE");
     if (!baseline.isEmpty())
         players.push_back({QStringLiteral("velmora before"), baseline, {"play", bench.m_tone, seconds}, true});
-    players.push_back({QStringLiteral("paplay"), QStringLiteral("paplay"),
-                       {QStringLiteral("--device=%1").arg(bench.m_sink), bench.m_tone}, false});
+    players.push_back({QStringLiteral("paplay"),
+                       QStringLiteral("paplay"),
+                       {QStringLiteral("--device=%1").arg(bench.m_sink), bench.m_tone},
+                       false});
     answerTable(bench, players);
     dropoutTable(bench, players);
     return 0;

@@ -44,7 +44,7 @@ const Caption kCaptions[] = {
 class Bare : public QWidget
 {
 public:
-    explicit Bare(Mode mode) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_mode(mode) {}
+    explicit Bare(Mode mode) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_mode(mode) { }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -60,8 +60,8 @@ protected:
                 p.setFont(captionFont(8.25, c.bold));
                 const QRect place = c.place.translated(0, 1);
                 // Shortened where it does not fit, as the player's lines are.
-                const QString text = p.fontMetrics().elidedText(QString::fromLatin1(c.text), Qt::ElideRight,
-                                                                place.width());
+                const QString text =
+                    p.fontMetrics().elidedText(QString::fromLatin1(c.text), Qt::ElideRight, place.width());
                 p.drawText(place, Qt::AlignLeft | Qt::AlignVCenter, text);
             }
         }

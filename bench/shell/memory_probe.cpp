@@ -69,7 +69,8 @@ bool makeSong(const QString &wav, const QString &mp3)
     if (!writeFile(wav, header + pcm))
         return false;
     QProcess lame;
-    lame.start(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("128"), wav, mp3});
+    lame.start(QStringLiteral("lame"),
+               {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("128"), wav, mp3});
     return lame.waitForFinished(60000) && lame.exitStatus() == QProcess::NormalExit && lame.exitCode() == 0;
 }
 
@@ -84,8 +85,8 @@ QMap<QString, Sample> runPlayer(const QString &player, const QString &song, QStr
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     writeFile(home.filePath(QStringLiteral("home/.config/VelmoraPlayer/registry.reg")),
-              "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SoftWare\\VE3Zeriva]\r\n\"Path\"=\""
-                  + QFile::encodeName(install) + "/\"\r\n");
+              "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SoftWare\\VE3Zeriva]\r\n\"Path\"=\"" + QFile::encodeName(install)
+                  + "/\"\r\n");
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER", "LD_PRELOAD"})
@@ -182,8 +183,7 @@ int main(int argc, char **argv)
     std::printf("player: %s, platform %s, sound %s, %d runs (median; range)\n", qPrintable(player),
                 qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen"))),
                 qPrintable(qEnvironmentVariable("SDL_AUDIODRIVER", QStringLiteral("dummy"))), runs);
-    std::printf("%-9s %18s %9s %13s %14s  %s\n", "state", "RSS MB", "anon MB", "malloc MB", "malloc free MB",
-                "note");
+    std::printf("%-9s %18s %9s %13s %14s  %s\n", "state", "RSS MB", "anon MB", "malloc MB", "malloc free MB", "note");
     double idle = 0, beforeList = 0;
     for (const char *name : kStates) {
         std::vector<double> rss, anon, heap, heapFree;

@@ -118,10 +118,10 @@ void click(QWidget *w)
 {
     const QPointF at = QRectF(w->rect()).center();
     const QPointF global = w->mapToGlobal(at);
-    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
-                                                   Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
-                                                   Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        w, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        w, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
 
 // Calls `done` once `ready` holds, checking every kPollMs; gives up after kGiveUpMs.
@@ -181,7 +181,8 @@ bool pickerRunning()
             continue;
         for (const QByteArray &pid : children.readAll().split(' ')) {
             QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
-            if (!pid.trimmed().isEmpty() && comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "velmora-pick")
+            if (!pid.trimmed().isEmpty() && comm.open(QIODevice::ReadOnly)
+                && comm.readAll().trimmed() == "velmora-pick")
                 return true;
         }
     }
@@ -200,22 +201,27 @@ void useOpenDialog(const QString &file, std::function<void()> next)
     }
     qputenv("VELMORA_DRIVE_PICK", file.toUtf8());
     click(open);
-    when(QStringLiteral("the Open dialog"), [] { return openDialog() != nullptr || pickerRunning(); }, [=] {
-        if (openDialog()) {
-            answerDialog(file);
-            // The command goes on once the dialog's exec() returns.
-            when(QStringLiteral("the Open dialog to close"), [] { return openDialog() == nullptr; }, next);
-        } else {
-            when(QStringLiteral("the picker to end"), [] { return !pickerRunning(); }, [=] { after(100, next); });
-        }
-    });
+    when(
+        QStringLiteral("the Open dialog"), [] { return openDialog() != nullptr || pickerRunning(); },
+        [=] {
+            if (openDialog()) {
+                answerDialog(file);
+                // The command goes on once the dialog's exec() returns.
+                when(
+                    QStringLiteral("the Open dialog to close"), [] { return openDialog() == nullptr; }, next);
+            } else {
+                when(
+                    QStringLiteral("the picker to end"), [] { return !pickerRunning(); }, [=] { after(100, next); });
+            }
+        });
 }
 
 // In the picker: answers its dialog as the player's copy of the driver asked.
 void answerPicker()
 {
-    when(QStringLiteral("the picker's dialog"), [] { return openDialog() != nullptr; },
-         [] { answerDialog(env("VELMORA_DRIVE_PICK")); });
+    when(
+        QStringLiteral("the picker's dialog"), [] { return openDialog() != nullptr; },
+        [] { answerDialog(env("VELMORA_DRIVE_PICK")); });
 }
 
 int rowsShown()
@@ -254,13 +260,15 @@ void playSong()
             return;
         }
         click(play);
-        when(QStringLiteral("playback"), [] { return statusSays(QStringLiteral("Playing")); }, [] {
-            after(3000, [] {
-                report(QStringLiteral("playing"), statusSays(QStringLiteral("Playing")) ? QString()
-                                                                                          : QStringLiteral("stopped"));
-                finish();
+        when(
+            QStringLiteral("playback"), [] { return statusSays(QStringLiteral("Playing")); },
+            [] {
+                after(3000, [] {
+                    report(QStringLiteral("playing"),
+                           statusSays(QStringLiteral("Playing")) ? QString() : QStringLiteral("stopped"));
+                    finish();
+                });
             });
-        });
     });
 }
 
@@ -272,12 +280,14 @@ void clearList()
         return;
     }
     click(clear);
-    when(QStringLiteral("an empty list"), [] { return rowsShown() == 0; }, [] {
-        after(kSettleMs, [] {
-            report(QStringLiteral("cleared"));
-            playSong();
+    when(
+        QStringLiteral("an empty list"), [] { return rowsShown() == 0; },
+        [] {
+            after(kSettleMs, [] {
+                report(QStringLiteral("cleared"));
+                playSong();
+            });
         });
-    });
 }
 
 void loadPlaylist()
@@ -298,17 +308,19 @@ void start()
         answerPicker();
         return;
     }
-    when(QStringLiteral("the window"), [] { return playerWindow() != nullptr; }, [] {
-        after(kSettleMs, [] {
-            report(QStringLiteral("idle"));
-            useOpenDialog(QString(), [] {
-                after(kSettleMs, [] {
-                    report(QStringLiteral("dialog"));
-                    loadPlaylist();
+    when(
+        QStringLiteral("the window"), [] { return playerWindow() != nullptr; },
+        [] {
+            after(kSettleMs, [] {
+                report(QStringLiteral("idle"));
+                useOpenDialog(QString(), [] {
+                    after(kSettleMs, [] {
+                        report(QStringLiteral("dialog"));
+                        loadPlaylist();
+                    });
                 });
             });
         });
-    });
 }
 
 void installDriver()

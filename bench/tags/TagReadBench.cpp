@@ -72,7 +72,8 @@ QByteArray id3v2Tag(int i)
 {
     const int major = i % 2 ? 4 : 3;
     QByteArray texts;
-    texts += id3v2Frame(major, "TIT2", text(major, QStringLiteral("Title %1 from a tag, longer than thirty characters").arg(i)));
+    texts += id3v2Frame(major, "TIT2",
+                        text(major, QStringLiteral("Title %1 from a tag, longer than thirty characters").arg(i)));
     texts += id3v2Frame(major, "TPE1", text(major, QStringLiteral("Artist %1").arg(i % 97)));
     texts += id3v2Frame(major, "TALB", text(major, QStringLiteral("Album %1").arg(i % 500)));
     texts += id3v2Frame(major, "TRCK", text(major, QStringLiteral("%1/12").arg(i % 12 + 1)));
@@ -80,7 +81,8 @@ QByteArray id3v2Tag(int i)
     texts += id3v2Frame(major, "TCON", text(major, QStringLiteral("Rock")));
     texts += id3v2Frame(major, "COMM", text(major, QStringLiteral("engXa comment")));
     texts += id3v2Frame(major, "TSSE", text(major, QStringLiteral("LAME 3.100")));
-    const QByteArray picture = id3v2Frame(major, "APIC", QByteArray("\x00image/jpeg\x00\x03\x00", 14) + QByteArray(20000, '\x5A'));
+    const QByteArray picture =
+        id3v2Frame(major, "APIC", QByteArray("\x00image/jpeg\x00\x03\x00", 14) + QByteArray(20000, '\x5A'));
     QByteArray frames;
     if (i % 20 == 0)
         frames = picture + texts;
@@ -102,7 +104,8 @@ struct Tree
     {
         for (int i = 0; i < kFiles; ++i) {
             const bool tagged = i % 10 != 0; // one in ten has no ID3v1 tag: its name is parsed
-            const QString p = dir.filePath(QStringLiteral("Artist %1 - %2 - Song %3.mp3").arg(i % 97).arg(i % 20).arg(i));
+            const QString p =
+                dir.filePath(QStringLiteral("Artist %1 - %2 - Song %3.mp3").arg(i % 97).arg(i % 20).arg(i));
             QByteArray bytes = withId3v2 ? id3v2Tag(i) : QByteArray();
             bytes += QByteArray(2048, '\xAA');
             if (tagged)

@@ -42,8 +42,7 @@ CommandLine parseCommandLine(const QList<QByteArray> &arguments, const QByteArra
             else {
                 line.action = CommandLine::Action::Error;
                 line.paths.clear();
-                line.error = QStringLiteral("unknown option '%1' (see --help)")
-                                 .arg(QString::fromLocal8Bit(argument));
+                line.error = QStringLiteral("unknown option '%1' (see --help)").arg(QString::fromLocal8Bit(argument));
                 return line;
             }
             continue;
@@ -60,18 +59,17 @@ CommandLine parseCommandLine(const QList<QByteArray> &arguments, const QByteArra
 
 QString usageText()
 {
-    return QStringLiteral(
-        "Usage: velmora-player [--help] [--version] [PATH...]\n"
-        "Plays MP3, WAV and MIDI files from a playlist.\n"
-        "\n"
-        "Each PATH is added to the playlist in order, as a drop on the list adds it:\n"
-        "an audio file is added, a folder is added with its subfolders, and a .mpl\n"
-        "playlist is loaded as Open loads it. When the player is already running,\n"
-        "the paths go to that player and its window comes to the front.\n"
-        "\n"
-        "  --help     show this help and exit\n"
-        "  --version  show the version and exit\n"
-        "  --         end of options: every argument after it is a path\n");
+    return QStringLiteral("Usage: velmora-player [--help] [--version] [PATH...]\n"
+                          "Plays MP3, WAV and MIDI files from a playlist.\n"
+                          "\n"
+                          "Each PATH is added to the playlist in order, as a drop on the list adds it:\n"
+                          "an audio file is added, a folder is added with its subfolders, and a .mpl\n"
+                          "playlist is loaded as Open loads it. When the player is already running,\n"
+                          "the paths go to that player and its window comes to the front.\n"
+                          "\n"
+                          "  --help     show this help and exit\n"
+                          "  --version  show the version and exit\n"
+                          "  --         end of options: every argument after it is a path\n");
 }
 
 QString versionText() { return QStringLiteral("velmora-player " VELMORA_VERSION "\n"); }
@@ -92,8 +90,7 @@ QStringList missingPathWarnings(const QList<QByteArray> &paths)
         case EntryKind::NoAccess:
             lines << QStringLiteral("cannot reach %1: %2").arg(QString::fromLocal8Bit(path), systemErrorText(EACCES));
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return lines;

@@ -29,7 +29,7 @@ struct CommandLine
 // --help wins over --version, and either wins over paths.
 CommandLine parseCommandLine(const QList<QByteArray> &arguments, const QByteArray &workingFolder);
 
-QString usageText();   // for --help, ends in a line feed
+QString usageText(); // for --help, ends in a line feed
 QString versionText(); // for --version, ends in a line feed
 
 // The file name a path argument (or a path handed over by a second start)

@@ -43,8 +43,9 @@ HandoverResult handOverPaths(const QList<QByteArray> &paths, QString *error, int
     if (!bus.isConnected())
         return HandoverResult::NoPlayer;
     qDBusRegisterMetaType<QList<QByteArray>>();
-    QDBusMessage call = QDBusMessage::createMethodCall(bus::serviceName(), bus::handoverPath(),
-                                                       QStringLiteral(VELMORA_HANDOVER_INTERFACE), QStringLiteral("AddPaths"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(bus::serviceName(), bus::handoverPath(),
+                                       QStringLiteral(VELMORA_HANDOVER_INTERFACE), QStringLiteral("AddPaths"));
     call.setAutoStartService(false); // only a player that runs already
     const QString batch = QUuid::createUuid().toString(QUuid::WithoutBraces);
     call << batch << qlonglong(monotonicMilliseconds() + timeoutMs) << QVariant::fromValue(paths);
@@ -70,8 +71,7 @@ HandoverResult handOverPaths(const QList<QByteArray> &paths, QString *error, int
     return HandoverResult::Failed;
 }
 
-HandoverAdaptor::HandoverAdaptor(QObject *exported, frmMain &window)
-    : QDBusAbstractAdaptor(exported), m_window(window)
+HandoverAdaptor::HandoverAdaptor(QObject *exported, frmMain &window) : QDBusAbstractAdaptor(exported), m_window(window)
 {
     qDBusRegisterMetaType<QList<QByteArray>>();
 }

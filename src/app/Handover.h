@@ -24,10 +24,10 @@
 class frmMain;
 
 enum class HandoverResult {
-    NoPlayer,      // no session bus, or no player on it: run a player here
-    Delivered,     // the running player took the paths
+    NoPlayer, // no session bus, or no player on it: run a player here
+    Delivered, // the running player took the paths
     NotResponding, // a player is there but did not answer in time; it drops the batch
-    Failed,        // a player is there but refused; see the error text
+    Failed, // a player is there but refused; see the error text
 };
 
 // How long a second start waits for the running player's answer. A player

@@ -21,9 +21,11 @@ constexpr double kMicroseconds = 1e6;
 }
 
 MprisPlayer::MprisPlayer(QObject *exported, frmMain &window)
-    : QDBusAbstractAdaptor(exported), m_window(window), m_player(window.player()), m_playlist(window.playlist())
-{
-}
+    : QDBusAbstractAdaptor(exported),
+      m_window(window),
+      m_player(window.player()),
+      m_playlist(window.playlist())
+{ }
 
 QString MprisPlayer::playbackStatus() const
 {
@@ -34,10 +36,7 @@ QString MprisPlayer::playbackStatus() const
     }
 }
 
-MprisPlayer::TrackKey MprisPlayer::currentKey() const
-{
-    return {m_player.currentEntry(), m_player.fileName()};
-}
+MprisPlayer::TrackKey MprisPlayer::currentKey() const { return {m_player.currentEntry(), m_player.fileName()}; }
 
 void MprisPlayer::followTrack() const
 {
@@ -100,10 +99,7 @@ void MprisPlayer::setVolume(double volume)
     called();
 }
 
-qlonglong MprisPlayer::position() const
-{
-    return qlonglong(std::llround(m_player.position() * kMicroseconds));
-}
+qlonglong MprisPlayer::position() const { return qlonglong(std::llround(m_player.position() * kMicroseconds)); }
 
 bool MprisPlayer::canSeek() const { return m_player.canSeek(); }
 
@@ -179,8 +175,8 @@ void MprisPlayer::OpenUri(const QString &uri, const QDBusMessage &message)
     const QString name = fileNameFromUrl(url); // the URL's escapes are the name's bytes
     if (const QString why = outsideScanRefusal(name); !why.isEmpty()) {
         message.setDelayedReply(true);
-        QDBusConnection::sessionBus().send(message.createErrorReply(
-            QDBusError::NotSupported, refusedScanMessage(name, why)));
+        QDBusConnection::sessionBus().send(
+            message.createErrorReply(QDBusError::NotSupported, refusedScanMessage(name, why)));
     }
     // The window refuses the same paths again, with its notice.
     QTimer::singleShot(0, this, [this, name] {

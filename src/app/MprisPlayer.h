@@ -39,14 +39,14 @@ public:
 
     QString playbackStatus() const; // "Playing", "Paused" or "Stopped"
     double rate() const { return 1.0; }
-    void setRate(double) {} // one speed only; MinimumRate = MaximumRate = 1
+    void setRate(double) { } // one speed only; MinimumRate = MaximumRate = 1
     // mpris:trackid, and with a file current also mpris:length (when known),
     // xesam:title, xesam:artist, xesam:album (when the tag or the file name
     // gives one) and xesam:url.
     QVariantMap metadata() const;
     double volume() const;
     void setVolume(double volume); // below 0 counts as 0, above 1 as 1
-    qlonglong position() const;    // microseconds
+    qlonglong position() const; // microseconds
     bool canGoNext() const;
     bool canGoPrevious() const;
     bool canPlay() const;

@@ -7,7 +7,7 @@
 
 #include <QTimer>
 
-MprisRoot::MprisRoot(QObject *exported, frmMain &window) : QDBusAbstractAdaptor(exported), m_window(window) {}
+MprisRoot::MprisRoot(QObject *exported, frmMain &window) : QDBusAbstractAdaptor(exported), m_window(window) { }
 
 QString MprisRoot::identity() const { return playerTitle(); }
 

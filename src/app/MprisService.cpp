@@ -33,7 +33,7 @@ QVariantMap signalledProperties(const MprisPlayer &p)
 
 } // namespace
 
-MprisService::MprisService(frmMain &window) : QObject(&window), m_window(window) {}
+MprisService::MprisService(frmMain &window) : QObject(&window), m_window(window) { }
 
 MprisService::~MprisService()
 {
@@ -57,7 +57,8 @@ bool MprisService::start()
     m_player = new MprisPlayer(m_mprisObject, m_window);
     m_handoverObject = new QObject(this);
     new HandoverAdaptor(m_handoverObject, m_window);
-    for (auto [path, object] : {std::pair{bus::mprisPath(), m_mprisObject}, std::pair{bus::handoverPath(), m_handoverObject}}) {
+    for (auto [path, object] :
+         {std::pair{bus::mprisPath(), m_mprisObject}, std::pair{bus::handoverPath(), m_handoverObject}}) {
         if (!bus.registerObject(path, object, QDBusConnection::ExportAdaptors))
             return false;
         m_objectPaths << path;
@@ -111,8 +112,8 @@ void MprisService::refresh()
     if (changed.isEmpty())
         return;
     m_told = now;
-    QDBusMessage signal = QDBusMessage::createSignal(bus::mprisPath(), QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                     QStringLiteral("PropertiesChanged"));
+    QDBusMessage signal = QDBusMessage::createSignal(
+        bus::mprisPath(), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
     signal << QStringLiteral(VELMORA_MPRIS_PLAYER_INTERFACE) << changed << QStringList();
     QDBusConnection::sessionBus().send(signal);
 }

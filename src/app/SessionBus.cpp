@@ -9,7 +9,8 @@ namespace {
 
 bool isSocket(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    { };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
@@ -19,8 +20,8 @@ QByteArray escapeAddressValue(const QByteArray &raw)
 {
     QByteArray out;
     for (const char c : raw) {
-        const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
-            || c == '-' || c == '_' || c == '/' || c == '.' || c == '*';
+        const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-'
+            || c == '_' || c == '/' || c == '.' || c == '*';
         if (plain)
             out += c;
         else

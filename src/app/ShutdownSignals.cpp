@@ -21,7 +21,8 @@ extern "C" void onShutdownSignal(int signalNumber)
     if (g_seen) {
         // Already on the way out: give the signal its default action and let it
         // act as soon as this handler returns.
-        struct sigaction dfl {};
+        struct sigaction dfl
+        { };
         dfl.sa_handler = SIG_DFL;
         sigemptyset(&dfl.sa_mask);
         sigaction(signalNumber, &dfl, nullptr);
@@ -49,12 +50,13 @@ ShutdownSignals::ShutdownSignals(QObject *parent) : QObject(parent)
     m_notifier = new QSocketNotifier(g_readEnd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &ShutdownSignals::readPending);
 
-    struct sigaction action {};
+    struct sigaction action
+    { };
     action.sa_handler = onShutdownSignal;
     sigemptyset(&action.sa_mask);
     for (const int s : kSignals)
         sigaddset(&action.sa_mask, s); // one handler at a time decides first or second
-    action.sa_flags = SA_RESTART;      // the UI thread's reads and polls carry on
+    action.sa_flags = SA_RESTART; // the UI thread's reads and polls carry on
     m_active = true;
     for (int i = 0; i < 3; ++i)
         m_active = sigaction(kSignals[i], &action, &m_previous[i]) == 0 && m_active;

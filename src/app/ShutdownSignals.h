@@ -35,6 +35,6 @@ private:
     void readPending();
 
     QSocketNotifier *m_notifier = nullptr;
-    struct sigaction m_previous[3] {};
+    struct sigaction m_previous[3]{};
     bool m_active = false;
 };

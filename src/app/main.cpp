@@ -43,7 +43,9 @@ int main(int argc, char **argv)
     switch (commandLine.action) {
     case CommandLine::Action::Help: printTo(stdout, usageText()); return 0;
     case CommandLine::Action::Version: printTo(stdout, versionText()); return 0;
-    case CommandLine::Action::Error: printTo(stderr, QStringLiteral("velmora-player: %1\n").arg(commandLine.error)); return 2;
+    case CommandLine::Action::Error:
+        printTo(stderr, QStringLiteral("velmora-player: %1\n").arg(commandLine.error));
+        return 2;
     case CommandLine::Action::Run: break;
     }
     QStringList refusals;
@@ -90,8 +92,7 @@ int main(int argc, char **argv)
 
     // The layout places the client area 2235 twips from the left and 2085 from
     // the top; a place kept from the last run comes first.
-    window.move(window.keptPosition().value_or(
-        QPoint(twipsToPixels(2235), twipsToPixels(2085) - 1)));
+    window.move(window.keptPosition().value_or(QPoint(twipsToPixels(2235), twipsToPixels(2085) - 1)));
     // On the session bus right after the first frame, which joining it (round
     // trips to the bus, about 2 ms) need not hold up; paths handed over from
     // then on are added after our own. Then start-up's temporaries (the

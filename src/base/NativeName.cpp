@@ -130,10 +130,7 @@ QByteArray fileNameBytes(QStringView name)
     return out;
 }
 
-bool isExactFileName(QStringView name)
-{
-    return fileNameFromBytes(fileNameBytes(name)) == name;
-}
+bool isExactFileName(QStringView name) { return fileNameFromBytes(fileNameBytes(name)) == name; }
 
 namespace {
 

@@ -21,7 +21,7 @@ namespace {
 class Fd
 {
 public:
-    explicit Fd(int fd) : m_fd(fd) {}
+    explicit Fd(int fd) : m_fd(fd) { }
     ~Fd()
     {
         if (m_fd >= 0)
@@ -87,8 +87,8 @@ bool mustRewriteInPlace(const QByteArray &target, const struct stat &st)
 QString reserveRoom(int fd, const struct stat &st, qsizetype size)
 {
     // A file-size limit stops a write half way, whatever was reserved.
-    if (rlimit limit{}; ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
-        && rlim_t(size) > limit.rlim_cur)
+    if (rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && rlim_t(size) > limit.rlim_cur)
         return systemErrorText(EFBIG) + QStringLiteral("; the file was kept as it was");
     if (size == 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) == 0)
         return {};
@@ -107,8 +107,8 @@ QString rewriteInPlace(const QByteArray &target, const struct stat &st, const QB
         return systemErrorText(errno);
     if (QString room = reserveRoom(file.get(), st, bytes.size()); !room.isEmpty())
         return room;
-    if (!writeAll(file.get(), bytes) || ::ftruncate(file.get(), off_t(bytes.size())) != 0
-        || ::fsync(file.get()) != 0 || !file.close())
+    if (!writeAll(file.get(), bytes) || ::ftruncate(file.get(), off_t(bytes.size())) != 0 || ::fsync(file.get()) != 0
+        || !file.close())
         return systemErrorText(errno);
     return {};
 }

@@ -26,41 +26,44 @@ class AudioOutput;
 class Decoder;
 
 // What libvelmora-pulse.so exports, by velmora_pulse_entry_points().
-struct PulseLibraryEntryPoints {
+struct PulseLibraryEntryPoints
+{
     static constexpr int kVersion = 1;
     int version;
     // A closed output to the sound server.
-    AudioOutput* (*makeOutput)();
+    AudioOutput *(*makeOutput)();
 };
 
 // What libvelmora-sdl.so exports, by velmora_sdl_entry_points().
-struct SdlLibraryEntryPoints {
+struct SdlLibraryEntryPoints
+{
     // Changes whenever this table does, so a stale library is refused.
     static constexpr int kVersion = 1;
     int version;
     // A closed SDL2 output.
-    AudioOutput* (*makeOutput)();
+    AudioOutput *(*makeOutput)();
 };
 
 // What libvelmora-formats.so exports, by velmora_formats_entry_points().
-struct FormatsLibraryEntryPoints {
+struct FormatsLibraryEntryPoints
+{
     static constexpr int kVersion = 1;
     int version;
     // SndfileDecoder::open and MidiDecoder::open; null on failure, with `error` set.
-    Decoder* (*openSndfile)(const QString& path, QString* error);
-    Decoder* (*openMidi)(const QString& path, const QString& soundfont, QString* error);
+    Decoder *(*openSndfile)(const QString &path, QString *error);
+    Decoder *(*openMidi)(const QString &path, const QString &soundfont, QString *error);
 };
 
 // The entry points, the library loaded on the first call: from the program's
 // folder's ../lib/<multiarch triplet>/velmora-player/, else wherever the dynamic loader finds it.
 // Null when it cannot be loaded; `why` then says why (and standard error is
 // told once).
-const PulseLibraryEntryPoints* pulseLibrary(QString* why = nullptr);
-const SdlLibraryEntryPoints* sdlLibrary(QString* why = nullptr);
-const FormatsLibraryEntryPoints* formatsLibrary(QString* why = nullptr);
+const PulseLibraryEntryPoints *pulseLibrary(QString *why = nullptr);
+const SdlLibraryEntryPoints *sdlLibrary(QString *why = nullptr);
+const FormatsLibraryEntryPoints *formatsLibrary(QString *why = nullptr);
 
 } // namespace velmora::playback
 
-extern "C" const velmora::playback::PulseLibraryEntryPoints* velmora_pulse_entry_points();
-extern "C" const velmora::playback::SdlLibraryEntryPoints* velmora_sdl_entry_points();
-extern "C" const velmora::playback::FormatsLibraryEntryPoints* velmora_formats_entry_points();
+extern "C" const velmora::playback::PulseLibraryEntryPoints *velmora_pulse_entry_points();
+extern "C" const velmora::playback::SdlLibraryEntryPoints *velmora_sdl_entry_points();
+extern "C" const velmora::playback::FormatsLibraryEntryPoints *velmora_formats_entry_points();

@@ -8,22 +8,24 @@
 
 namespace velmora::playback {
 
-class AudioSource {
+class AudioSource
+{
 public:
     virtual ~AudioSource() = default;
     // Audio thread. Writes up to `frames` stereo frames (2 * frames floats) and
     // returns how many it wrote; fewer (down to 0) when it has no more sound
     // ready, and the output then pads with silence or waits, as it does best.
     // Must not block, allocate or wait on the UI thread.
-    virtual int renderAudio(float* out, int frames) noexcept = 0;
+    virtual int renderAudio(float *out, int frames) noexcept = 0;
     // Outputs driven by a test's clock only, on their caller's thread, never
     // on an audio thread: waits (a moment at most) until the source has
     // `frames` frames ready or nothing more to give for now, so that what
     // such an output pulls does not depend on how fast another thread ran.
-    virtual void waitUntilReady(int /*frames*/) {}
+    virtual void waitUntilReady(int /*frames*/) { }
 };
 
-class AudioOutput {
+class AudioOutput
+{
 public:
     // The rate an output runs at when it cannot tell what its device prefers.
     static constexpr int kFallbackRate = 48000;
@@ -35,7 +37,7 @@ public:
     // tell), pulling from `source`; starts paused. sampleRate() then tells the
     // rate in use. Returns false when no device is available; calling open()
     // again later is how a device that was missing or lost is tried again.
-    virtual bool open(int sampleRate, AudioSource* source) = 0;
+    virtual bool open(int sampleRate, AudioSource *source) = 0;
     // UI thread. After close() returns the source is never called again.
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
@@ -73,7 +75,7 @@ public:
     // queue that plays out soon): the source then fades what it renders next.
     virtual bool fadeOutQueued(int /*fadeFrames*/, bool /*thenPause*/) { return false; }
 
-    virtual const char* name() const = 0;
+    virtual const char *name() const = 0;
 };
 
 // SDL2 audio (PulseAudio, PipeWire, ALSA... whatever SDL finds), from the

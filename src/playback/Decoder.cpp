@@ -19,7 +19,7 @@ namespace {
 
 enum class Kind { Mpeg, Sndfile, Midi };
 
-Kind kindOf(const QString& path, const QByteArray& head)
+Kind kindOf(const QString &path, const QByteArray &head)
 {
     const QString ext = suffixOf(path).toLower();
     if (ext == QLatin1String("mp3") || ext == QLatin1String("mp2") || ext == QLatin1String("mp1"))
@@ -53,7 +53,7 @@ QString openErrorText(OpenError error)
     return {};
 }
 
-OpenResult openDecoder(const QString& path, const std::function<QString()>& soundfont)
+OpenResult openDecoder(const QString &path, const std::function<QString()> &soundfont)
 {
     OpenResult result;
     const EntryKind kind = path.isEmpty() ? EntryKind::Missing : entryKind(path);
@@ -90,11 +90,9 @@ OpenResult openDecoder(const QString& path, const std::function<QString()>& soun
 
     QString why;
     switch (kindOf(path, head)) {
-    case Kind::Mpeg:
-        result.decoder = Mp3Decoder::open(path, &why);
-        break;
+    case Kind::Mpeg: result.decoder = Mp3Decoder::open(path, &why); break;
     case Kind::Sndfile:
-        if (const FormatsLibraryEntryPoints* library = formatsLibrary(&why))
+        if (const FormatsLibraryEntryPoints *library = formatsLibrary(&why))
             result.decoder.reset(library->openSndfile(path, &why));
         break;
     case Kind::Midi: {
@@ -104,7 +102,7 @@ OpenResult openDecoder(const QString& path, const std::function<QString()>& soun
             result.message = QStringLiteral("no General MIDI soundfont found; cannot play %1").arg(shownFileName(path));
             return result;
         }
-        if (const FormatsLibraryEntryPoints* library = formatsLibrary(&why))
+        if (const FormatsLibraryEntryPoints *library = formatsLibrary(&why))
             result.decoder.reset(library->openMidi(path, sf, &why));
         if (!result.decoder && why.startsWith(QLatin1String(MidiTempoMap::kTooComplex)))
             result.error = OpenError::TooComplex;

@@ -13,19 +13,21 @@
 
 namespace velmora::playback {
 
-struct AudioFormat {
+struct AudioFormat
+{
     int sampleRate = 0; // frames per second
-    int channels = 0;   // 1 or 2 (more are possible for WAV; the engine plays the first two)
+    int channels = 0; // 1 or 2 (more are possible for WAV; the engine plays the first two)
 };
 
-class Decoder {
+class Decoder
+{
 public:
     virtual ~Decoder() = default;
 
     // Reads up to `frames` frames into `out` (frames * channels floats).
     // Returns the number of frames read; 0 means the end of the stream (or an
     // unrecoverable error inside it). Never allocates after open.
-    virtual long read(float* out, long frames) = 0;
+    virtual long read(float *out, long frames) = 0;
 
     // Moves to frame `frame` (clamped to [0, length()]). Returns false when the
     // format cannot get there; the decoder then stays usable at some position.
@@ -45,7 +47,8 @@ enum class OpenError { None, Missing, Unreadable, Empty, Unsupported, Damaged, N
 // The reason in a few words, for the user: "file not found", "not playable audio"...
 QString openErrorText(OpenError error);
 
-struct OpenResult {
+struct OpenResult
+{
     std::unique_ptr<Decoder> decoder; // null on failure
     OpenError error = OpenError::None;
     QString message; // one line, for logs and tests; empty on success
@@ -55,6 +58,6 @@ struct OpenResult {
 // other names, by its first bytes. `soundfont` is asked, only for a MIDI file,
 // for the General MIDI soundfont to render it with; an empty answer makes the
 // file fail with NoSoundfont.
-OpenResult openDecoder(const QString& path, const std::function<QString()>& soundfont);
+OpenResult openDecoder(const QString &path, const std::function<QString()> &soundfont);
 
 } // namespace velmora::playback

@@ -15,12 +15,13 @@ namespace {
 // SDL taking the sound card from under it). A library that cannot be loaded
 // means no device: open() fails as it does without a sound server, and the
 // engine plays silently.
-class DeferredOutput final : public AudioOutput {
+class DeferredOutput final : public AudioOutput
+{
 public:
-    bool open(int sampleRate, AudioSource* source) override
+    bool open(int sampleRate, AudioSource *source) override
     {
         if (!m_pulse) {
-            if (const PulseLibraryEntryPoints* library = pulseLibrary())
+            if (const PulseLibraryEntryPoints *library = pulseLibrary())
                 m_pulse.reset(library->makeOutput());
         }
         if (m_pulse && m_pulse->open(sampleRate, source)) {
@@ -31,7 +32,7 @@ public:
         if (m_serverAnswered)
             return false;
         if (!m_sdl) {
-            if (const SdlLibraryEntryPoints* library = sdlLibrary())
+            if (const SdlLibraryEntryPoints *library = sdlLibrary())
                 m_sdl.reset(library->makeOutput());
         }
         m_real = m_sdl.get();
@@ -65,20 +66,17 @@ public:
     {
         return m_real && m_real->fadeOutQueued(fadeFrames, thenPause);
     }
-    const char* name() const override { return m_real ? m_real->name() : "pulse"; }
+    const char *name() const override { return m_real ? m_real->name() : "pulse"; }
 
 private:
     std::unique_ptr<AudioOutput> m_pulse;
     std::unique_ptr<AudioOutput> m_sdl;
-    AudioOutput* m_real = nullptr; // the one opened last; set before its thread starts
+    AudioOutput *m_real = nullptr; // the one opened last; set before its thread starts
     bool m_serverAnswered = false;
 };
 
 } // namespace
 
-std::unique_ptr<AudioOutput> makeDefaultOutput()
-{
-    return std::make_unique<DeferredOutput>();
-}
+std::unique_ptr<AudioOutput> makeDefaultOutput() { return std::make_unique<DeferredOutput>(); }
 
 } // namespace velmora::playback

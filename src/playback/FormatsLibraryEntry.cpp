@@ -5,12 +5,12 @@
 
 using namespace velmora::playback;
 
-extern "C" __attribute__((visibility("default"))) const FormatsLibraryEntryPoints* velmora_formats_entry_points()
+extern "C" __attribute__((visibility("default"))) const FormatsLibraryEntryPoints *velmora_formats_entry_points()
 {
     static const FormatsLibraryEntryPoints points{
         FormatsLibraryEntryPoints::kVersion,
-        [](const QString& path, QString* error) -> Decoder* { return SndfileDecoder::open(path, error).release(); },
-        [](const QString& path, const QString& soundfont, QString* error) -> Decoder* {
+        [](const QString &path, QString *error) -> Decoder * { return SndfileDecoder::open(path, error).release(); },
+        [](const QString &path, const QString &soundfont, QString *error) -> Decoder * {
             return MidiDecoder::open(path, soundfont, error).release();
         },
     };

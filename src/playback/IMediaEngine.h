@@ -9,7 +9,8 @@
 
 #include <functional>
 
-class IMediaEngine {
+class IMediaEngine
+{
 public:
     // Play states; the numbers are the ones the player's status logic has
     // always compared with, so they stay.
@@ -25,7 +26,7 @@ public:
     // Takes in what playback did by itself since the last look: a track heard
     // to its end stops (back at 0), the next file begun becomes the current
     // one (takeMovedOn), a lost sound device is replaced.
-    virtual void poll() {}
+    virtual void poll() { }
 
     // The path last set, also when it could not be opened; the empty text if none was ever set.
     virtual QString FileName() const = 0;
@@ -35,19 +36,19 @@ public:
     // opens within a moment is open on return; a slower one (a cold disk, a
     // stalled network folder, a long MIDI file) goes on opening while the call
     // returns: see opening().
-    virtual void setFileName(const QString& path) = 0;
+    virtual void setFileName(const QString &path) = 0;
     // True while the file last set is still being opened. Meanwhile the state
     // is the one asked for (stopped; playing after Play, paused after Pause),
     // position, duration and lastError() are 0 and empty, and Play starts the
     // file once it is open. When the open ends, either way, the callback given
     // to setOpenedCallback runs on the UI thread.
     virtual bool opening() const { return false; }
-    virtual void setOpenedCallback(std::function<void()> /*opened*/) {}
+    virtual void setOpenedCallback(std::function<void()> /*opened*/) { }
 
     // The file to follow the current one without a gap when it plays to its
     // end; the empty text for none. The engine opens it ahead of time; one
     // that cannot be opened is as none. Setting the file name forgets it.
-    virtual void setNextFileName(const QString& /*path*/) {}
+    virtual void setNextFileName(const QString & /*path*/) { }
     // True once after poll() found that playback moved on by itself into the
     // file named by setNextFileName: FileName(), Duration() and
     // CurrentPosition() then describe that file.
@@ -97,5 +98,5 @@ public:
     virtual QString takeNotice() { return {}; }
     // Ends sound for good, before the process ends: the sound server sees the
     // stream close, and nothing is played afterwards.
-    virtual void closeOutput() {}
+    virtual void closeOutput() { }
 };

@@ -21,15 +21,13 @@ MediaPlayer::Track::~Track()
     converter.reset(); // it reads from the decoder: gone first
 }
 
-MediaPlayer::MediaPlayer(QObject* parent) : MediaPlayer(makeDefaultOutput(), nullptr, parent) {}
+MediaPlayer::MediaPlayer(QObject *parent) : MediaPlayer(makeDefaultOutput(), nullptr, parent) { }
 
-MediaPlayer::MediaPlayer(std::unique_ptr<AudioOutput> output, QObject* parent)
+MediaPlayer::MediaPlayer(std::unique_ptr<AudioOutput> output, QObject *parent)
     : MediaPlayer(std::move(output), nullptr, parent)
-{
-}
+{ }
 
-MediaPlayer::MediaPlayer(std::unique_ptr<AudioOutput> output, std::unique_ptr<AudioOutput> silentClock,
-                         QObject* parent)
+MediaPlayer::MediaPlayer(std::unique_ptr<AudioOutput> output, std::unique_ptr<AudioOutput> silentClock, QObject *parent)
     : QObject(parent),
       m_outputs(output ? std::move(output) : makeDefaultOutput(),
                 silentClock ? std::move(silentClock) : std::make_unique<NullAudioOutput>()),
@@ -83,10 +81,7 @@ void MediaPlayer::closeOutput()
     m_outputRunning = false;
 }
 
-QString MediaPlayer::FileName() const
-{
-    return m_fileName;
-}
+QString MediaPlayer::FileName() const { return m_fileName; }
 
 QString MediaPlayer::soundfont()
 {
@@ -98,7 +93,7 @@ QString MediaPlayer::soundfont()
     return found;
 }
 
-std::unique_ptr<RateConverter> MediaPlayer::converterFor(Decoder& decoder) const
+std::unique_ptr<RateConverter> MediaPlayer::converterFor(Decoder &decoder) const
 {
     const int rate = decoder.format().sampleRate;
     if (m_outRate <= 0 || rate == m_outRate)
@@ -109,10 +104,7 @@ std::unique_ptr<RateConverter> MediaPlayer::converterFor(Decoder& decoder) const
     return converter;
 }
 
-bool MediaPlayer::takeMovedOn()
-{
-    return std::exchange(m_movedOn, false);
-}
+bool MediaPlayer::takeMovedOn() { return std::exchange(m_movedOn, false); }
 
 void MediaPlayer::Play()
 {
@@ -250,10 +242,7 @@ void MediaPlayer::setVolume(int hundredthsDb)
     updateGains();
 }
 
-int MediaPlayer::Volume() const
-{
-    return m_volume;
-}
+int MediaPlayer::Volume() const { return m_volume; }
 
 void MediaPlayer::setBalance(int balance)
 {
@@ -261,20 +250,11 @@ void MediaPlayer::setBalance(int balance)
     updateGains();
 }
 
-int MediaPlayer::Balance() const
-{
-    return m_balance;
-}
+int MediaPlayer::Balance() const { return m_balance; }
 
-void MediaPlayer::setOption(int id, bool value)
-{
-    m_options.insert(id, value);
-}
+void MediaPlayer::setOption(int id, bool value) { m_options.insert(id, value); }
 
-bool MediaPlayer::option(int id) const
-{
-    return m_options.value(id, false);
-}
+bool MediaPlayer::option(int id) const { return m_options.value(id, false); }
 
 void MediaPlayer::updateGains()
 {
@@ -300,14 +280,14 @@ MediaPlayer::Heard MediaPlayer::heard() const
     h.frame = double(m_pausedAt);
     if (m_segments.empty())
         return h;
-    const Segment& first = m_segments.front();
+    const Segment &first = m_segments.front();
     if (m_readGen.load(std::memory_order_acquire) != m_wantGen.load()) {
         h.frame = double(first.fileFrame); // the audio thread has not reached the new place yet
         h.serial = first.serial;
         return h;
     }
     const int64_t read = m_ring.readIndex();
-    const AudioOutput& out = m_outputs.current();
+    const AudioOutput &out = m_outputs.current();
     const int64_t queued = m_outputs.isOpen() ? out.queuedFrames() : 0;
     // Silence an output padded the queue with sits behind the last sound.
     const int64_t unheard = out.queuesOnlySound() ? queued : std::max<int64_t>(0, queued - m_silentRun.load());
@@ -315,7 +295,7 @@ MediaPlayer::Heard MediaPlayer::heard() const
     size_t k = 0;
     while (k + 1 < m_segments.size() && m_segments[k + 1].ringStart <= at)
         ++k;
-    const Segment& s = m_segments[k];
+    const Segment &s = m_segments[k];
     const int64_t within = (s.ringEnd >= 0 ? std::min(at, s.ringEnd) : at) - s.ringStart;
     h.serial = s.serial;
     h.frame = double(s.fileFrame) + double(within) * s.filePerRing;

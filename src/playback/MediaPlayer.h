@@ -64,7 +64,8 @@
 #include <thread>
 #include <vector>
 
-class MediaPlayer : public QObject, public IMediaEngine, private velmora::playback::AudioSource {
+class MediaPlayer : public QObject, public IMediaEngine, private velmora::playback::AudioSource
+{
     Q_OBJECT
 public:
     using Clock = std::chrono::steady_clock;
@@ -81,20 +82,20 @@ public:
     static constexpr std::chrono::milliseconds kRetryDevice{3000};
 
     // Plays through the sound server (or SDL2), or a real-time silent clock while there is no device.
-    explicit MediaPlayer(QObject* parent = nullptr);
+    explicit MediaPlayer(QObject *parent = nullptr);
     // Plays through `output` (tests pass a ManualClockOutput); null means the default output.
-    explicit MediaPlayer(std::unique_ptr<velmora::playback::AudioOutput> output, QObject* parent = nullptr);
+    explicit MediaPlayer(std::unique_ptr<velmora::playback::AudioOutput> output, QObject *parent = nullptr);
     // `silentClock` stands in while `output` cannot play (default: a NullAudioOutput).
     MediaPlayer(std::unique_ptr<velmora::playback::AudioOutput> output,
-                std::unique_ptr<velmora::playback::AudioOutput> silentClock, QObject* parent = nullptr);
+                std::unique_ptr<velmora::playback::AudioOutput> silentClock, QObject *parent = nullptr);
     ~MediaPlayer() override;
 
     QString FileName() const override;
     void poll() override;
-    void setFileName(const QString& path) override;
+    void setFileName(const QString &path) override;
     bool opening() const override { return m_pending.has_value(); }
     void setOpenedCallback(std::function<void()> opened) override { m_onOpened = std::move(opened); }
-    void setNextFileName(const QString& path) override;
+    void setNextFileName(const QString &path) override;
     bool takeMovedOn() override;
     void Play() override;
     void Pause() override;
@@ -116,14 +117,14 @@ public:
     QString lastErrorDetail() const { return m_lastErrorDetail; }
     // The folder searched first for a ".sf2" soundfont (default: the program's folder),
     // and the system soundfonts tried after it (default: Debian's packages).
-    void setInstallDir(const QString& dir) { m_installDir = dir; }
-    void setSystemSoundfonts(const QStringList& paths) { m_systemSoundfonts = paths; }
+    void setInstallDir(const QString &dir) { m_installDir = dir; }
+    void setSystemSoundfonts(const QStringList &paths) { m_systemSoundfonts = paths; }
 
     // The output in use: the device, or the silent clock standing in for it.
-    velmora::playback::AudioOutput& output() { return m_outputs.current(); }
+    velmora::playback::AudioOutput &output() { return m_outputs.current(); }
     // Closes the device and the silent clock, as the destructor does; no render call runs after this.
     void closeOutput() override;
-    const velmora::playback::AudioOutput& output() const { return m_outputs.current(); }
+    const velmora::playback::AudioOutput &output() const { return m_outputs.current(); }
 
     // UI thread. What the engine's timer does every second while an output is
     // open: notices a lost device, tries the device again while playing
@@ -148,7 +149,8 @@ public:
 
 private:
     // One opened file and what brings it to the output's rate.
-    struct Track {
+    struct Track
+    {
         QString path;
         std::unique_ptr<velmora::playback::Decoder> decoder;
         std::unique_ptr<velmora::playback::RateConverter> converter; // null when the rates match
@@ -158,52 +160,54 @@ private:
         ~Track();
     };
     // A stretch of the ring that holds one track from one frame on.
-    struct Segment {
+    struct Segment
+    {
         int64_t ringStart = 0;
-        int64_t ringEnd = -1;   // where the track's last frame ends; -1 while it goes on
-        int64_t fileFrame = 0;  // the track's frame at ringStart
+        int64_t ringEnd = -1; // where the track's last frame ends; -1 while it goes on
+        int64_t fileFrame = 0; // the track's frame at ringStart
         double filePerRing = 1; // track frames per output frame
         int serial = 0;
     };
-    struct Heard {
+    struct Heard
+    {
         int serial = 0;
         double frame = 0;
         bool ended = false; // the last frame of the track (and of what follows it) has been heard
     };
 
     static constexpr int kBlockFrames = 2048; // rendered per turn of the decoding thread
-    static constexpr int kLookAgainMs = 20;   // while playing, the decoding thread's look for room
+    static constexpr int kLookAgainMs = 20; // while playing, the decoding thread's look for room
     static constexpr int kMaxFadeFrames = 192000 * kFadeMs / 1000;
 
     // Every private function runs on the UI thread unless it says otherwise.
-    int renderAudio(float* out, int frames) noexcept override; // audio thread
-    void waitUntilReady(int frames) override;                   // a test clock's thread
-    void decodeLoop();                                         // decoding thread
-    bool renderBlock();      // decoding thread, m_work held; false at the end of all it has
+    int renderAudio(float *out, int frames) noexcept override; // audio thread
+    void waitUntilReady(int frames) override; // a test clock's thread
+    void decodeLoop(); // decoding thread
+    bool renderBlock(); // decoding thread, m_work held; false at the end of all it has
     bool wantsBlock() const; // m_work held
     // m_work held: a new generation, rendering `track` from `frame` (the UI acts as producer, the thread waits).
-    void restartAt(Track* track, int64_t frame);
+    void restartAt(Track *track, int64_t frame);
     Heard heard() const; // m_work held
     void finishTrack();
     std::unique_ptr<Track> moveOnTo(); // m_work held: the next track is heard; returns the old one
     // Halts what plays with a fade: through the output's queue when it can, else by the audio thread.
     void fadeOutNow(bool thenPause);
-    std::unique_ptr<Track> makeTrack(const QString& path, std::unique_ptr<velmora::playback::Decoder> decoder);
+    std::unique_ptr<Track> makeTrack(const QString &path, std::unique_ptr<velmora::playback::Decoder> decoder);
     // The answer for the file last set becomes the current track, stopped at 0 (state 6 if it failed).
     void adoptOpened(velmora::playback::OpenResult opened);
     // A slow open has answered (queued from its thread): adopt it, act on what was asked meanwhile, tell the player.
     void finishOpen();
-    std::unique_ptr<velmora::playback::RateConverter> converterFor(velmora::playback::Decoder& decoder) const;
+    std::unique_ptr<velmora::playback::RateConverter> converterFor(velmora::playback::Decoder &decoder) const;
     int64_t heardFrame() const; // frame of the current track the listener is at
-    bool replaceLostDevice();     // playing on a lost device: on through a new one, or the silent clock
-    void startOutput();           // opens the output when closed, silent or lost (device first); paused
+    bool replaceLostDevice(); // playing on a lost device: on through a new one, or the silent clock
+    void startOutput(); // opens the output when closed, silent or lost (device first); paused
     void resumeOn(int64_t heardAt); // playing, after the output changed: on from that frame
     void switchedOutput(int64_t heardAt); // after the output changed: its rate, and the frame to go on from
     void idleFrom();
     QString soundfont();
     void updateGains();
-    void openLoop();        // the opener thread
-    void adoptNext();       // the next file, once the opener has it open, becomes m_next
+    void openLoop(); // the opener thread
+    void adoptNext(); // the next file, once the opener has it open, becomes m_next
     void waitForNextOpen(); // a test clock's thread: the next file named is open and adopted
 
     // UI thread only.
@@ -223,64 +227,67 @@ private:
     int m_volume = 0;
     int m_balance = 0;
     int m_nextSerial = 1;
-    QString m_fileName;                 // the path last set, also when it could not be opened
+    QString m_fileName; // the path last set, also when it could not be opened
     velmora::playback::AudioFormat m_format; // of the current track
     int64_t m_length = 0;
-    int64_t m_pausedAt = 0;             // paused or stopped: the frame playback goes on from
+    int64_t m_pausedAt = 0; // paused or stopped: the frame playback goes on from
     std::function<void()> m_beforeDecode;
     std::function<void()> m_beforeOpen;
     std::function<void()> m_onOpened;
-    struct PendingOpen {
+    struct PendingOpen
+    {
         int seq = 0;
         int wantState = StateStopped; // what Play, Pause and Stop asked for meanwhile
     };
     std::optional<PendingOpen> m_pending; // the file last set is still being opened
     static inline std::chrono::milliseconds s_defaultOpenWait = kOpenWait;
     std::chrono::milliseconds m_openWait = s_defaultOpenWait;
-    int m_openSeq = 0;                     // counts the files given to setFileName
+    int m_openSeq = 0; // counts the files given to setFileName
 
     // Guarded by m_work; the decoding thread and the UI thread.
     mutable std::mutex m_work;
-    std::condition_variable m_wake;   // for the decoding thread: something to do
-    std::condition_variable m_ready;  // for waitUntilReady(): a block was rendered
+    std::condition_variable m_wake; // for the decoding thread: something to do
+    std::condition_variable m_ready; // for waitUntilReady(): a block was rendered
     std::unique_ptr<Track> m_current; // the track the listener is in
-    std::unique_ptr<Track> m_next;    // the one the player named to follow it
-    Track* m_decoding = nullptr;      // m_current or m_next
-    bool m_decodeEnded = false;       // m_decoding has given its last frame, and nothing follows
-    bool m_idle = false;              // the decoding thread waits with nothing to do
+    std::unique_ptr<Track> m_next; // the one the player named to follow it
+    Track *m_decoding = nullptr; // m_current or m_next
+    bool m_decodeEnded = false; // m_decoding has given its last frame, and nothing follows
+    bool m_idle = false; // the decoding thread waits with nothing to do
     bool m_quit = false;
-    int m_outRate = 0;                // rate of the output (the last one, while closed); 0 before the first
-    bool m_sourceGains = true;        // the gains are applied here, not by the output
-    std::vector<Segment> m_segments;  // of the current generation, in ring order
-    std::vector<float> m_scratch;     // one block of decoder frames
-    std::vector<float> m_stereo;      // one block at the output's rate
+    int m_outRate = 0; // rate of the output (the last one, while closed); 0 before the first
+    bool m_sourceGains = true; // the gains are applied here, not by the output
+    std::vector<Segment> m_segments; // of the current generation, in ring order
+    std::vector<float> m_scratch; // one block of decoder frames
+    std::vector<float> m_stereo; // one block at the output's rate
     velmora::playback::SampleRing m_ring;
 
     // Shared with the audio thread.
     std::atomic<int> m_state{StateNoFile};
-    std::atomic<bool> m_playing{false};      // the audio thread hands out sound
-    std::atomic<uint32_t> m_wantGen{0};      // the generation the audio thread is to play
-    std::atomic<uint64_t> m_genStart{0};     // generation << 48 | the ring frame it starts at
-    std::atomic<uint32_t> m_readGen{0};      // the generation the audio thread reads (its own)
-    std::atomic<int64_t> m_silentRun{0};     // silent frames handed since the last frame of sound
-    std::atomic<int> m_fadeInAsk{0};         // a count: each new one fades in what comes next
-    std::atomic<int> m_fadeOutAsk{0};        // a count: each new one fades out and halts
+    std::atomic<bool> m_playing{false}; // the audio thread hands out sound
+    std::atomic<uint32_t> m_wantGen{0}; // the generation the audio thread is to play
+    std::atomic<uint64_t> m_genStart{0}; // generation << 48 | the ring frame it starts at
+    std::atomic<uint32_t> m_readGen{0}; // the generation the audio thread reads (its own)
+    std::atomic<int64_t> m_silentRun{0}; // silent frames handed since the last frame of sound
+    std::atomic<int> m_fadeInAsk{0}; // a count: each new one fades in what comes next
+    std::atomic<int> m_fadeOutAsk{0}; // a count: each new one fades out and halts
     std::atomic<bool> m_fadeOutPending{false}; // asked, and not all handed to the output yet
     std::atomic<float> m_gainLeft{1.f};
     std::atomic<float> m_gainRight{1.f};
-    std::atomic<int> m_fadeLength{0};        // frames of a fade at the output's rate
+    std::atomic<int> m_fadeLength{0}; // frames of a fade at the output's rate
     // The audio thread's own.
     int m_fadeInSeen = 0, m_fadeInDone = 0, m_fadeInLeft = 0;
     int m_fadeOutSeen = 0, m_fadeOutDone = 0, m_fadeOutLeft = 0;
     bool m_halted = true; // after a fade-out, until playing again
 
     // The next file is opened on the opener thread; guarded by m_openMutex.
-    struct OpenJob {
+    struct OpenJob
+    {
         QString path;
         QString soundfont;
         int seq = 0;
     };
-    struct Opened {
+    struct Opened
+    {
         int seq = 0;
         QString path;
         std::unique_ptr<velmora::playback::Decoder> decoder; // null: it could not be opened
@@ -292,7 +299,7 @@ private:
     std::optional<OpenJob> m_openJob;
     Opened m_opened;
     bool m_openQuit = false;
-    int m_nextSeq = 0;  // UI thread: counts the names given to setNextFileName
+    int m_nextSeq = 0; // UI thread: counts the names given to setNextFileName
     QString m_nextPath; // UI thread: the last one
 
     // Files for setFileName are opened each on a thread of its own, so a file
@@ -300,13 +307,14 @@ private:
     // window nor the next file; the engine waits for the answer for at most
     // kOpenWait, then goes on. The box outlives the engine, for a thread
     // still opening when the engine is destroyed.
-    struct OpenBox {
+    struct OpenBox
+    {
         std::mutex mutex;
         std::condition_variable answered;
-        MediaPlayer* engine = nullptr; // null once the engine is gone
-        int seq = 0;                   // the request the engine waits for
+        MediaPlayer *engine = nullptr; // null once the engine is gone
+        int seq = 0; // the request the engine waits for
         std::optional<velmora::playback::OpenResult> answer; // for `seq`
-        int inFlight = 0;              // threads still opening
+        int inFlight = 0; // threads still opening
     };
     std::shared_ptr<OpenBox> m_openBox = std::make_shared<OpenBox>();
 

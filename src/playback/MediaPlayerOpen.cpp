@@ -7,7 +7,7 @@
 
 using namespace velmora::playback;
 
-std::unique_ptr<MediaPlayer::Track> MediaPlayer::makeTrack(const QString& path, std::unique_ptr<Decoder> decoder)
+std::unique_ptr<MediaPlayer::Track> MediaPlayer::makeTrack(const QString &path, std::unique_ptr<Decoder> decoder)
 {
     if (!decoder)
         return nullptr;
@@ -22,7 +22,7 @@ std::unique_ptr<MediaPlayer::Track> MediaPlayer::makeTrack(const QString& path, 
     return track;
 }
 
-void MediaPlayer::setFileName(const QString& path)
+void MediaPlayer::setFileName(const QString &path)
 {
     const auto waitUntil = std::chrono::steady_clock::now() + m_openWait; // for the caller, all told
     poll();
@@ -75,8 +75,9 @@ void MediaPlayer::setFileName(const QString& path)
         --box->inFlight;
         if (box->engine && box->seq == seq) {
             box->answer = std::move(opened);
-            MediaPlayer* engine = box->engine;
-            QMetaObject::invokeMethod(engine, [engine] { engine->finishOpen(); }, Qt::QueuedConnection);
+            MediaPlayer *engine = box->engine;
+            QMetaObject::invokeMethod(
+                engine, [engine] { engine->finishOpen(); }, Qt::QueuedConnection);
         }
         box->answered.notify_all();
     }).detach();
@@ -132,7 +133,7 @@ void MediaPlayer::finishOpen()
         m_onOpened();
 }
 
-void MediaPlayer::setNextFileName(const QString& path)
+void MediaPlayer::setNextFileName(const QString &path)
 {
     if (path == m_nextPath)
         return;

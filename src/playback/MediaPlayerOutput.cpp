@@ -76,7 +76,7 @@ void MediaPlayer::switchedOutput(int64_t heardAt)
             m_genStart.store(uint64_t(m_wantGen.load()) << 48);
             m_readGen.store(m_wantGen.load());
             m_fadeLength.store(std::min(fadeFrames(rate), kMaxFadeFrames));
-            for (Track* t : {m_current.get(), m_next.get()}) {
+            for (Track *t : {m_current.get(), m_next.get()}) {
                 if (t) {
                     t->converter.reset();
                     t->converter = converterFor(*t->decoder);

@@ -17,16 +17,13 @@ namespace {
 constexpr uint64_t kGenMask = 0xFFFF;
 constexpr uint64_t kIndexMask = (uint64_t(1) << 48) - 1;
 
-uint32_t nextGen(uint32_t gen)
-{
-    return uint32_t((gen + 1) & kGenMask);
-}
+uint32_t nextGen(uint32_t gen) { return uint32_t((gen + 1) & kGenMask); }
 
 } // namespace
 
 // ---- the audio thread ------------------------------------------------------------
 
-int MediaPlayer::renderAudio(float* out, int frames) noexcept
+int MediaPlayer::renderAudio(float *out, int frames) noexcept
 {
     // Read in this order: Pause asks for the fade before it stops the playing.
     const bool playing = m_playing.load(std::memory_order_acquire);
@@ -80,7 +77,7 @@ int MediaPlayer::renderAudio(float* out, int frames) noexcept
                 m_fadeInDone = 0;
                 m_fadeInLeft = m_fadeLength.load(std::memory_order_relaxed);
             }
-            float* dst = out + size_t(done) * 2;
+            float *dst = out + size_t(done) * 2;
             const int n = m_ring.read(dst, frames - done);
             for (int i = 0; i < n; ++i) {
                 float g = 1.f;
@@ -104,7 +101,7 @@ int MediaPlayer::renderAudio(float* out, int frames) noexcept
 
 // ---- the decoding thread -----------------------------------------------------------
 
-void MediaPlayer::restartAt(Track* track, int64_t frame)
+void MediaPlayer::restartAt(Track *track, int64_t frame)
 {
     if (m_decoding && m_next && m_decoding == m_next.get() && track != m_next.get()) {
         // The next file had begun: it starts from its first frame again when its turn comes.
@@ -121,8 +118,8 @@ void MediaPlayer::restartAt(Track* track, int64_t frame)
         track->decoder->seek(frame);
         if (track->converter)
             track->converter->restart(frame);
-        m_segments.push_back({at, -1, frame, m_outRate > 0 ? double(track->format.sampleRate) / m_outRate : 1.0,
-                              track->serial});
+        m_segments.push_back(
+            {at, -1, frame, m_outRate > 0 ? double(track->format.sampleRate) / m_outRate : 1.0, track->serial});
     }
     const uint32_t gen = nextGen(m_wantGen.load());
     m_genStart.store(uint64_t(gen) << 48 | uint64_t(at), std::memory_order_release);
@@ -171,7 +168,7 @@ void MediaPlayer::decodeLoop()
 
 bool MediaPlayer::renderBlock()
 {
-    Track& t = *m_decoding;
+    Track &t = *m_decoding;
     const int channels = t.converter ? t.converter->channels() : std::max(1, t.format.channels);
     if (m_scratch.size() < size_t(kBlockFrames) * size_t(channels))
         m_scratch.resize(size_t(kBlockFrames) * size_t(channels));
@@ -180,8 +177,8 @@ bool MediaPlayer::renderBlock()
     const long n = t.converter ? t.converter->read(m_scratch.data(), kBlockFrames)
                                : t.decoder->read(m_scratch.data(), kBlockFrames);
     if (n > 0) {
-        const float* src = m_scratch.data();
-        float* dst = m_stereo.data();
+        const float *src = m_scratch.data();
+        float *dst = m_stereo.data();
         if (channels == 1) {
             for (long i = 0; i < n; ++i)
                 dst[2 * i] = dst[2 * i + 1] = src[i];

@@ -2,7 +2,6 @@
 
 #include "NativeFile.h"
 
-
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -13,19 +12,19 @@ namespace velmora::playback {
 
 namespace {
 
-constexpr long kAheadFrames = 256;     // covers the synthesizer's first 64-frame block
+constexpr long kAheadFrames = 256; // covers the synthesizer's first 64-frame block
 // No real song is larger; past this a file is not read at all (a file of
 // events up to MidiTempoMap's limit is a few megabytes).
 constexpr qint64 kMaxMidiBytes = 16 << 20;
 
 } // namespace
 
-void MidiDecoder::PlayerDeleter::operator()(_fluid_player_t* p) const { delete_fluid_player(p); }
+void MidiDecoder::PlayerDeleter::operator()(_fluid_player_t *p) const { delete_fluid_player(p); }
 
-std::unique_ptr<MidiDecoder> MidiDecoder::open(const QString& path, const QString& soundfont, QString* error,
+std::unique_ptr<MidiDecoder> MidiDecoder::open(const QString &path, const QString &soundfont, QString *error,
                                                MidiRenderSettings settings)
 {
-    auto fail = [error](const QString& why) {
+    auto fail = [error](const QString &why) {
         if (error)
             *error = why;
         return std::unique_ptr<MidiDecoder>();
@@ -96,7 +95,7 @@ bool MidiDecoder::startPlayerAt(int64_t tick)
     return true;
 }
 
-long MidiDecoder::renderTail(float* out, long frames)
+long MidiDecoder::renderTail(float *out, long frames)
 {
     const int64_t budget = int64_t(kMaxTailSeconds) * kSampleRate - (m_position - m_length);
     if (m_tailDone || budget <= 0)
@@ -119,7 +118,7 @@ long MidiDecoder::renderTail(float* out, long frames)
     return n;
 }
 
-long MidiDecoder::read(float* out, long frames)
+long MidiDecoder::read(float *out, long frames)
 {
     if (frames <= 0)
         return 0;
@@ -135,7 +134,7 @@ long MidiDecoder::read(float* out, long frames)
         done = n;
     }
     if (done < wanted) {
-        float* dst = out + done * 2;
+        float *dst = out + done * 2;
         if (!m_synth->render(dst, wanted - done))
             std::memset(dst, 0, size_t(wanted - done) * 2 * sizeof(float));
         done = wanted;

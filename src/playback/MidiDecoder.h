@@ -28,7 +28,8 @@ namespace velmora::playback {
 
 // How MIDI is rendered. The defaults are what the player uses; other values
 // are for measuring.
-struct MidiRenderSettings {
+struct MidiRenderSettings
+{
     // synth.gain: a linear factor on every voice, reverb and chorus included.
     // At 0.6 a dense pop arrangement with channel volumes at 100 peaks near
     // -2.5 dBFS with TimGM6mb and FluidR3, so the limiter leaves it alone.
@@ -46,7 +47,8 @@ struct MidiRenderSettings {
     static MidiRenderSettings fluidSynthDefaults() { return {0.2, 2.0, 8.0, false}; }
 };
 
-class MidiDecoder final : public Decoder {
+class MidiDecoder final : public Decoder
+{
 public:
     static constexpr int kSampleRate = 44100;
 
@@ -61,24 +63,27 @@ public:
     // Loads the file and takes a synthesizer with the soundfont loaded from
     // MidiSynthPool; only when the pool has none free is the soundfont read
     // (the slow part). Any thread; the decoder is then used by one at a time.
-    static std::unique_ptr<MidiDecoder> open(const QString& path, const QString& soundfont, QString* error,
+    static std::unique_ptr<MidiDecoder> open(const QString &path, const QString &soundfont, QString *error,
                                              MidiRenderSettings settings = {});
     // Gives the synthesizer back to the pool, which resets it for the next file.
     ~MidiDecoder() override;
 
-    long read(float* out, long frames) override;
+    long read(float *out, long frames) override;
     bool seek(int64_t frame) override;
     int64_t length() const override { return m_length; }
     AudioFormat format() const override { return {kSampleRate, 2}; }
 
-    const MidiTempoMap& tempoMap() const { return m_map; }
+    const MidiTempoMap &tempoMap() const { return m_map; }
 
 private:
-    struct PlayerDeleter { void operator()(_fluid_player_t* p) const; };
+    struct PlayerDeleter
+    {
+        void operator()(_fluid_player_t *p) const;
+    };
 
     MidiDecoder() = default;
     bool startPlayerAt(int64_t tick);
-    long renderTail(float* out, long frames); // past the last event
+    long renderTail(float *out, long frames); // past the last event
 
     QByteArray m_bytes;
     MidiTempoMap m_map;

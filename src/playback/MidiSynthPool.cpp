@@ -37,7 +37,7 @@ void quietLibraryOnce()
 
 // Which file a synthesizer loaded: a replaced soundfont at the same path is
 // another soundfont. FluidSynth's sample cache tells files apart the same way.
-QString soundfontIdentity(const QString& path)
+QString soundfontIdentity(const QString &path)
 {
     const QFileInfo info(path);
     return QStringLiteral("%1\n%2\n%3")
@@ -46,22 +46,25 @@ QString soundfontIdentity(const QString& path)
         .arg(info.size());
 }
 
-QString settingsKey(const MidiRenderSettings& s)
+QString settingsKey(const MidiRenderSettings &s)
 {
-    return QStringLiteral("%1 %2 %3").arg(s.gain, 0, 'g', 17).arg(s.chorusLevel, 0, 'g', 17).arg(s.chorusDepth, 0, 'g', 17);
+    return QStringLiteral("%1 %2 %3")
+        .arg(s.gain, 0, 'g', 17)
+        .arg(s.chorusLevel, 0, 'g', 17)
+        .arg(s.chorusDepth, 0, 'g', 17);
 }
 
 } // namespace
 
-void MidiSynth::SettingsDeleter::operator()(_fluid_hashtable_t* s) const { delete_fluid_settings(s); }
-void MidiSynth::SynthDeleter::operator()(_fluid_synth_t* s) const { delete_fluid_synth(s); }
+void MidiSynth::SettingsDeleter::operator()(_fluid_hashtable_t *s) const { delete_fluid_settings(s); }
+void MidiSynth::SynthDeleter::operator()(_fluid_synth_t *s) const { delete_fluid_synth(s); }
 
 MidiSynth::~MidiSynth()
 {
     m_synth.reset(); // before the settings it was built from
 }
 
-bool MidiSynth::render(float* out, long frames)
+bool MidiSynth::render(float *out, long frames)
 {
     // FluidSynth renders whole blocks and keeps what it was not asked for
     // for the next call, out of our reach. Asked only for whole blocks, it
@@ -82,7 +85,8 @@ bool MidiSynth::render(float* out, long frames)
     frames -= whole;
     if (frames > 0) {
         m_pending.resize(size_t(kBlockFrames) * 2);
-        if (fluid_synth_write_float(m_synth.get(), kBlockFrames, m_pending.data(), 0, 2, m_pending.data(), 1, 2) != FLUID_OK)
+        if (fluid_synth_write_float(m_synth.get(), kBlockFrames, m_pending.data(), 0, 2, m_pending.data(), 1, 2)
+            != FLUID_OK)
             return false;
         std::memcpy(out, m_pending.data(), size_t(frames) * 2 * sizeof(float));
         m_pendingPos = size_t(frames) * 2;
@@ -90,13 +94,11 @@ bool MidiSynth::render(float* out, long frames)
     return true;
 }
 
-void MidiSynth::discardPending()
-{
-    m_pendingPos = m_pending.size();
-}
+void MidiSynth::discardPending() { m_pendingPos = m_pending.size(); }
 
 // A synthesizer for the worker to build.
-struct MidiSynthPool::Refill {
+struct MidiSynthPool::Refill
+{
     QString identity;
     QString key;
     QString soundfont;
@@ -104,10 +106,12 @@ struct MidiSynthPool::Refill {
     std::unique_ptr<MidiSynth> used; // keeps the samples cached until its successor is built; may be null
 };
 
-struct MidiSynthPool::State {
-    struct Idle {
+struct MidiSynthPool::State
+{
+    struct Idle
+    {
         QString identity; // the soundfont file
-        QString key;      // identity and render settings
+        QString key; // identity and render settings
         std::unique_ptr<MidiSynth> synth;
     };
     std::mutex mutex;
@@ -120,7 +124,7 @@ struct MidiSynthPool::State {
     std::thread worker; // started with the first refill
 };
 
-MidiSynthPool::MidiSynthPool() : m_state(std::make_unique<State>()) {}
+MidiSynthPool::MidiSynthPool() : m_state(std::make_unique<State>()) { }
 
 // Runs when the last lease and the process-wide reference are gone (at exit,
 // from static destruction): stops the worker, then deletes the idle
@@ -128,7 +132,7 @@ MidiSynthPool::MidiSynthPool() : m_state(std::make_unique<State>()) {}
 // still there.
 MidiSynthPool::~MidiSynthPool()
 {
-    State& st = *m_state;
+    State &st = *m_state;
     {
         std::lock_guard lock(st.mutex);
         st.stopping = true;
@@ -141,7 +145,7 @@ MidiSynthPool::~MidiSynthPool()
 // The worker thread: builds the successor of each returned synthesizer.
 void MidiSynthPool::refillLoop()
 {
-    State& st = *m_state;
+    State &st = *m_state;
     std::unique_lock lock(st.mutex);
     for (;;) {
         st.changed.wait(lock, [&] { return st.stopping || !st.refills.empty(); });
@@ -165,10 +169,10 @@ void MidiSynthPool::refillLoop()
     // Jobs left at exit are dropped; their synths go with the queue.
 }
 
-bool MidiSynthPool::keeps(const QString& identity, int coming) const
+bool MidiSynthPool::keeps(const QString &identity, int coming) const
 {
     int kept = coming;
-    for (const State::Idle& i : m_state->idle)
+    for (const State::Idle &i : m_state->idle)
         kept += i.identity == identity ? 1 : 0;
     // Idle synths of another soundfont mean the player moved on to it.
     const bool otherSoundfont = !m_state->idle.empty() && m_state->idle.front().identity != identity;
@@ -178,7 +182,7 @@ bool MidiSynthPool::keeps(const QString& identity, int coming) const
 bool MidiSynthPool::waitForRefills(int timeoutMs)
 {
     const auto pool = instance();
-    State& st = *pool->m_state;
+    State &st = *pool->m_state;
     std::unique_lock lock(st.mutex);
     return st.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                [&] { return st.refills.empty() && !st.building; });
@@ -210,7 +214,7 @@ void MidiSynthPool::releaseIdle()
     // deleted here, outside the lock
 }
 
-MidiSynthLease MidiSynthPool::take(const QString& soundfont, const MidiRenderSettings& settings, QString* error)
+MidiSynthLease MidiSynthPool::take(const QString &soundfont, const MidiRenderSettings &settings, QString *error)
 {
     quietLibraryOnce();
     auto pool = instance();
@@ -220,7 +224,7 @@ MidiSynthLease MidiSynthPool::take(const QString& soundfont, const MidiRenderSet
     std::vector<State::Idle> stale; // deleted after the lock is released
     std::unique_ptr<MidiSynth> found;
     {
-        State& st = *pool->m_state;
+        State &st = *pool->m_state;
         std::lock_guard lock(st.mutex);
         for (auto it = st.idle.begin(); it != st.idle.end();) {
             if (it->identity != identity) {
@@ -248,10 +252,10 @@ MidiSynthLease MidiSynthPool::take(const QString& soundfont, const MidiRenderSet
     return MidiSynthLease(made.release(), MidiSynthReturn{std::move(pool), key});
 }
 
-std::unique_ptr<MidiSynth> MidiSynthPool::build(const QString& soundfont, const MidiRenderSettings& settings,
-                                                QString* error)
+std::unique_ptr<MidiSynth> MidiSynthPool::build(const QString &soundfont, const MidiRenderSettings &settings,
+                                                QString *error)
 {
-    auto fail = [error](const QString& why) {
+    auto fail = [error](const QString &why) {
         if (error)
             *error = why;
         return std::unique_ptr<MidiSynth>();
@@ -264,7 +268,7 @@ std::unique_ptr<MidiSynth> MidiSynthPool::build(const QString& soundfont, const 
     made->m_settings.reset(new_fluid_settings());
     if (!made->m_settings)
         return fail(QStringLiteral("cannot create synthesizer settings"));
-    fluid_settings_t* s = made->m_settings.get();
+    fluid_settings_t *s = made->m_settings.get();
     fluid_settings_setnum(s, "synth.sample-rate", MidiDecoder::kSampleRate);
     fluid_settings_setstr(s, "player.timing-source", "sample");
     fluid_settings_setint(s, "synth.threadsafe-api", 0); // one thread at a time: the lease holder's
@@ -281,7 +285,7 @@ std::unique_ptr<MidiSynth> MidiSynthPool::build(const QString& soundfont, const 
     return made;
 }
 
-void MidiSynthReturn::operator()(MidiSynth* synth) const
+void MidiSynthReturn::operator()(MidiSynth *synth) const
 {
     std::unique_ptr<MidiSynth> owned(synth);
     if (!owned)
@@ -290,7 +294,7 @@ void MidiSynthReturn::operator()(MidiSynth* synth) const
         pool->giveBack(key, owned.release());
 }
 
-void MidiSynthPool::giveBack(const QString& key, MidiSynth* synth)
+void MidiSynthPool::giveBack(const QString &key, MidiSynth *synth)
 {
     std::unique_ptr<MidiSynth> used(synth);
     const QString identity = key.section(QLatin1Char('\n'), 0, 2);
@@ -317,7 +321,7 @@ void MidiSynthPool::giveBack(const QString& key, MidiSynth* synth)
 
 void MidiSynthPool::queueRefill(Refill job)
 {
-    State& st = *m_state;
+    State &st = *m_state;
     {
         std::lock_guard lock(st.mutex);
         // Idle and queued together stay within the bound.

@@ -38,18 +38,19 @@ struct MidiRenderSettings;
 class MidiSynthPool;
 
 // One synthesizer with its settings and the soundfont loaded.
-class MidiSynth {
+class MidiSynth
+{
 public:
     ~MidiSynth();
-    MidiSynth(const MidiSynth&) = delete;
-    MidiSynth& operator=(const MidiSynth&) = delete;
+    MidiSynth(const MidiSynth &) = delete;
+    MidiSynth &operator=(const MidiSynth &) = delete;
 
-    _fluid_synth_t* get() const { return m_synth.get(); }
+    _fluid_synth_t *get() const { return m_synth.get(); }
 
     // Renders interleaved stereo into `out`. Every render goes through here,
     // so that FluidSynth never holds frames rendered ahead (see the .cpp).
     // Returns false when FluidSynth fails; `out` is then undefined.
-    bool render(float* out, long frames);
+    bool render(float *out, long frames);
 
     // Drops frames rendered ahead of what was asked (less than a block), so
     // that the next render starts a new block; after a reset they are from
@@ -58,30 +59,38 @@ public:
 
 private:
     friend class MidiSynthPool;
-    struct SettingsDeleter { void operator()(_fluid_hashtable_t* s) const; };
-    struct SynthDeleter { void operator()(_fluid_synth_t* s) const; };
+    struct SettingsDeleter
+    {
+        void operator()(_fluid_hashtable_t *s) const;
+    };
+    struct SynthDeleter
+    {
+        void operator()(_fluid_synth_t *s) const;
+    };
 
     MidiSynth() = default;
 
     std::unique_ptr<_fluid_hashtable_t, SettingsDeleter> m_settings;
     std::unique_ptr<_fluid_synth_t, SynthDeleter> m_synth; // declared after the settings it uses
-    QString m_soundfont;          // what it was built with, to build its successor
+    QString m_soundfont; // what it was built with, to build its successor
     double m_gain = 0, m_chorusLevel = 0, m_chorusDepth = 0;
     std::vector<float> m_pending; // the last block rendered, stereo
-    size_t m_pendingPos = 0;       // samples of it already handed out
+    size_t m_pendingPos = 0; // samples of it already handed out
 };
 
 // Gives the synthesizer back to its pool when destroyed: the pool then keeps
 // a new one in its place, unless it keeps enough or the soundfont changed.
 // The new one is built on the pool's worker thread.
-struct MidiSynthReturn {
+struct MidiSynthReturn
+{
     std::shared_ptr<MidiSynthPool> pool; // keeps the pool alive while a synth is lent
     QString key;
-    void operator()(MidiSynth* synth) const;
+    void operator()(MidiSynth *synth) const;
 };
 using MidiSynthLease = std::unique_ptr<MidiSynth, MidiSynthReturn>;
 
-class MidiSynthPool {
+class MidiSynthPool
+{
 public:
     static constexpr int kKeptPerSoundfont = 2;
 
@@ -90,7 +99,7 @@ public:
     // soundfont). Null, with `error` set, when the soundfont cannot be loaded.
     // Idle synthesizers of any other soundfont (or of an older version of this
     // file) are deleted: the player uses one soundfont at a time.
-    static MidiSynthLease take(const QString& soundfont, const MidiRenderSettings& settings, QString* error);
+    static MidiSynthLease take(const QString &soundfont, const MidiRenderSettings &settings, QString *error);
 
     // How many idle synthesizers the pool holds; for tests and the bench.
     static int idleCount();
@@ -106,15 +115,15 @@ public:
 private:
     friend struct MidiSynthReturn;
     static std::shared_ptr<MidiSynthPool> instance();
-    void giveBack(const QString& key, MidiSynth* synth);
+    void giveBack(const QString &key, MidiSynth *synth);
     void refillLoop();
     struct Refill;
     void queueRefill(Refill job); // any thread
     // With the mutex held: whether an idle synth of `identity` is wanted, with
     // `coming` more on their way.
-    bool keeps(const QString& identity, int coming = 0) const;
-    static std::unique_ptr<MidiSynth> build(const QString& soundfont, const MidiRenderSettings& settings,
-                                            QString* error);
+    bool keeps(const QString &identity, int coming = 0) const;
+    static std::unique_ptr<MidiSynth> build(const QString &soundfont, const MidiRenderSettings &settings,
+                                            QString *error);
 
     struct State;
     std::unique_ptr<State> m_state;

@@ -10,12 +10,13 @@ namespace {
 
 constexpr int kDefaultTempo = 500000; // microseconds per quarter note (120 bpm)
 
-class Reader {
+class Reader
+{
 public:
-    Reader(const uint8_t* data, size_t size) : m_p(data), m_end(data + size) {}
+    Reader(const uint8_t *data, size_t size) : m_p(data), m_end(data + size) { }
     bool atEnd() const { return m_p >= m_end; }
     size_t left() const { return size_t(m_end - m_p); }
-    bool byte(uint8_t& v)
+    bool byte(uint8_t &v)
     {
         if (atEnd())
             return false;
@@ -30,7 +31,7 @@ public:
         return true;
     }
     // Variable-length quantity: at most four bytes, seven bits each.
-    bool varlen(uint32_t& v)
+    bool varlen(uint32_t &v)
     {
         v = 0;
         for (int i = 0; i < 4; ++i) {
@@ -43,18 +44,19 @@ public:
         }
         return false;
     }
-    const uint8_t* here() const { return m_p; }
+    const uint8_t *here() const { return m_p; }
 
 private:
-    const uint8_t* m_p;
-    const uint8_t* m_end;
+    const uint8_t *m_p;
+    const uint8_t *m_end;
 };
 
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+uint32_t be32(const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint16_t be16(const uint8_t *p) { return uint16_t(p[0] << 8 | p[1]); }
 
 // Events and tempo changes met so far in the whole file.
-struct Counts {
+struct Counts
+{
     int64_t events = 0;
     bool overLimit = false;
 };
@@ -62,8 +64,8 @@ struct Counts {
 // Reads one track's events; collects tempo changes and returns the tick of its
 // last event. Stops with `counts.overLimit` set at the first event past the
 // file's limits.
-bool readTrack(Reader r, std::vector<MidiTempoMap::TempoChange>& tempo, int64_t& lastTick, Counts& counts,
-               QString& error)
+bool readTrack(Reader r, std::vector<MidiTempoMap::TempoChange> &tempo, int64_t &lastTick, Counts &counts,
+               QString &error)
 {
     int64_t tick = 0;
     uint8_t running = 0;
@@ -92,7 +94,7 @@ bool readTrack(Reader r, std::vector<MidiTempoMap::TempoChange>& tempo, int64_t&
                 return false;
             }
             if (type == 0x51 && len == 3) {
-                const uint8_t* p = r.here();
+                const uint8_t *p = r.here();
                 const int us = p[0] << 16 | p[1] << 8 | p[2];
                 if (us > 0) {
                     if (tempo.size() >= size_t(MidiTempoMap::kMaxTempoChanges)) {
@@ -145,14 +147,14 @@ bool readTrack(Reader r, std::vector<MidiTempoMap::TempoChange>& tempo, int64_t&
 
 } // namespace
 
-std::optional<MidiTempoMap> MidiTempoMap::parse(const QByteArray& bytes, QString* error)
+std::optional<MidiTempoMap> MidiTempoMap::parse(const QByteArray &bytes, QString *error)
 {
-    auto fail = [error](const QString& why) {
+    auto fail = [error](const QString &why) {
         if (error)
             *error = QStringLiteral("not a playable MIDI file: ") + why;
         return std::optional<MidiTempoMap>();
     };
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
     const size_t size = size_t(bytes.size());
     if (size < 14 || std::memcmp(data, "MThd", 4) != 0)
         return fail(QStringLiteral("no MThd header"));
@@ -199,9 +201,10 @@ std::optional<MidiTempoMap> MidiTempoMap::parse(const QByteArray& bytes, QString
     if (found == 0 || found < tracks)
         return fail(QStringLiteral("%1 of %2 tracks present").arg(found).arg(tracks));
 
-    std::stable_sort(tempo.begin(), tempo.end(), [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
+    std::stable_sort(tempo.begin(), tempo.end(),
+                     [](const TempoChange &a, const TempoChange &b) { return a.tick < b.tick; });
     map.m_tempo.push_back({0, kDefaultTempo});
-    for (const TempoChange& t : tempo) {
+    for (const TempoChange &t : tempo) {
         if (t.tick == map.m_tempo.back().tick)
             map.m_tempo.back() = t; // the later one at the same tick wins
         else

@@ -13,7 +13,8 @@
 
 namespace velmora::playback {
 
-class MidiTempoMap {
+class MidiTempoMap
+{
 public:
     // A file is refused, before the synthesizer's player loads it, when it
     // holds more events than any song has: that player keeps each event in a
@@ -24,26 +25,27 @@ public:
     static constexpr int64_t kMaxEvents = 500'000;
     static constexpr int kMaxTempoChanges = 20'000;
     // How the error of a file refused for these limits begins.
-    static constexpr const char* kTooComplex = "MIDI file too complex to play: ";
+    static constexpr const char *kTooComplex = "MIDI file too complex to play: ";
 
     // Parses an SMF (format 0, 1 or 2, metrical division). Returns nothing and
     // sets `error` for anything else, including SMPTE-timed files (which the
     // synthesizer's player cannot play either) and files past the limits
     // above. Reading stops at the first event past a limit.
-    static std::optional<MidiTempoMap> parse(const QByteArray& bytes, QString* error);
+    static std::optional<MidiTempoMap> parse(const QByteArray &bytes, QString *error);
 
-    int division() const { return m_division; }   // ticks per quarter note
+    int division() const { return m_division; } // ticks per quarter note
     int64_t endTick() const { return m_endTick; } // tick of the last event of any track
     double durationSeconds() const { return secondsAt(m_endTick); }
 
     double secondsAt(int64_t tick) const;
     int64_t tickAt(double seconds) const; // the last tick at or before `seconds`
 
-    struct TempoChange {
+    struct TempoChange
+    {
         int64_t tick;
         int microsecondsPerQuarter;
     };
-    const std::vector<TempoChange>& tempoChanges() const { return m_tempo; }
+    const std::vector<TempoChange> &tempoChanges() const { return m_tempo; }
 
 private:
     int m_division = 0;

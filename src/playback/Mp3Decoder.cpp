@@ -2,7 +2,6 @@
 
 #include "NativeName.h"
 
-
 #include <mpg123.h>
 
 #include <mutex>
@@ -25,16 +24,16 @@ void initLibraryOnce()
 
 } // namespace
 
-void Mp3Decoder::HandleDeleter::operator()(mpg123_handle_struct* h) const
+void Mp3Decoder::HandleDeleter::operator()(mpg123_handle_struct *h) const
 {
     mpg123_close(h);
     mpg123_delete(h);
 }
 
-std::unique_ptr<Mp3Decoder> Mp3Decoder::open(const QString& path, QString* error)
+std::unique_ptr<Mp3Decoder> Mp3Decoder::open(const QString &path, QString *error)
 {
     initLibraryOnce();
-    auto fail = [error](const QString& why) {
+    auto fail = [error](const QString &why) {
         if (error)
             *error = why;
         return std::unique_ptr<Mp3Decoder>();
@@ -49,7 +48,7 @@ std::unique_ptr<Mp3Decoder> Mp3Decoder::open(const QString& path, QString* error
     mpg123_param(h.get(), MPG123_PREFRAMES, kPreFrames, 0.);
     // Only float output; the rate and channel count are narrowed after the first frame.
     mpg123_format_none(h.get());
-    const long* rates = nullptr;
+    const long *rates = nullptr;
     size_t rateCount = 0;
     mpg123_rates(&rates, &rateCount);
     for (size_t i = 0; i < rateCount; ++i)
@@ -67,8 +66,8 @@ std::unique_ptr<Mp3Decoder> Mp3Decoder::open(const QString& path, QString* error
     long rate = 0;
     int channels = 0;
     int encoding = 0;
-    if (mpg123_getformat(h.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0
-        || channels < 1 || channels > 2)
+    if (mpg123_getformat(h.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels < 1
+        || channels > 2)
         return fail(QStringLiteral("no decodable MPEG frame: %1").arg(mpg123_strerror(h.get())));
 
     // Every rate stays allowed: were only this one allowed, mpg123 would meet a
@@ -91,11 +90,11 @@ std::unique_ptr<Mp3Decoder> Mp3Decoder::open(const QString& path, QString* error
 
 Mp3Decoder::~Mp3Decoder() = default;
 
-long Mp3Decoder::read(float* out, long frames)
+long Mp3Decoder::read(float *out, long frames)
 {
     const size_t frameBytes = sizeof(float) * size_t(m_format.channels);
     size_t wanted = size_t(frames) * frameBytes;
-    auto* dst = reinterpret_cast<unsigned char*>(out);
+    auto *dst = reinterpret_cast<unsigned char *>(out);
     size_t total = 0;
     while (total < wanted && !m_formatChanged) {
         size_t done = 0;

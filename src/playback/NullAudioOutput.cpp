@@ -2,12 +2,9 @@
 
 namespace velmora::playback {
 
-NullAudioOutput::~NullAudioOutput()
-{
-    close();
-}
+NullAudioOutput::~NullAudioOutput() { close(); }
 
-bool NullAudioOutput::open(int sampleRate, AudioSource* source)
+bool NullAudioOutput::open(int sampleRate, AudioSource *source)
 {
     close();
     m_rate = sampleRate > 0 ? sampleRate : kFallbackRate;

@@ -12,21 +12,22 @@
 
 namespace velmora::playback {
 
-class NullAudioOutput final : public AudioOutput {
+class NullAudioOutput final : public AudioOutput
+{
 public:
     static constexpr int kBlockFrames = 1024;
 
     NullAudioOutput() = default;
     ~NullAudioOutput() override;
 
-    bool open(int sampleRate, AudioSource* source) override;
+    bool open(int sampleRate, AudioSource *source) override;
     void close() override;
     bool isOpen() const override { return m_thread.joinable(); }
     int sampleRate() const override { return m_rate; }
     void setPaused(bool paused) override;
     int64_t queuedFrames() const override { return m_queue.queued(); }
     void discardQueued() override { m_queue.clear(); }
-    const char* name() const override { return "null"; }
+    const char *name() const override { return "null"; }
 
 private:
     void run(); // audio thread
@@ -37,7 +38,7 @@ private:
     bool m_paused = true;
     bool m_quit = false;
     int m_rate = 0;
-    AudioSource* m_source = nullptr;
+    AudioSource *m_source = nullptr;
     std::vector<float> m_buffer;
     TimedQueue m_queue;
 };

@@ -5,16 +5,13 @@
 namespace velmora::playback {
 
 OutputKeeper::OutputKeeper(std::unique_ptr<AudioOutput> device, std::unique_ptr<AudioOutput> silentClock)
-    : m_device(std::move(device)), m_clock(std::move(silentClock))
-{
-}
+    : m_device(std::move(device)),
+      m_clock(std::move(silentClock))
+{ }
 
-OutputKeeper::~OutputKeeper()
-{
-    close();
-}
+OutputKeeper::~OutputKeeper() { close(); }
 
-void OutputKeeper::open(AudioSource* source, int clockRate)
+void OutputKeeper::open(AudioSource *source, int clockRate)
 {
     close();
     if (m_device->open(0, source)) {
@@ -25,7 +22,7 @@ void OutputKeeper::open(AudioSource* source, int clockRate)
     m_clock->open(clockRate, source);
 }
 
-bool OutputKeeper::tryDevice(AudioSource* source)
+bool OutputKeeper::tryDevice(AudioSource *source)
 {
     if (!m_silent)
         return m_device->isOpen();
@@ -42,10 +39,7 @@ void OutputKeeper::close()
     m_clock->close();
 }
 
-QString OutputKeeper::takeNotice()
-{
-    return std::exchange(m_notice, QString());
-}
+QString OutputKeeper::takeNotice() { return std::exchange(m_notice, QString()); }
 
 void OutputKeeper::deviceWorks()
 {

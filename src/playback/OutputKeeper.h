@@ -16,14 +16,15 @@
 
 namespace velmora::playback {
 
-class OutputKeeper {
+class OutputKeeper
+{
 public:
     OutputKeeper(std::unique_ptr<AudioOutput> device, std::unique_ptr<AudioOutput> silentClock);
     ~OutputKeeper();
 
     // The output in use: the silent clock while it stands in, else the device.
-    AudioOutput& current() { return m_silent ? *m_clock : *m_device; }
-    const AudioOutput& current() const { return m_silent ? *m_clock : *m_device; }
+    AudioOutput &current() { return m_silent ? *m_clock : *m_device; }
+    const AudioOutput &current() const { return m_silent ? *m_clock : *m_device; }
     bool isOpen() const { return current().isOpen(); }
     // The silent clock stands in for the device.
     bool silent() const { return m_silent; }
@@ -33,11 +34,11 @@ public:
     // Opens the device at its own rate for `source`; when it cannot, the
     // silent clock at `clockRate` (0: its default) instead. Starts paused;
     // never fails. Closes whatever was open first.
-    void open(AudioSource* source, int clockRate);
+    void open(AudioSource *source, int clockRate);
     // While the silent clock stands in: tries the device, at its own rate,
     // alongside the running clock; when it opens, the clock is closed and the
     // device (paused) is current. Returns true when the device is back.
-    bool tryDevice(AudioSource* source);
+    bool tryDevice(AudioSource *source);
     void close();
 
     // "No sound output: playing silently" when the device was missing or lost,

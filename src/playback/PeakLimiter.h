@@ -12,19 +12,19 @@
 
 namespace velmora::playback {
 
-class PeakLimiter {
+class PeakLimiter
+{
 public:
     // `ceiling`: the largest magnitude let through, in (0, 1].
     // `holdSeconds`: how long the gain stays down after a peak; longer than one
     // period of the lowest bass note, or the gain would ripple with the wave.
     // `releaseSeconds`: time constant of the return to unity gain.
     PeakLimiter(int sampleRate, float ceiling, double holdSeconds, double releaseSeconds)
-        : m_ceiling(ceiling)
-        , m_holdFrames(int64_t(std::lround(holdSeconds * sampleRate)))
-        , m_release(float(std::exp(-1.0 / (releaseSeconds * sampleRate))))
-        , m_envelope(ceiling)
-    {
-    }
+        : m_ceiling(ceiling),
+          m_holdFrames(int64_t(std::lround(holdSeconds * sampleRate))),
+          m_release(float(std::exp(-1.0 / (releaseSeconds * sampleRate)))),
+          m_envelope(ceiling)
+    { }
 
     // Back to unity gain, as after silence; for a jump to another place.
     void reset()
@@ -34,10 +34,10 @@ public:
     }
 
     // In place, `frames` stereo frames.
-    void process(float* stereo, long frames)
+    void process(float *stereo, long frames)
     {
         for (long i = 0; i < frames; ++i) {
-            float* frame = stereo + 2 * i;
+            float *frame = stereo + 2 * i;
             const float peak = std::max(std::fabs(frame[0]), std::fabs(frame[1]));
             if (peak > m_envelope) {
                 m_envelope = peak;

@@ -14,10 +14,7 @@ constexpr size_t kFrameBytes = 2 * sizeof(float);
 // so that it lands ahead of the server's read index (see fadeOutQueued).
 constexpr pa_usec_t kFadeMarginUsec = 10 * PA_USEC_PER_MSEC;
 
-uint32_t bytesFor(int rate, int ms)
-{
-    return uint32_t(int64_t(rate) * ms / 1000) * uint32_t(kFrameBytes);
-}
+uint32_t bytesFor(int rate, int ms) { return uint32_t(int64_t(rate) * ms / 1000) * uint32_t(kFrameBytes); }
 
 size_t powerOfTwoAtLeast(size_t n)
 {
@@ -28,9 +25,10 @@ size_t powerOfTwoAtLeast(size_t n)
 }
 
 // Holds the main loop's lock for a scope.
-struct LoopLock {
-    pa_threaded_mainloop* loop;
-    explicit LoopLock(pa_threaded_mainloop* l) : loop(l) { pa_threaded_mainloop_lock(loop); }
+struct LoopLock
+{
+    pa_threaded_mainloop *loop;
+    explicit LoopLock(pa_threaded_mainloop *l) : loop(l) { pa_threaded_mainloop_lock(loop); }
     ~LoopLock() { pa_threaded_mainloop_unlock(loop); }
 };
 
@@ -38,42 +36,39 @@ struct LoopLock {
 
 PulseAudioOutput::PulseAudioOutput() = default;
 
-PulseAudioOutput::~PulseAudioOutput()
-{
-    close();
-}
+PulseAudioOutput::~PulseAudioOutput() { close(); }
 
-void PulseAudioOutput::contextStateChanged(pa_context* context, void* self)
+void PulseAudioOutput::contextStateChanged(pa_context *context, void *self)
 {
-    auto* out = static_cast<PulseAudioOutput*>(self);
+    auto *out = static_cast<PulseAudioOutput *>(self);
     const pa_context_state_t state = pa_context_get_state(context);
     if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
         out->m_lost.store(true);
     pa_threaded_mainloop_signal(out->m_loop, 0);
 }
 
-void PulseAudioOutput::streamStateChanged(pa_stream* stream, void* self)
+void PulseAudioOutput::streamStateChanged(pa_stream *stream, void *self)
 {
-    auto* out = static_cast<PulseAudioOutput*>(self);
+    auto *out = static_cast<PulseAudioOutput *>(self);
     const pa_stream_state_t state = pa_stream_get_state(stream);
     if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
         out->m_lost.store(true);
     pa_threaded_mainloop_signal(out->m_loop, 0);
 }
 
-void PulseAudioOutput::operationDone(pa_operation*, void* self)
+void PulseAudioOutput::operationDone(pa_operation *, void *self)
 {
-    pa_threaded_mainloop_signal(static_cast<PulseAudioOutput*>(self)->m_loop, 0);
+    pa_threaded_mainloop_signal(static_cast<PulseAudioOutput *>(self)->m_loop, 0);
 }
 
-void PulseAudioOutput::connectTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self)
+void PulseAudioOutput::connectTimeout(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *self)
 {
-    auto* out = static_cast<PulseAudioOutput*>(self);
+    auto *out = static_cast<PulseAudioOutput *>(self);
     out->m_timedOut = true;
     pa_threaded_mainloop_signal(out->m_loop, 0);
 }
 
-bool PulseAudioOutput::waitFor(pa_operation* operation)
+bool PulseAudioOutput::waitFor(pa_operation *operation)
 {
     if (!operation)
         return false;
@@ -85,7 +80,7 @@ bool PulseAudioOutput::waitFor(pa_operation* operation)
     return done;
 }
 
-bool PulseAudioOutput::open(int sampleRate, AudioSource* source)
+bool PulseAudioOutput::open(int sampleRate, AudioSource *source)
 {
     close();
     m_lost.store(false);
@@ -93,7 +88,7 @@ bool PulseAudioOutput::open(int sampleRate, AudioSource* source)
     m_loop = pa_threaded_mainloop_new();
     if (!m_loop)
         return false;
-    pa_proplist* props = pa_proplist_new();
+    pa_proplist *props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Velmora Player");
     pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "velmora-player");
     pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "music");
@@ -122,12 +117,13 @@ bool PulseAudioOutput::open(int sampleRate, AudioSource* source)
         if (pa_context_get_state(m_context) == PA_CONTEXT_READY) {
             if (sampleRate <= 0) {
                 // The server's own rate, so that it converts nothing.
-                struct Ask {
-                    PulseAudioOutput* self;
+                struct Ask
+                {
+                    PulseAudioOutput *self;
                     int rate = 0;
                 } ask{this};
-                auto info = [](pa_context*, const pa_server_info* i, void* data) {
-                    auto* a = static_cast<Ask*>(data);
+                auto info = [](pa_context *, const pa_server_info *i, void *data) {
+                    auto *a = static_cast<Ask *>(data);
                     if (i)
                         a->rate = int(i->sample_spec.rate);
                     pa_threaded_mainloop_signal(a->self->m_loop, 0);
@@ -190,8 +186,8 @@ void PulseAudioOutput::close()
         return;
     {
         LoopLock lock(m_loop);
-        pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
-        for (pa_time_event** event : {&m_retry, &m_fadeEvent, &m_connectEvent}) {
+        pa_mainloop_api *api = pa_threaded_mainloop_get_api(m_loop);
+        for (pa_time_event **event : {&m_retry, &m_fadeEvent, &m_connectEvent}) {
             if (*event)
                 api->time_free(*event);
             *event = nullptr;
@@ -217,19 +213,16 @@ void PulseAudioOutput::close()
     m_source = nullptr;
 }
 
-void PulseAudioOutput::writeRequest(pa_stream*, size_t, void* self)
+void PulseAudioOutput::writeRequest(pa_stream *, size_t, void *self)
 {
-    static_cast<PulseAudioOutput*>(self)->writeAvailable();
+    static_cast<PulseAudioOutput *>(self)->writeAvailable();
 }
 
-void PulseAudioOutput::underflow(pa_stream*, void* self)
-{
-    static_cast<PulseAudioOutput*>(self)->m_ranDry = true;
-}
+void PulseAudioOutput::underflow(pa_stream *, void *self) { static_cast<PulseAudioOutput *>(self)->m_ranDry = true; }
 
-void PulseAudioOutput::retryTimer(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* self)
+void PulseAudioOutput::retryTimer(pa_mainloop_api *api, pa_time_event *event, const struct timeval *, void *self)
 {
-    auto* out = static_cast<PulseAudioOutput*>(self);
+    auto *out = static_cast<PulseAudioOutput *>(self);
     api->time_free(event);
     out->m_retry = nullptr;
     out->writeAvailable();
@@ -254,19 +247,19 @@ void PulseAudioOutput::writeAvailable()
     const size_t writable = pa_stream_writable_size(m_stream);
     if (writable == size_t(-1) || writable < kFrameBytes)
         return;
-    void* data = nullptr;
+    void *data = nullptr;
     size_t bytes = writable - writable % kFrameBytes;
     if (pa_stream_begin_write(m_stream, &data, &bytes) < 0 || !data)
         return;
     const int frames = int(bytes / kFrameBytes);
-    const int got = m_source->renderAudio(static_cast<float*>(data), frames);
+    const int got = m_source->renderAudio(static_cast<float *>(data), frames);
     if (got <= 0) {
         pa_stream_cancel_write(m_stream);
         armRetry();
         return;
     }
     // Kept for a fade-out made of what is queued.
-    const float* in = static_cast<const float*>(data);
+    const float *in = static_cast<const float *>(data);
     const size_t mask = m_history.size() / 2 - 1;
     for (int i = 0; i < got; ++i) {
         const size_t at = size_t(m_written + i) & mask;
@@ -289,7 +282,7 @@ void PulseAudioOutput::setPaused(bool paused)
     if (paused == m_corked)
         return;
     m_corked = paused;
-    if (pa_operation* o = pa_stream_cork(m_stream, paused ? 1 : 0, nullptr, nullptr))
+    if (pa_operation *o = pa_stream_cork(m_stream, paused ? 1 : 0, nullptr, nullptr))
         pa_operation_unref(o);
     if (!paused)
         writeAvailable();
@@ -335,7 +328,8 @@ void PulseAudioOutput::applyGains()
     volume.channels = 2;
     volume.values[0] = pa_sw_volume_from_linear(m_gainLeft);
     volume.values[1] = pa_sw_volume_from_linear(m_gainRight);
-    if (pa_operation* o = pa_context_set_sink_input_volume(m_context, pa_stream_get_index(m_stream), &volume, nullptr, nullptr))
+    if (pa_operation *o =
+            pa_context_set_sink_input_volume(m_context, pa_stream_get_index(m_stream), &volume, nullptr, nullptr))
         pa_operation_unref(o);
 }
 
@@ -353,9 +347,9 @@ bool PulseAudioOutput::setGains(float left, float right)
     return true;
 }
 
-void PulseAudioOutput::fadeHeard(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* self)
+void PulseAudioOutput::fadeHeard(pa_mainloop_api *api, pa_time_event *event, const struct timeval *, void *self)
 {
-    auto* out = static_cast<PulseAudioOutput*>(self);
+    auto *out = static_cast<PulseAudioOutput *>(self);
     api->time_free(event);
     out->m_fadeEvent = nullptr;
     out->endHold();
@@ -365,11 +359,11 @@ void PulseAudioOutput::endHold()
 {
     if (m_pauseAfterFade && !m_corked) {
         m_corked = true;
-        if (pa_operation* o = pa_stream_cork(m_stream, 1, nullptr, nullptr))
+        if (pa_operation *o = pa_stream_cork(m_stream, 1, nullptr, nullptr))
             pa_operation_unref(o);
     }
     m_pauseAfterFade = false;
-    if (pa_operation* o = pa_stream_flush(m_stream, nullptr, nullptr))
+    if (pa_operation *o = pa_stream_flush(m_stream, nullptr, nullptr))
         pa_operation_unref(o);
     m_ranDry = true;
     m_holding = false;
@@ -384,7 +378,7 @@ bool PulseAudioOutput::fadeOutQueued(int fadeFrames, bool thenPause)
     LoopLock lock(m_loop);
     if (m_corked && !m_holding) {
         // Nothing is playing: what is queued is simply dropped.
-        if (pa_operation* o = pa_stream_flush(m_stream, nullptr, nullptr))
+        if (pa_operation *o = pa_stream_flush(m_stream, nullptr, nullptr))
             pa_operation_unref(o);
         m_ranDry = true;
         return true;
@@ -399,7 +393,7 @@ bool PulseAudioOutput::fadeOutQueued(int fadeFrames, bool thenPause)
         m_holding = false;
         return false;
     }
-    const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
+    const pa_timing_info *timing = pa_stream_get_timing_info(m_stream);
     int64_t queued = 0;
     uint64_t sinkUsec = 0;
     if (timing && !timing->write_index_corrupt && !timing->read_index_corrupt) {
@@ -430,8 +424,8 @@ bool PulseAudioOutput::fadeOutQueued(int fadeFrames, bool thenPause)
                         PA_SEEK_RELATIVE);
     }
     // Once the fade has gone through the sink, the silence after it is flushed.
-    const pa_usec_t until = pa_rtclock_now() + sinkUsec
-        + pa_usec_t(keep + fade) * PA_USEC_PER_SEC / pa_usec_t(m_rate) + 2 * PA_USEC_PER_MSEC;
+    const pa_usec_t until = pa_rtclock_now() + sinkUsec + pa_usec_t(keep + fade) * PA_USEC_PER_SEC / pa_usec_t(m_rate)
+        + 2 * PA_USEC_PER_MSEC;
     m_fadeEvent = pa_context_rttime_new(m_context, until, &PulseAudioOutput::fadeHeard, this);
     if (!m_fadeEvent)
         endHold();

@@ -30,7 +30,8 @@ struct pa_time_event;
 
 namespace velmora::playback {
 
-class PulseAudioOutput final : public AudioOutput {
+class PulseAudioOutput final : public AudioOutput
+{
 public:
     // What the stream keeps queued at the server. 350 ms rides out the
     // longest stall measured under `stress-ng --cpu 4 --io 1` (168 ms) twice over.
@@ -47,7 +48,7 @@ public:
     PulseAudioOutput();
     ~PulseAudioOutput() override;
 
-    bool open(int sampleRate, AudioSource* source) override;
+    bool open(int sampleRate, AudioSource *source) override;
     void close() override;
     bool isOpen() const override { return m_stream != nullptr; }
     int sampleRate() const override { return m_rate; }
@@ -59,46 +60,46 @@ public:
     void discardQueued() override;
     bool setGains(float left, float right) override;
     bool fadeOutQueued(int fadeFrames, bool thenPause) override;
-    const char* name() const override { return "pulse"; }
+    const char *name() const override { return "pulse"; }
 
 private:
     // libpulse callbacks: main loop thread, its lock held.
-    static void contextStateChanged(pa_context* context, void* self);
-    static void streamStateChanged(pa_stream* stream, void* self);
-    static void writeRequest(pa_stream* stream, size_t bytes, void* self);
-    static void underflow(pa_stream* stream, void* self);
-    static void retryTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
-    static void fadeHeard(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
-    static void connectTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
-    static void operationDone(pa_operation*, void* self);
+    static void contextStateChanged(pa_context *context, void *self);
+    static void streamStateChanged(pa_stream *stream, void *self);
+    static void writeRequest(pa_stream *stream, size_t bytes, void *self);
+    static void underflow(pa_stream *stream, void *self);
+    static void retryTimer(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *self);
+    static void fadeHeard(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *self);
+    static void connectTimeout(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *self);
+    static void operationDone(pa_operation *, void *self);
 
     void writeAvailable(); // main loop thread (or the UI thread), lock held
-    void armRetry();       // lock held
-    void endHold();        // lock held: the fade has been heard
-    bool waitFor(pa_operation* operation); // UI thread, lock held; false when the server went away
+    void armRetry(); // lock held
+    void endHold(); // lock held: the fade has been heard
+    bool waitFor(pa_operation *operation); // UI thread, lock held; false when the server went away
     int64_t framesOf(uint64_t usec) const { return int64_t(usec * uint64_t(m_rate) / 1000000); }
-    void applyGains();     // lock held
+    void applyGains(); // lock held
 
-    pa_threaded_mainloop* m_loop = nullptr;
-    pa_context* m_context = nullptr;
-    pa_stream* m_stream = nullptr;
-    pa_time_event* m_retry = nullptr;
-    pa_time_event* m_fadeEvent = nullptr;
-    pa_time_event* m_connectEvent = nullptr;
-    AudioSource* m_source = nullptr;
+    pa_threaded_mainloop *m_loop = nullptr;
+    pa_context *m_context = nullptr;
+    pa_stream *m_stream = nullptr;
+    pa_time_event *m_retry = nullptr;
+    pa_time_event *m_fadeEvent = nullptr;
+    pa_time_event *m_connectEvent = nullptr;
+    AudioSource *m_source = nullptr;
     int m_rate = 0;
     float m_gainLeft = 1.f, m_gainRight = 1.f;
     std::atomic<bool> m_lost{false};
     // Guarded by the main loop's lock.
     bool m_corked = true;
-    bool m_holding = false;        // a fade-out is queued: nothing more is written until it is heard
+    bool m_holding = false; // a fade-out is queued: nothing more is written until it is heard
     bool m_pauseAfterFade = false;
-    bool m_ranDry = false;         // the server played everything written
+    bool m_ranDry = false; // the server played everything written
     bool m_timedOut = false;
     // The last frames written, so a fade-out can be made of what is queued.
     std::vector<float> m_history; // stereo, a power of two of frames
-    int64_t m_written = 0;        // frames written since open
-    std::vector<float> m_fade;    // the fade-out and silence written over the queue (UI thread)
+    int64_t m_written = 0; // frames written since open
+    std::vector<float> m_fade; // the fade-out and silence written over the queue (UI thread)
     // The last latency the server told, and when: once the server is gone
     // what was queued is taken as played out in real time (UI thread).
     mutable int64_t m_lastQueued = 0;

@@ -4,11 +4,11 @@
 
 using namespace velmora::playback;
 
-extern "C" __attribute__((visibility("default"))) const PulseLibraryEntryPoints* velmora_pulse_entry_points()
+extern "C" __attribute__((visibility("default"))) const PulseLibraryEntryPoints *velmora_pulse_entry_points()
 {
     static const PulseLibraryEntryPoints points{
         PulseLibraryEntryPoints::kVersion,
-        []() -> AudioOutput* { return new PulseAudioOutput; },
+        []() -> AudioOutput * { return new PulseAudioOutput; },
     };
     return &points;
 }

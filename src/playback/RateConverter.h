@@ -24,17 +24,18 @@ namespace velmora::playback {
 
 class Decoder;
 
-class RateConverter {
+class RateConverter
+{
 public:
     // Null when libsoxr refuses the rates (it never has for 8-192 kHz).
-    static std::unique_ptr<RateConverter> create(Decoder& decoder, int outRate);
+    static std::unique_ptr<RateConverter> create(Decoder &decoder, int outRate);
     ~RateConverter();
 
     int channels() const { return m_channels; } // 1 or 2, interleaved in what read() writes
 
     // Audio thread. Writes up to `frames` frames at the output rate. Fewer
     // only when the decoder has ended and every frame owed has come out.
-    long read(float* out, long frames);
+    long read(float *out, long frames);
 
     // The decoder frame that the next frame read() writes starts at, in
     // decoder frames (fractional between two frames).
@@ -44,13 +45,13 @@ public:
     void restart(int64_t frame);
 
 private:
-    RateConverter(Decoder& decoder, soxr* resampler, int inRate, int outRate, int decoderChannels);
-    static size_t supply(void* self, const void** data, size_t frames); // audio thread, inside read()
+    RateConverter(Decoder &decoder, soxr *resampler, int inRate, int outRate, int decoderChannels);
+    static size_t supply(void *self, const void **data, size_t frames); // audio thread, inside read()
 
     static constexpr long kInputFrames = 1024;
 
-    Decoder& m_decoder;
-    soxr* m_soxr;
+    Decoder &m_decoder;
+    soxr *m_soxr;
     double m_inPerOut;
     int m_decoderChannels;
     int m_channels;

@@ -14,7 +14,8 @@
 
 namespace velmora::playback {
 
-class SampleRing {
+class SampleRing
+{
 public:
     // At least `frames` frames (a power of two); empties the ring.
     void allocate(int frames)
@@ -36,7 +37,7 @@ public:
     // Producer. Room for this many frames.
     int64_t space() const { return capacity() - (m_write.load(std::memory_order_relaxed) - readIndex()); }
     // Producer. Appends `frames` frames; the caller checked space().
-    void write(const float* stereo, int64_t frames)
+    void write(const float *stereo, int64_t frames)
     {
         int64_t w = m_write.load(std::memory_order_relaxed);
         while (frames > 0) {
@@ -51,7 +52,7 @@ public:
     }
 
     // Consumer. Takes up to `frames` frames; returns how many.
-    int read(float* stereo, int frames)
+    int read(float *stereo, int frames)
     {
         int64_t r = m_read.load(std::memory_order_relaxed);
         const int got = int(std::min<int64_t>(frames, writeIndex() - r));
@@ -68,7 +69,10 @@ public:
         return got;
     }
     // Consumer. Drops everything before frame `index` (at most the write index).
-    void skipTo(int64_t index) { m_read.store(std::max(m_read.load(std::memory_order_relaxed), index), std::memory_order_release); }
+    void skipTo(int64_t index)
+    {
+        m_read.store(std::max(m_read.load(std::memory_order_relaxed), index), std::memory_order_release);
+    }
 
 private:
     std::vector<float> m_buffer;

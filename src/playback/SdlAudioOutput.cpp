@@ -51,7 +51,7 @@ void SdlAudioOutput::stopSdlAudio()
     m_initialised = false;
 }
 
-bool SdlAudioOutput::open(int sampleRate, AudioSource* source)
+bool SdlAudioOutput::open(int sampleRate, AudioSource *source)
 {
     close();
     if (m_restartFirst)
@@ -71,7 +71,7 @@ bool SdlAudioOutput::open(int sampleRate, AudioSource* source)
     return false;
 }
 
-bool SdlAudioOutput::openDevice(int sampleRate, AudioSource* source)
+bool SdlAudioOutput::openDevice(int sampleRate, AudioSource *source)
 {
     if (!startSdlAudio())
         return false;
@@ -108,10 +108,7 @@ void SdlAudioOutput::close()
     m_queue.clear();
 }
 
-bool SdlAudioOutput::isLost() const
-{
-    return m_device != 0 && SDL_GetAudioDeviceStatus(m_device) == SDL_AUDIO_STOPPED;
-}
+bool SdlAudioOutput::isLost() const { return m_device != 0 && SDL_GetAudioDeviceStatus(m_device) == SDL_AUDIO_STOPPED; }
 
 void SdlAudioOutput::setPaused(bool paused)
 {
@@ -119,17 +116,14 @@ void SdlAudioOutput::setPaused(bool paused)
         SDL_PauseAudioDevice(m_device, paused ? 1 : 0);
 }
 
-const char* SdlAudioOutput::driverName() const
-{
-    return m_initialised ? SDL_GetCurrentAudioDriver() : nullptr;
-}
+const char *SdlAudioOutput::driverName() const { return m_initialised ? SDL_GetCurrentAudioDriver() : nullptr; }
 
 // Audio thread.
-void SdlAudioOutput::callback(void* self, uint8_t* stream, int len)
+void SdlAudioOutput::callback(void *self, uint8_t *stream, int len)
 {
-    auto* out = static_cast<SdlAudioOutput*>(self);
+    auto *out = static_cast<SdlAudioOutput *>(self);
     const int frames = len / int(2 * sizeof(float));
-    const int got = std::max(0, out->m_source->renderAudio(reinterpret_cast<float*>(stream), frames));
+    const int got = std::max(0, out->m_source->renderAudio(reinterpret_cast<float *>(stream), frames));
     // SDL plays whatever the buffer holds: the rest is silence.
     std::memset(stream + size_t(got) * 2 * sizeof(float), 0, size_t(frames - got) * 2 * sizeof(float));
     out->m_queue.pulled(frames);

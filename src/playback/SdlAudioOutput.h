@@ -17,14 +17,15 @@
 
 namespace velmora::playback {
 
-class SdlAudioOutput final : public AudioOutput {
+class SdlAudioOutput final : public AudioOutput
+{
 public:
     SdlAudioOutput();
     ~SdlAudioOutput() override;
 
     // UI thread. With `sampleRate` 0, the rate of SDL's default device
     // (SDL_GetDefaultAudioInfo: the sound server's own rate), else kFallbackRate.
-    bool open(int sampleRate, AudioSource* source) override;
+    bool open(int sampleRate, AudioSource *source) override;
     void close() override;
     bool isOpen() const override { return m_device != 0; }
     int sampleRate() const override { return m_rate; }
@@ -34,23 +35,23 @@ public:
     void setPaused(bool paused) override;
     int64_t queuedFrames() const override { return m_queue.queued(); }
     void discardQueued() override { m_queue.clear(); }
-    const char* name() const override { return "sdl"; }
+    const char *name() const override { return "sdl"; }
 
     // The driver SDL picked ("pulseaudio", "alsa", "dummy"...), or null before open.
-    const char* driverName() const;
+    const char *driverName() const;
 
 private:
-    static void callback(void* self, uint8_t* stream, int len); // audio thread
+    static void callback(void *self, uint8_t *stream, int len); // audio thread
 
     bool startSdlAudio();
     void stopSdlAudio();
-    bool openDevice(int sampleRate, AudioSource* source);
+    bool openDevice(int sampleRate, AudioSource *source);
 
     bool m_initialised = false;
     bool m_restartFirst = false; // the last open failed or the device was lost
     uint32_t m_device = 0;
     int m_rate = 0;
-    AudioSource* m_source = nullptr;
+    AudioSource *m_source = nullptr;
     TimedQueue m_queue;
 };
 

@@ -4,11 +4,11 @@
 
 using namespace velmora::playback;
 
-extern "C" __attribute__((visibility("default"))) const SdlLibraryEntryPoints* velmora_sdl_entry_points()
+extern "C" __attribute__((visibility("default"))) const SdlLibraryEntryPoints *velmora_sdl_entry_points()
 {
     static const SdlLibraryEntryPoints points{
         SdlLibraryEntryPoints::kVersion,
-        []() -> AudioOutput* { return new SdlAudioOutput; },
+        []() -> AudioOutput * { return new SdlAudioOutput; },
     };
     return &points;
 }

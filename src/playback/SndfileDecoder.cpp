@@ -2,17 +2,13 @@
 
 #include "NativeName.h"
 
-
 #include <sndfile.h>
 
 namespace velmora::playback {
 
-void SndfileDecoder::FileDeleter::operator()(sf_private_tag* f) const
-{
-    sf_close(f);
-}
+void SndfileDecoder::FileDeleter::operator()(sf_private_tag *f) const { sf_close(f); }
 
-std::unique_ptr<SndfileDecoder> SndfileDecoder::open(const QString& path, QString* error)
+std::unique_ptr<SndfileDecoder> SndfileDecoder::open(const QString &path, QString *error)
 {
     SF_INFO info{};
     const QByteArray native = fileNameBytes(path);
@@ -39,7 +35,7 @@ std::unique_ptr<SndfileDecoder> SndfileDecoder::open(const QString& path, QStrin
 
 SndfileDecoder::~SndfileDecoder() = default;
 
-long SndfileDecoder::read(float* out, long frames)
+long SndfileDecoder::read(float *out, long frames)
 {
     const sf_count_t n = sf_readf_float(m_file.get(), out, frames);
     return n > 0 ? long(n) : 0;

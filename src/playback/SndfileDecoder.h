@@ -8,18 +8,22 @@ struct sf_private_tag;
 
 namespace velmora::playback {
 
-class SndfileDecoder final : public Decoder {
+class SndfileDecoder final : public Decoder
+{
 public:
-    static std::unique_ptr<SndfileDecoder> open(const QString& path, QString* error);
+    static std::unique_ptr<SndfileDecoder> open(const QString &path, QString *error);
     ~SndfileDecoder() override;
 
-    long read(float* out, long frames) override;
+    long read(float *out, long frames) override;
     bool seek(int64_t frame) override;
     int64_t length() const override { return m_length; }
     AudioFormat format() const override { return m_format; }
 
 private:
-    struct FileDeleter { void operator()(sf_private_tag* f) const; };
+    struct FileDeleter
+    {
+        void operator()(sf_private_tag *f) const;
+    };
     SndfileDecoder() = default;
     std::unique_ptr<sf_private_tag, FileDeleter> m_file;
     AudioFormat m_format;

@@ -14,16 +14,16 @@ QStringList systemSoundfonts()
     };
 }
 
-QString findSoundfont(const QString& installDir, const QStringList& system)
+QString findSoundfont(const QString &installDir, const QStringList &system)
 {
     if (!installDir.isEmpty()) {
         const QDir dir(installDir);
-        const QStringList found = dir.entryList({QStringLiteral("*.sf2")}, QDir::Files | QDir::Readable,
-                                                QDir::Name | QDir::IgnoreCase);
+        const QStringList found =
+            dir.entryList({QStringLiteral("*.sf2")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
         if (!found.isEmpty())
             return dir.filePath(found.first());
     }
-    for (const QString& candidate : system) {
+    for (const QString &candidate : system) {
         const QFileInfo info(candidate); // follows Debian's alternatives symlink
         if (info.isFile() && info.isReadable())
             return info.absoluteFilePath();

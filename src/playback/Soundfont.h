@@ -12,6 +12,6 @@ QStringList systemSoundfonts();
 // The first that exists of: a ".sf2" file in `installDir` (the alphabetically
 // first, case-insensitive extension), then each of `system` in order.
 // Returns the empty text when there is none. Only looks at the file system.
-QString findSoundfont(const QString& installDir, const QStringList& system = systemSoundfonts());
+QString findSoundfont(const QString &installDir, const QStringList &system = systemSoundfonts());
 
 } // namespace velmora::playback

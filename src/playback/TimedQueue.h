@@ -9,7 +9,8 @@
 
 namespace velmora::playback {
 
-class TimedQueue {
+class TimedQueue
+{
 public:
     using Clock = std::chrono::steady_clock;
 
@@ -29,8 +30,10 @@ public:
         const int64_t frames = m_frames.load(std::memory_order_acquire);
         if (frames <= 0)
             return 0;
-        const auto since = Clock::now() - Clock::time_point(Clock::duration(m_pulledAt.load(std::memory_order_relaxed)));
-        const int64_t heard = std::chrono::duration_cast<std::chrono::microseconds>(since).count() * m_rate.load() / 1000000;
+        const auto since =
+            Clock::now() - Clock::time_point(Clock::duration(m_pulledAt.load(std::memory_order_relaxed)));
+        const int64_t heard =
+            std::chrono::duration_cast<std::chrono::microseconds>(since).count() * m_rate.load() / 1000000;
         return heard >= frames ? 0 : frames - heard;
     }
 

@@ -8,17 +8,16 @@
 
 #include <algorithm>
 
-
 Player::Player(PlaylistModel &playlist, IMediaEngine &engine, PlayerFace &face, QObject *parent)
-    : QObject(parent), m_playlist(playlist), m_engine(engine), m_face(face)
+    : QObject(parent),
+      m_playlist(playlist),
+      m_engine(engine),
+      m_face(face)
 {
     m_engine.setOpenedCallback([this] { fileOpened(); });
 }
 
-Player::~Player()
-{
-    m_engine.setOpenedCallback({});
-}
+Player::~Player() { m_engine.setOpenedCallback({}); }
 
 void Player::setBoldRow(int entry, bool bold)
 {
@@ -273,8 +272,8 @@ void Player::tick()
     // the track was heard to its end. That moves on even after a Stop that
     // Pause/Resume started again (still stopped for the player), as the end of a track
     // always has.
-    const bool playedOut = state == IMediaEngine::StateStopped && m_lastState == IMediaEngine::StatePlaying
-        && !m_toldToStop;
+    const bool playedOut =
+        state == IMediaEngine::StateStopped && m_lastState == IMediaEngine::StatePlaying && !m_toldToStop;
     m_toldToStop = false;
     if (state == IMediaEngine::StateStopped && (!m_stopped || playedOut))
         next(); // the track ended by itself

@@ -48,7 +48,7 @@ public:
     void pauseResume();
     void stop();
     void previous(); // from the first entry: the last
-    void next();     // after the last: stopped, with entry 1 loaded
+    void next(); // after the last: stopped, with entry 1 loaded
     void toggleCompact(); // full / compact view
     void close();
 
@@ -71,7 +71,7 @@ public:
     void seekToPercent(int percent);
 
     void setVolume(int hundredthsDb); // kQuietest .. kLoudest
-    void setBalance(int balance);     // -kBalanceLimit .. kBalanceLimit
+    void setBalance(int balance); // -kBalanceLimit .. kBalanceLimit
 
     // Every 500 ms: the entry the engine went on to by itself, status line,
     // position thumb, title rotation, the move to the next entry when a
@@ -149,13 +149,13 @@ private:
     bool m_scrollTitle = false;
     QString m_titleText = playerTitle();
     QPointer<QItemSelectionModel> m_selection;
-    int m_failedRun = 0;   // entries passed over in a row because they could not be opened
-    QString m_nowPlaying;  // what the now-playing line says when no notice covers it
+    int m_failedRun = 0; // entries passed over in a row because they could not be opened
+    QString m_nowPlaying; // what the now-playing line says when no notice covers it
     QString m_nowPlayingTail; // its " by artist" end, kept in view when the line is shortened
     int m_noticeTicks = 0; // ticks left before the line shows m_nowPlaying again
     IMediaEngine::State m_lastState = IMediaEngine::StateNoFile; // the engine's state at the end of the last tick
     IMediaEngine::State m_toldState = IMediaEngine::StateNoFile; // the last state stateChanged announced
     bool m_toldToStop = false; // the player stopped the engine (Stop, a new file) since the last tick
-    int m_announced = 0;   // the entry the engine was told follows (0: none)
+    int m_announced = 0; // the entry the engine was told follows (0: none)
     QString m_announcedPath;
 };

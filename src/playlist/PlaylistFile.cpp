@@ -53,8 +53,8 @@ QString decodeLine(const QByteArray &line)
     QString name = fileNameFromBytes(line);
     if (!holdsRawBytes(name) || entryKind(name) != EntryKind::Missing)
         return name;
-    QString windows = decodeWindows1252(reinterpret_cast<const unsigned char *>(line.constData()),
-                                        std::size_t(line.size()));
+    QString windows =
+        decodeWindows1252(reinterpret_cast<const unsigned char *>(line.constData()), std::size_t(line.size()));
     return entryKind(windows) != EntryKind::Missing ? windows : name;
 }
 
@@ -66,8 +66,7 @@ class LineSplitter
 public:
     // Hands every line that ends within the bytes to `take`; returns false as
     // soon as `take` does.
-    template <class Take>
-    bool feed(const char *data, qsizetype n, Take &&take)
+    template <class Take> bool feed(const char *data, qsizetype n, Take &&take)
     {
         qsizetype i = 0;
         // A CR ended the last piece: an LF opening this one belongs to it.
@@ -97,11 +96,7 @@ public:
     }
 
     // The last line, when the bytes ended without a line end.
-    template <class Take>
-    bool finish(Take &&take)
-    {
-        return m_length == 0 || endLine(take);
-    }
+    template <class Take> bool finish(Take &&take) { return m_length == 0 || endLine(take); }
 
 private:
     void append(const char *data, qsizetype n)
@@ -113,8 +108,7 @@ private:
             m_line = QByteArray(); // too long to be a path: let the memory go now
     }
 
-    template <class Take>
-    bool endLine(Take &&take)
+    template <class Take> bool endLine(Take &&take)
     {
         const bool kept = m_length <= kMaxPlaylistLineBytes;
         m_length = 0;
@@ -162,7 +156,8 @@ PlaylistFileStatus readPlaylistFile(const QString &filePath, const std::function
         return {PlaylistFileStatus::Code::ReadFailed,
                 QStringLiteral("Cannot open the playlist %1: %2").arg(shownPath, systemErrorText(errno))};
     }
-    struct CloseOnExit {
+    struct CloseOnExit
+    {
         int fd;
         ~CloseOnExit() { ::close(fd); }
     } closer{fd};
@@ -175,8 +170,9 @@ PlaylistFileStatus readPlaylistFile(const QString &filePath, const std::function
         return qint64(got);
     };
     const auto readFailed = [&] {
-        return PlaylistFileStatus{PlaylistFileStatus::Code::ReadFailed,
-                                  QStringLiteral("Cannot read the playlist %1: %2").arg(shownPath, systemErrorText(errno))};
+        return PlaylistFileStatus{
+            PlaylistFileStatus::Code::ReadFailed,
+            QStringLiteral("Cannot read the playlist %1: %2").arg(shownPath, systemErrorText(errno))};
     };
     LineSplitter splitter;
     QByteArray piece(64 * 1024, Qt::Uninitialized);

@@ -11,11 +11,11 @@ struct PlaylistFileStatus
 {
     enum class Code {
         Ok,
-        NotFound,      // no normal, visible file at the path (nothing was read)
-        ReadFailed,    // the file exists but could not be opened or read
-        WriteFailed,   // creating, writing or replacing the file failed
+        NotFound, // no normal, visible file at the path (nothing was read)
+        ReadFailed, // the file exists but could not be opened or read
+        WriteFailed, // creating, writing or replacing the file failed
         UnsavablePath, // an entry's path cannot be written as one line
-        TooLarge,      // the file is longer than a playlist can be; its start was read
+        TooLarge, // the file is longer than a playlist can be; its start was read
     };
 
     Code code = Code::Ok;

@@ -11,10 +11,7 @@
 
 #include <utility>
 
-PlaylistModel::Batch::Batch(PlaylistModel &model) : m_model(model)
-{
-    ++m_model.m_batchDepth;
-}
+PlaylistModel::Batch::Batch(PlaylistModel &model) : m_model(model) { ++m_model.m_batchDepth; }
 
 PlaylistModel::Batch::~Batch()
 {
@@ -32,19 +29,13 @@ PlaylistModel::Batch::~Batch()
         Q_EMIT m_model.folderScanIncomplete(std::exchange(m_model.m_scanReport, {}));
 }
 
-PlaylistModel::PlaylistModel(QObject *parent) : QAbstractTableModel(parent) {}
+PlaylistModel::PlaylistModel(QObject *parent) : QAbstractTableModel(parent) { }
 
 PlaylistModel::~PlaylistModel() = default;
 
-int PlaylistModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : rowCount();
-}
+int PlaylistModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rowCount(); }
 
-int PlaylistModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
+int PlaylistModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QString PlaylistModel::shownCell(int k, Field field) const
 {
@@ -61,12 +52,9 @@ QVariant PlaylistModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
-        case NumberColumn:
-            return number(k);
-        case TitleColumn:
-            return shownCell(k, Field::Title);
-        case ArtistColumn:
-            return shownCell(k, Field::Artist);
+        case NumberColumn: return number(k);
+        case TitleColumn: return shownCell(k, Field::Title);
+        case ArtistColumn: return shownCell(k, Field::Artist);
         }
         break;
     case Qt::FontRole:
@@ -86,12 +74,9 @@ QVariant PlaylistModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
-    case NumberColumn:
-        return QStringLiteral("Number");
-    case TitleColumn:
-        return QStringLiteral("SongTitle");
-    case ArtistColumn:
-        return QStringLiteral("Artist");
+    case NumberColumn: return QStringLiteral("Number");
+    case TitleColumn: return QStringLiteral("SongTitle");
+    case ArtistColumn: return QStringLiteral("Artist");
     }
     return {};
 }
@@ -107,15 +92,9 @@ QString PlaylistModel::number(int k) const
     return QString::number(k);
 }
 
-QString PlaylistModel::title(int k) const
-{
-    return valid(k) ? m_rows.text(k - 1, Field::Title) : QString();
-}
+QString PlaylistModel::title(int k) const { return valid(k) ? m_rows.text(k - 1, Field::Title) : QString(); }
 
-QString PlaylistModel::artist(int k) const
-{
-    return valid(k) ? m_rows.text(k - 1, Field::Artist) : QString();
-}
+QString PlaylistModel::artist(int k) const { return valid(k) ? m_rows.text(k - 1, Field::Artist) : QString(); }
 
 std::optional<QByteArrayView> PlaylistModel::utf8Text(int k, PlaylistRows::Field field) const
 {
@@ -124,15 +103,9 @@ std::optional<QByteArrayView> PlaylistModel::utf8Text(int k, PlaylistRows::Field
     return m_rows.utf8(k - 1, field);
 }
 
-QString PlaylistModel::path(int k) const
-{
-    return valid(k) ? m_rows.text(k - 1, Field::Path) : QString();
-}
+QString PlaylistModel::path(int k) const { return valid(k) ? m_rows.text(k - 1, Field::Path) : QString(); }
 
-QStringList PlaylistModel::paths() const
-{
-    return m_rows.paths();
-}
+QStringList PlaylistModel::paths() const { return m_rows.paths(); }
 
 bool PlaylistModel::AddSong(const QString &path)
 {
@@ -149,10 +122,7 @@ bool PlaylistModel::AddSong(const QString &path)
     return true;
 }
 
-bool PlaylistModel::appendFilename(const QString &path)
-{
-    return m_rows.giveToEarliestWaiting(path);
-}
+bool PlaylistModel::appendFilename(const QString &path) { return m_rows.giveToEarliestWaiting(path); }
 
 bool PlaylistModel::addFile(const QString &path)
 {
@@ -214,7 +184,8 @@ bool PlaylistModel::RemoveSong(int position)
 
 int PlaylistModel::removeEntries(const std::vector<bool> &gone)
 {
-    const int count = int(std::count(gone.begin(), gone.begin() + std::min<std::size_t>(gone.size(), std::size_t(rowCount())), true));
+    const int count =
+        int(std::count(gone.begin(), gone.begin() + std::min<std::size_t>(gone.size(), std::size_t(rowCount())), true));
     if (count == 0)
         return 0;
     Batch operation(*this);

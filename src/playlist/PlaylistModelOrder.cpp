@@ -26,15 +26,9 @@ void PlaylistModel::sortInPlace(bool byArtist)
     Q_EMIT dataChanged(index(0, TitleColumn), index(n - 1, ArtistColumn), {Qt::DisplayRole});
 }
 
-void PlaylistModel::sortByArtistTitle()
-{
-    sortInPlace(true);
-}
+void PlaylistModel::sortByArtistTitle() { sortInPlace(true); }
 
-void PlaylistModel::sortByTitle()
-{
-    sortInPlace(false);
-}
+void PlaylistModel::sortByTitle() { sortInPlace(false); }
 
 void PlaylistModel::sortByFilename()
 {
@@ -48,10 +42,7 @@ void PlaylistModel::sortByFilename()
     rebuildRows();
 }
 
-void PlaylistModel::shuffle()
-{
-    shuffle(RandomSource::global());
-}
+void PlaylistModel::shuffle() { shuffle(RandomSource::global()); }
 
 void PlaylistModel::shuffle(RandomSource &source)
 {

@@ -46,12 +46,9 @@ CompactText::Ref PlaylistRows::ref(int row, Field field) const
 {
     const Entry &e = m_entries[std::size_t(row)];
     switch (field) {
-    case Field::Title:
-        return e.title;
-    case Field::Artist:
-        return e.artist;
-    case Field::Path:
-        break;
+    case Field::Title: return e.title;
+    case Field::Artist: return e.artist;
+    case Field::Path: break;
     }
     return e.path;
 }
@@ -121,10 +118,7 @@ bool PlaylistRows::giveToEarliestWaiting(const QString &path)
     return true;
 }
 
-void PlaylistRows::giveToLast(const QString &path)
-{
-    givePath(m_entries.back(), path);
-}
+void PlaylistRows::giveToLast(const QString &path) { givePath(m_entries.back(), path); }
 
 PlaylistRows::Packed PlaylistRows::pack(const std::vector<SongTexts> &texts, const QStringList &paths)
 {
@@ -136,8 +130,8 @@ PlaylistRows::Packed PlaylistRows::pack(const std::vector<SongTexts> &texts, con
     // unused; smaller batches grow the buffer as single adds do.
     std::size_t expected = 0;
     for (int i = 0; i < count; ++i)
-        expected += std::size_t(texts[std::size_t(i)].title.size() + texts[std::size_t(i)].artist.size()
-                                + paths[i].size());
+        expected +=
+            std::size_t(texts[std::size_t(i)].title.size() + texts[std::size_t(i)].artist.size() + paths[i].size());
     const bool large = expected >= m_text.bytesUsed();
     if (large)
         m_text.reserve(m_text.bytesUsed() + expected);
@@ -244,10 +238,7 @@ void PlaylistRows::permute(const std::vector<int> &from)
     m_entries = std::move(reordered);
 }
 
-void PlaylistRows::reverse()
-{
-    std::reverse(m_entries.begin(), m_entries.end());
-}
+void PlaylistRows::reverse() { std::reverse(m_entries.begin(), m_entries.end()); }
 
 bool PlaylistRows::setBold(int row, int column, bool bold)
 {

@@ -106,7 +106,9 @@ const std::array<char16_t, 0x10000> &foldTable()
                 continue;
             }
             QString base = QString(c).normalized(QString::NormalizationForm_KD);
-            base.removeIf([](QChar m) { return m.category() == QChar::Mark_NonSpacing || m.category() == QChar::Mark_Enclosing; });
+            base.removeIf([](QChar m) {
+                return m.category() == QChar::Mark_NonSpacing || m.category() == QChar::Mark_Enclosing;
+            });
             base = base.toCaseFolded();
             (*t)[u] = base.size() == 1 ? base.at(0).unicode() : 0xFFFF;
         }
@@ -152,7 +154,8 @@ bool PlaylistSearch::matches(int k, const QList<Word> &words) const
     auto path = m_model.utf8Text(k, Field::Path);
     const std::optional<QByteArrayView> name = path ? std::optional(nameBytes(*path)) : std::nullopt;
     for (const Word &word : words) {
-        if (holds(title, word, [&] { return m_model.title(k); }) || holds(artist, word, [&] { return m_model.artist(k); })
+        if (holds(title, word, [&] { return m_model.title(k); })
+            || holds(artist, word, [&] { return m_model.artist(k); })
             || holds(name, word, [&] { return nameOf(m_model.path(k)); }))
             continue;
         return false;

@@ -22,7 +22,7 @@ QString foldForSearch(const QString &text);
 class PlaylistSearch
 {
 public:
-    explicit PlaylistSearch(const PlaylistModel &model) : m_model(model) {}
+    explicit PlaylistSearch(const PlaylistModel &model) : m_model(model) { }
 
     // The positions (1-based, in list order) of the entries holding every
     // word of `query`; all of them for a query of no words.

@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-float RandomSource::next()
-{
-    return float(m_engine() >> 8) * (1.0f / 16777216.0f);
-}
+float RandomSource::next() { return float(m_engine() >> 8) * (1.0f / 16777216.0f); }
 
 RandomSource &RandomSource::global()
 {
@@ -22,7 +19,4 @@ qint16 RandomIndex(qint16 n, RandomSource &source)
     return qint16(std::clamp(index, 0, int(std::max<qint16>(n, 0))));
 }
 
-qint16 RandomIndex(qint16 n)
-{
-    return RandomIndex(n, RandomSource::global());
-}
+qint16 RandomIndex(qint16 n) { return RandomIndex(n, RandomSource::global()); }

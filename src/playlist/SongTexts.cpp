@@ -59,9 +59,8 @@ std::vector<SongTexts> readSongTextsBatch(const QStringList &paths, const std::v
         reader.setPreferId3v2(preferId3v2);
         return reader;
     };
-    forEachInBlocks(n, kBlock, mp3Count >= kParallelTagsFrom, makeReader,
-                    [&](clsMP3Info &reader, std::size_t i) {
-                        texts[i] = readSongTexts(paths[qsizetype(i)], types[i], reader);
-                    });
+    forEachInBlocks(n, kBlock, mp3Count >= kParallelTagsFrom, makeReader, [&](clsMP3Info &reader, std::size_t i) {
+        texts[i] = readSongTexts(paths[qsizetype(i)], types[i], reader);
+    });
     return texts;
 }

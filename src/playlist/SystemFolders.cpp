@@ -16,10 +16,10 @@ namespace {
 // (linux/magic.h). tmpfs is left out: /dev is a devtmpfs, told by its path,
 // while /tmp and /run/user are tmpfs too and may hold a user's files.
 constexpr std::array<unsigned long, 17> kPseudoTypes = {
-    0x9fa0,     // proc
+    0x9fa0, // proc
     0x62656572, // sysfs
-    0x1cd1,     // devpts
-    0x27e0eb,   // cgroup
+    0x1cd1, // devpts
+    0x27e0eb, // cgroup
     0x63677270, // cgroup2
     0x64626720, // debugfs
     0x74726163, // tracefs

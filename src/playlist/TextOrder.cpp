@@ -63,8 +63,7 @@ std::vector<int> collationRanks(const std::vector<QString> &texts)
     const std::size_t u = unique.size();
     std::vector<int> order(u);
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(),
-              [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
     std::vector<int> uniqueRank(u, 0);
     int current = 0;
     for (std::size_t i = 1; i < u; ++i) {

@@ -12,7 +12,8 @@ class FirstFrameWatch : public QObject
 {
 public:
     FirstFrameWatch(QWidget &window, int latestMs, std::function<void()> work)
-        : QObject(&window), m_work(std::move(work))
+        : QObject(&window),
+          m_work(std::move(work))
     {
         window.installEventFilter(this);
         QTimer::singleShot(latestMs, this, &FirstFrameWatch::run);

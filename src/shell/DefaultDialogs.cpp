@@ -16,8 +16,8 @@ namespace {
 // wants plain line feeds.
 QString forDisplay(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
-const QString kOpenFilters = QStringLiteral(
-    "MP3 Audio (*.mp3);;Wave Files (*.wav);;MIDI Files (*.mid);;PlayList (*.mpl);;All Files (*.*)");
+const QString kOpenFilters =
+    QStringLiteral("MP3 Audio (*.mp3);;Wave Files (*.wav);;MIDI Files (*.mid);;PlayList (*.mpl);;All Files (*.*)");
 
 } // namespace
 
@@ -35,7 +35,8 @@ void fillDefaultDialogs(frmMain::Dialogs &dialogs, frmMain &window)
     }
     if (!dialogs.question) {
         dialogs.question = [&window](const QString &text, const QString &title) {
-            QMessageBox box(QMessageBox::Question, title, forDisplay(text), QMessageBox::Yes | QMessageBox::No, &window);
+            QMessageBox box(QMessageBox::Question, title, forDisplay(text), QMessageBox::Yes | QMessageBox::No,
+                            &window);
             return box.exec() == QMessageBox::Yes;
         };
     }
@@ -66,7 +67,8 @@ void fillDefaultDialogs(frmMain::Dialogs &dialogs, frmMain &window)
     }
     if (!dialogs.chooseColor) {
         dialogs.chooseColor = [&window](frmMain::CommonDialogState &state) {
-            const QColor chosen = QColorDialog::getColor(vbcolor::toQColor(state.color), &window, QStringLiteral("Color"));
+            const QColor chosen =
+                QColorDialog::getColor(vbcolor::toQColor(state.color), &window, QStringLiteral("Color"));
             if (!chosen.isValid())
                 return false;
             state.color = vbcolor::fromQColor(chosen);
@@ -101,8 +103,11 @@ void fillDefaultDialogs(frmMain::Dialogs &dialogs, frmMain &window)
     }
     if (!dialogs.saveFileName) {
         dialogs.saveFileName = [&window] {
-            return chooseFile({FileRequest::Mode::Save, QStringLiteral("Save"), QString(),
-                               {QStringLiteral("Playlist (*.mpl)")}, QStringLiteral("mpl")},
+            return chooseFile({FileRequest::Mode::Save,
+                               QStringLiteral("Save"),
+                               QString(),
+                               {QStringLiteral("Playlist (*.mpl)")},
+                               QStringLiteral("mpl")},
                               &window);
         };
     }

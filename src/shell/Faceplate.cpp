@@ -73,7 +73,4 @@ public:
 
 } // namespace
 
-QIcon velmoraIcon()
-{
-    return QIcon(new DrawnIconEngine);
-}
+QIcon velmoraIcon() { return QIcon(new DrawnIconEngine); }

@@ -37,7 +37,10 @@ void drawButton(QPainter &p, const QRectF &r, qreal radius, const QColor &top, c
     p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
 }
 
-void transportButton(QPainter &p, const QRectF &r) { drawButton(p, r, 3.5, QColor(0x4a, 0x50, 0x5b), QColor(0x2c, 0x30, 0x37)); }
+void transportButton(QPainter &p, const QRectF &r)
+{
+    drawButton(p, r, 3.5, QColor(0x4a, 0x50, 0x5b), QColor(0x2c, 0x30, 0x37));
+}
 
 void playGlyph(QPainter &p, const QPointF &c, qreal h)
 {

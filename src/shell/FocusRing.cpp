@@ -12,13 +12,10 @@ FocusFrame focusFrameOnFocusIn(Qt::FocusReason reason)
     switch (reason) {
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
-    case Qt::ShortcutFocusReason:
-        return FocusFrame::Show;
+    case Qt::ShortcutFocusReason: return FocusFrame::Show;
     case Qt::ActiveWindowFocusReason:
-    case Qt::PopupFocusReason:
-        return FocusFrame::Keep; // back from another window or a menu: as it was
-    default:
-        return FocusFrame::Hide; // a click, or the program
+    case Qt::PopupFocusReason: return FocusFrame::Keep; // back from another window or a menu: as it was
+    default: return FocusFrame::Hide; // a click, or the program
     }
 }
 
@@ -84,8 +81,7 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *e)
         if (target == m_target)
             hide();
         break;
-    default:
-        break;
+    default: break;
     }
     return false;
 }

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-HCSSlider::HCSSlider(QWidget* parent) : QWidget(parent)
+HCSSlider::HCSSlider(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     resize(sizeHint());
@@ -46,7 +46,7 @@ int HCSSlider::Percent() const
     return std::clamp(int(std::lround((m_value - m_min) / span * 100.0)), 0, 100);
 }
 
-bool HCSSlider::setThumbImage(const QString& bitmapPath)
+bool HCSSlider::setThumbImage(const QString &bitmapPath)
 {
     QPixmap image;
     if (!image.load(bitmapPath))
@@ -91,7 +91,7 @@ void HCSSlider::moveByUser(double value)
     emit Moved();
 }
 
-void HCSSlider::paintEvent(QPaintEvent*)
+void HCSSlider::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const int mid = height() / 2;
@@ -113,21 +113,21 @@ void HCSSlider::paintEvent(QPaintEvent*)
     }
 }
 
-void HCSSlider::focusInEvent(QFocusEvent* event)
+void HCSSlider::focusInEvent(QFocusEvent *event)
 {
     if (const FocusFrame change = focusFrameOnFocusIn(event->reason()); change != FocusFrame::Keep)
         m_showFocus = change == FocusFrame::Show;
     QWidget::focusInEvent(event);
 }
 
-void HCSSlider::focusOutEvent(QFocusEvent* event)
+void HCSSlider::focusOutEvent(QFocusEvent *event)
 {
     if (focusFrameOnFocusOut(event->reason()) == FocusFrame::Hide)
         m_showFocus = false;
     QWidget::focusOutEvent(event);
 }
 
-void HCSSlider::mousePressEvent(QMouseEvent* event)
+void HCSSlider::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
@@ -145,13 +145,13 @@ void HCSSlider::mousePressEvent(QMouseEvent* event)
     }
 }
 
-void HCSSlider::mouseMoveEvent(QMouseEvent* event)
+void HCSSlider::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_held)
         moveByUser(valueAtThumbLeft(event->position().x() - m_grabOffset));
 }
 
-void HCSSlider::mouseReleaseEvent(QMouseEvent* event)
+void HCSSlider::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && m_held) {
         moveByUser(valueAtThumbLeft(event->position().x() - m_grabOffset));
@@ -159,31 +159,18 @@ void HCSSlider::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
-void HCSSlider::keyPressEvent(QKeyEvent* event)
+void HCSSlider::keyPressEvent(QKeyEvent *event)
 {
     const double span = m_max - m_min;
     switch (event->key()) {
     case Qt::Key_Left:
-    case Qt::Key_Down:
-        moveByUser(m_value - span / 100.0);
-        break;
+    case Qt::Key_Down: moveByUser(m_value - span / 100.0); break;
     case Qt::Key_Right:
-    case Qt::Key_Up:
-        moveByUser(m_value + span / 100.0);
-        break;
-    case Qt::Key_PageDown:
-        moveByUser(m_value - span / 10.0);
-        break;
-    case Qt::Key_PageUp:
-        moveByUser(m_value + span / 10.0);
-        break;
-    case Qt::Key_Home:
-        moveByUser(m_min);
-        break;
-    case Qt::Key_End:
-        moveByUser(m_max);
-        break;
-    default:
-        QWidget::keyPressEvent(event);
+    case Qt::Key_Up: moveByUser(m_value + span / 100.0); break;
+    case Qt::Key_PageDown: moveByUser(m_value - span / 10.0); break;
+    case Qt::Key_PageUp: moveByUser(m_value + span / 10.0); break;
+    case Qt::Key_Home: moveByUser(m_min); break;
+    case Qt::Key_End: moveByUser(m_max); break;
+    default: QWidget::keyPressEvent(event);
     }
 }

@@ -8,13 +8,14 @@
 #include <QPixmap>
 #include <QWidget>
 
-class HCSSlider : public QWidget {
+class HCSSlider : public QWidget
+{
     Q_OBJECT
 public:
-    explicit HCSSlider(QWidget* parent = nullptr);
+    explicit HCSSlider(QWidget *parent = nullptr);
 
-    void setMax(double end);  // the scale's end; the value is clamped into the new range
-    void setMin(int start);   // the scale's start
+    void setMax(double end); // the scale's end; the value is clamped into the new range
+    void setMin(int start); // the scale's start
     double max() const { return m_max; }
     double min() const { return m_min; }
 
@@ -26,7 +27,7 @@ public:
 
     // Draws the thumb from this bitmap; an unreadable file keeps the drawn thumb.
     // Returns whether the image was loaded.
-    bool setThumbImage(const QString& bitmapPath);
+    bool setThumbImage(const QString &bitmapPath);
 
     bool isSliderDown() const { return m_held; }
 
@@ -37,13 +38,13 @@ signals:
     void Moved();
 
 protected:
-    void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-    void mouseMoveEvent(QMouseEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
-    void keyPressEvent(QKeyEvent*) override;
-    void focusInEvent(QFocusEvent*) override;
-    void focusOutEvent(QFocusEvent*) override;
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseMoveEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void focusInEvent(QFocusEvent *) override;
+    void focusOutEvent(QFocusEvent *) override;
 
 private:
     QSize thumbSize() const;

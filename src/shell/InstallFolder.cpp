@@ -76,6 +76,7 @@ QString createFolder(const QString &folder)
     if (!QFileInfo(parent).isDir())
         return QStringLiteral("\u201c%1\u201d is not a folder").arg(QDir::toNativeSeparators(parent));
     if (!QFileInfo(parent).isWritable())
-        return QStringLiteral("no permission to create folders in \u201c%1\u201d").arg(QDir::toNativeSeparators(parent));
+        return QStringLiteral("no permission to create folders in \u201c%1\u201d")
+            .arg(QDir::toNativeSeparators(parent));
     return QStringLiteral("the folder could not be created");
 }

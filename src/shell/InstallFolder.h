@@ -10,7 +10,7 @@
 
 struct InstallFolder
 {
-    QString path;          // where the files go, ending in the folder separator
+    QString path; // where the files go, ending in the folder separator
     bool ownFolder = false; // path is the player's own data folder
     // The answer that named no existing folder; empty when the answer was
     // empty or usable. The user is told about it.
@@ -43,9 +43,9 @@ QString expandHome(const QString &typed);
 
 // How an answer to the installation-folder question stands.
 enum class FolderAnswer {
-    Usable,        // the full path of a folder that exists
-    Missing,       // a full path that names nothing yet: the folder can be made
-    Unusable,      // relative, or a file is in the way
+    Usable, // the full path of a folder that exists
+    Missing, // a full path that names nothing yet: the folder can be made
+    Unusable, // relative, or a file is in the way
 };
 FolderAnswer judgeFolder(const QString &folder);
 

@@ -16,7 +16,7 @@
 class SearchResults : public QAbstractListModel
 {
 public:
-    explicit SearchResults(const PlaylistModel &model) : m_model(model), m_search(model) {}
+    explicit SearchResults(const PlaylistModel &model) : m_model(model), m_search(model) { }
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
     QVariant data(const QModelIndex &index, int role) const override
@@ -44,7 +44,8 @@ private:
 };
 
 JumpToSong::JumpToSong(const PlaylistModel &model, QWidget *parent)
-    : QFrame(parent), m_results(new SearchResults(model))
+    : QFrame(parent),
+      m_results(new SearchResults(model))
 {
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);

@@ -54,17 +54,14 @@ QList<QRect> availableScreens()
     return areas;
 }
 
-template <class>
-struct SetterTakes;
-template <class Owner, class Arg>
-struct SetterTakes<void (Owner::*)(Arg)>
+template <class> struct SetterTakes;
+template <class Owner, class Arg> struct SetterTakes<void (Owner::*)(Arg)>
 {
     using type = std::remove_cvref_t<Arg>;
 };
 
 // Through a getter and a setter of the window's.
-template <auto getter, auto setter>
-constexpr KeptBinding through()
+template <auto getter, auto setter> constexpr KeptBinding through()
 {
     using Value = typename SetterTakes<decltype(setter)>::type;
     return {[](const frmMain &w) { return KeptValue(Value((w.*getter)())); },
@@ -72,8 +69,7 @@ constexpr KeptBinding through()
 }
 
 // A member of the window's that holds the value as it is kept.
-template <auto member>
-constexpr KeptBinding held()
+template <auto member> constexpr KeptBinding held()
 {
     using Value = std::remove_cvref_t<decltype(std::declval<frmMain &>().*member)>;
     return {[](const frmMain &w) { return KeptValue(w.*member); },
@@ -81,8 +77,7 @@ constexpr KeptBinding held()
 }
 
 // A slider's position; `slider` is one of frmMain::Controls.
-template <auto slider>
-constexpr KeptBinding position()
+template <auto slider> constexpr KeptBinding position()
 {
     return {[](const frmMain &w) { return KeptValue(qint32((w.controls().*slider)->value())); },
             [](frmMain &w, const KeptValue &v) { (w.controls().*slider)->setValue(std::get<qint32>(v)); }};
@@ -206,7 +201,14 @@ std::span<const KeptSetting> KeptAccess::table()
         // "skin.ini": one line each, in this order.
         {Kept::PlaylistFontColor, SkinIni, " //Playlist Font Color", Number, cMin, cMax, qint32(vbcolor::kWindowText),
          held<&W::m_playlistForeColor>()},
-        {Kept::PlaylistFamily, SkinIni, " //Playlist Font Name", Family, 0, 0, {}, {&playlistFamily, &setPlaylistFamily}},
+        {Kept::PlaylistFamily,
+         SkinIni,
+         " //Playlist Font Name",
+         Family,
+         0,
+         0,
+         {},
+         {&playlistFamily, &setPlaylistFamily}},
         {Kept::PlaylistBackColor, SkinIni, " //Playlist Background Color", Number, cMin, cMax,
          qint32(vbcolor::kWindowBackground), held<&W::m_playlistBackColor>()},
         {Kept::OtherBackColor, SkinIni, " //All Other Background Color", Number, cMin, cMax, qint32(0),
@@ -240,10 +242,23 @@ std::span<const KeptSetting> KeptAccess::table()
         // The window's top-left corner, in pixels.
         {Kept::WindowPlace, StateIni, "Window", Place, -100000, 100000, {}, {&windowPlace, &setWindowPlace}},
         {Kept::OpenFolder, StateIni, "Open/Folder", Text, 0, 0, {}, {&openFolder, &setOpenFolder}},
-        {Kept::PreferId3v2, StateIni, "Tags/PreferId3v2", Flag, 0, 0, false,
-         {through<&W::preferId3v2, &W::setPreferId3v2>().get, &setPreferId3v2}, "Prefer I&D3v2 tags",
+        {Kept::PreferId3v2,
+         StateIni,
+         "Tags/PreferId3v2",
+         Flag,
+         0,
+         0,
+         false,
+         {through<&W::preferId3v2, &W::setPreferId3v2>().get, &setPreferId3v2},
+         "Prefer I&D3v2 tags",
          "Prefer ID3v2 tags"},
-        {Kept::CurrentEntry, StateIni, "Playlist/CurrentEntry", Number, 1, 32767, qint32(1),
+        {Kept::CurrentEntry,
+         StateIni,
+         "Playlist/CurrentEntry",
+         Number,
+         1,
+         32767,
+         qint32(1),
          {&currentEntry, &setCurrentEntry}},
     };
     return rows;

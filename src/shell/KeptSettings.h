@@ -23,11 +23,28 @@ class frmMain;
 // The names of the kept values.
 enum class Kept {
     // "skin.ini"
-    PlaylistFontColor, PlaylistFamily, PlaylistBackColor, OtherBackColor, ConfirmDelete, SavePlaylist,
-    SaveSettings, ScrollTitle, Balance, PlayerTitle,
+    PlaylistFontColor,
+    PlaylistFamily,
+    PlaylistBackColor,
+    OtherBackColor,
+    ConfirmDelete,
+    SavePlaylist,
+    SaveSettings,
+    ScrollTitle,
+    Balance,
+    PlayerTitle,
     // "state.ini"
-    Volume, PlaylistFont, PlaylistChosenColor, DisplayFont, DisplayColor, DisplayChosenColor, TitleWidth,
-    WindowPlace, OpenFolder, PreferId3v2, CurrentEntry,
+    Volume,
+    PlaylistFont,
+    PlaylistChosenColor,
+    DisplayFont,
+    DisplayColor,
+    DisplayChosenColor,
+    TitleWidth,
+    WindowPlace,
+    OpenFolder,
+    PreferId3v2,
+    CurrentEntry,
     Count // not a value: how many there are
 };
 
@@ -53,8 +70,7 @@ public:
     const KeptValue &operator[](Kept name) const { return m_values[std::size_t(name)]; }
     bool has(Kept name) const { return !std::holds_alternative<std::monostate>((*this)[name]); }
     // The value when it is a T; nothing otherwise.
-    template <class T>
-    std::optional<T> get(Kept name) const
+    template <class T> std::optional<T> get(Kept name) const
     {
         if (const T *v = std::get_if<T>(&(*this)[name]))
             return *v;
@@ -72,13 +88,13 @@ private:
 enum class KeptFile { SkinIni, StateIni };
 
 enum class KeptType {
-    Flag,          // bool
-    Number,        // qint32 from min to max
-    Text,          // QString; on one line in "skin.ini", never empty in "state.ini"
-    Family,        // QString: a font family, never empty ("skin.ini" only)
-    Look,          // FontLook without its family, sizes from min to max points ("state.ini" only)
+    Flag, // bool
+    Number, // qint32 from min to max
+    Text, // QString; on one line in "skin.ini", never empty in "state.ini"
+    Family, // QString: a font family, never empty ("skin.ini" only)
+    Look, // FontLook without its family, sizes from min to max points ("state.ini" only)
     LookAndFamily, // FontLook with its family, likewise
-    Place,         // QPoint, each coordinate from min to max ("state.ini" only)
+    Place, // QPoint, each coordinate from min to max ("state.ini" only)
 };
 
 // How the window reads a value now (none: nothing to keep) and sets it. A

@@ -17,8 +17,8 @@ struct KeyboardControl::Binding
 {
     int key;
     Qt::KeyboardModifiers modifiers; // exactly these (the keypad flag aside)
-    bool anyShift;                   // + is a shifted key on some layouts and not on others
-    Place place;                     // where the focus must be
+    bool anyShift; // + is a shifted key on some layouts and not on others
+    Place place; // where the focus must be
     void (*run)(KeyboardControl &);
 };
 
@@ -34,8 +34,10 @@ const KeyboardControl::Binding KeyboardControl::kBindings[] = {
     {Qt::Key_C, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.player().pauseResume(); }},
     {Qt::Key_V, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.player().stop(); }},
     {Qt::Key_B, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.player().next(); }},
-    {Qt::Key_Left, Qt::NoModifier, false, Place::NotOnSlider, [](KeyboardControl &c) { c.player().seekBy(-kSeekSeconds); }},
-    {Qt::Key_Right, Qt::NoModifier, false, Place::NotOnSlider, [](KeyboardControl &c) { c.player().seekBy(kSeekSeconds); }},
+    {Qt::Key_Left, Qt::NoModifier, false, Place::NotOnSlider,
+     [](KeyboardControl &c) { c.player().seekBy(-kSeekSeconds); }},
+    {Qt::Key_Right, Qt::NoModifier, false, Place::NotOnSlider,
+     [](KeyboardControl &c) { c.player().seekBy(kSeekSeconds); }},
     {Qt::Key_O, Qt::ControlModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_window.Label5_Click(); }},
     {Qt::Key_S, Qt::ControlModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_window.Label7_Click(); }},
     {Qt::Key_Plus, Qt::NoModifier, true, Place::Anywhere, [](KeyboardControl &c) { c.stepVolume(1); }},
@@ -45,20 +47,22 @@ const KeyboardControl::Binding KeyboardControl::kBindings[] = {
     // The faceplate's menu (the right button's), and two of its commands that
     // desktop programs keep on the same keys.
     {Qt::Key_F10, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.showWindowMenu(); }},
-    {Qt::Key_Comma, Qt::ControlModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.controls().mnuOptions->trigger(); }},
-    {Qt::Key_Q, Qt::ControlModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.controls().mnuExit->trigger(); }},
+    {Qt::Key_Comma, Qt::ControlModifier, false, Place::Anywhere,
+     [](KeyboardControl &c) { c.controls().mnuOptions->trigger(); }},
+    {Qt::Key_Q, Qt::ControlModifier, false, Place::Anywhere,
+     [](KeyboardControl &c) { c.controls().mnuExit->trigger(); }},
     {Qt::Key_J, Qt::ControlModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.m_window.jumpToSong(); }},
     // Media keys reach the window when the desktop leaves them to the focused window.
     {Qt::Key_MediaPlay, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.player().playPause(); }},
-    {Qt::Key_MediaTogglePlayPause, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.player().playPause(); }},
+    {Qt::Key_MediaTogglePlayPause, Qt::NoModifier, false, Place::Anywhere,
+     [](KeyboardControl &c) { c.player().playPause(); }},
     {Qt::Key_MediaPause, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.player().pause(); }},
     {Qt::Key_MediaStop, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.player().stop(); }},
     {Qt::Key_MediaNext, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.player().next(); }},
     {Qt::Key_MediaPrevious, Qt::NoModifier, false, Place::Anywhere, [](KeyboardControl &c) { c.player().previous(); }},
 };
 
-KeyboardControl::KeyboardControl(frmMain &window)
-    : QObject(&window), m_window(window)
+KeyboardControl::KeyboardControl(frmMain &window) : QObject(&window), m_window(window)
 {
     // The text buttons join the Tab chain the layout gives them; a click
     // still gives them no focus.
@@ -110,10 +114,8 @@ bool KeyboardControl::dispatch(QWidget *focus, const QKeyEvent &k)
 bool KeyboardControl::isPlace(QWidget *focus, Place place) const
 {
     switch (place) {
-    case Place::Anywhere:
-        return true;
-    case Place::List:
-        return focus == controls().lstPlayList1;
+    case Place::Anywhere: return true;
+    case Place::List: return focus == controls().lstPlayList1;
     case Place::TextButton:
         return focus == controls().Label5 || focus == controls().Label6 || focus == controls().Label7;
     case Place::NotOnSlider:

@@ -8,7 +8,8 @@
 
 #include <QRect>
 
-struct TwipRect {
+struct TwipRect
+{
     int left, top, width, height;
 };
 

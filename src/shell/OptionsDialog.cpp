@@ -28,7 +28,9 @@ bool sameFolder(const QString &a, const QString &b) { return QDir::cleanPath(a) 
 } // namespace
 
 OptionsDialog::OptionsDialog(const Options &start, QWidget *parent, FolderPicker pickFolder)
-    : QDialog(parent), m_startFolder(start.installFolder), m_pickFolder(std::move(pickFolder))
+    : QDialog(parent),
+      m_startFolder(start.installFolder),
+      m_pickFolder(std::move(pickFolder))
 {
     setWindowTitle(QStringLiteral("Options"));
     setAccessibleName(QStringLiteral("Options"));
@@ -165,8 +167,8 @@ void OptionsDialog::acceptWithFolder()
     const QString folder = options().installFolder;
     if (!sameFolder(folder, m_startFolder) && judgeFolder(folder) == FolderAnswer::Missing) {
         if (const QString failed = createFolder(folder); !failed.isEmpty()) {
-            m_hint->setText(QStringLiteral("Could not create \u201c%1\u201d: %2.")
-                                .arg(QDir::toNativeSeparators(folder), failed));
+            m_hint->setText(
+                QStringLiteral("Could not create \u201c%1\u201d: %2.").arg(QDir::toNativeSeparators(folder), failed));
             return;
         }
     }

@@ -24,9 +24,11 @@ QString folderScanMessage(const FolderScanReport &report)
     QStringList parts;
     if (!report.deniedFolders.isEmpty()) {
         parts << (report.deniedFolders.size() == 1
-                      ? QStringLiteral("This folder could not be read (permission denied), so its songs were not added:")
-                      : QStringLiteral("These folders could not be read (permission denied), so their songs were not added:"))
-                     + pathLines(report.deniedFolders);
+                      ? QStringLiteral(
+                          "This folder could not be read (permission denied), so its songs were not added:")
+                      : QStringLiteral(
+                          "These folders could not be read (permission denied), so their songs were not added:"))
+                + pathLines(report.deniedFolders);
     }
     if (report.outOfTime) {
         parts << QStringLiteral("The folder scan stopped after %1 seconds; the songs found until then were added.")

@@ -22,7 +22,9 @@ QString widestNumber(const QFontMetrics &m, int digits)
 } // namespace
 
 PlaylistColumns::PlaylistColumns(QTreeView *view, QAbstractItemModel *model)
-    : QObject(view), m_view(view), m_model(model)
+    : QObject(view),
+      m_view(view),
+      m_model(model)
 {
     QHeaderView *header = view->header();
     header->setStretchLastSection(true);

@@ -36,6 +36,6 @@ private:
 
     QTreeView *m_view;
     QAbstractItemModel *m_model;
-    int m_digits = 0;     // of the row count the width was fitted to
+    int m_digits = 0; // of the row count the width was fitted to
     QFont m_measuredFont; // the font it was fitted in
 };

@@ -27,8 +27,8 @@ long ReadValueData(reg::HKEY key, const QString &valueName, RegData &data)
         if (size == 0) // not even a terminator: nothing to take
             return -1;
         QByteArray buffer(qsizetype(size), '\0');
-        const long status = reg::RegQueryValueExA(key, name, nullptr, nullptr,
-                                                  reinterpret_cast<unsigned char *>(buffer.data()), &size);
+        const long status =
+            reg::RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<unsigned char *>(buffer.data()), &size);
         // The stored text without its terminator (a text stored without one
         // loses its last character).
         data = status == reg::ERROR_SUCCESS ? QString::fromLocal8Bit(buffer.left(qsizetype(size) - 1)) : QString();
@@ -37,8 +37,8 @@ long ReadValueData(reg::HKEY key, const QString &valueName, RegData &data)
     if (type == reg::REG_DWORD) {
         quint32 number = 0;
         std::uint32_t numberSize = sizeof number;
-        const long status = reg::RegQueryValueExA(key, name, nullptr, nullptr,
-                                                  reinterpret_cast<unsigned char *>(&number), &numberSize);
+        const long status =
+            reg::RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<unsigned char *>(&number), &numberSize);
         if (status == reg::ERROR_SUCCESS)
             data = qint32(number);
         return status;

@@ -204,8 +204,7 @@ long save(const Store &store)
         for (const Value &v : key.values) {
             text += quote(v.name) + '=';
             const bool plainText = v.type == REG_SZ && v.data.endsWith('\0')
-                && !v.data.left(v.data.size() - 1).contains('\0') && !v.data.contains('\n')
-                && !v.data.contains('\r');
+                && !v.data.left(v.data.size() - 1).contains('\0') && !v.data.contains('\n') && !v.data.contains('\r');
             if (plainText) {
                 text += quote(v.data.left(v.data.size() - 1));
             } else if (v.type == REG_DWORD && v.data.size() == 4) {
@@ -305,8 +304,8 @@ long RegOpenKeyExA(HKEY root, const QByteArray &subKey, std::uint32_t, std::uint
     return ERROR_SUCCESS;
 }
 
-long RegQueryValueExA(HKEY key, const QByteArray &valueName, std::uint32_t *, std::uint32_t *type,
-                      unsigned char *data, std::uint32_t *dataSize)
+long RegQueryValueExA(HKEY key, const QByteArray &valueName, std::uint32_t *, std::uint32_t *type, unsigned char *data,
+                      std::uint32_t *dataSize)
 {
     const QByteArray *path = handlePath(key);
     if (!path)
@@ -336,8 +335,8 @@ long RegQueryValueExA(HKEY key, const QByteArray &valueName, std::uint32_t *, st
     return ERROR_FILE_NOT_FOUND;
 }
 
-long RegCreateKeyExA(HKEY root, const QByteArray &subKey, std::uint32_t, const char *, std::uint32_t,
-                     std::uint32_t, void *, HKEY *result, std::uint32_t *disposition)
+long RegCreateKeyExA(HKEY root, const QByteArray &subKey, std::uint32_t, const char *, std::uint32_t, std::uint32_t,
+                     void *, HKEY *result, std::uint32_t *disposition)
 {
     QByteArray path;
     if (const long status = startOpening(root, subKey, result, path); status != ERROR_SUCCESS)
@@ -358,8 +357,8 @@ long RegCreateKeyExA(HKEY root, const QByteArray &subKey, std::uint32_t, const c
     return ERROR_SUCCESS;
 }
 
-long RegSetValueExA(HKEY key, const QByteArray &valueName, std::uint32_t, std::uint32_t type,
-                    const unsigned char *data, std::uint32_t dataSize)
+long RegSetValueExA(HKEY key, const QByteArray &valueName, std::uint32_t, std::uint32_t type, const unsigned char *data,
+                    std::uint32_t dataSize)
 {
     const QByteArray *path = handlePath(key);
     if (!path)

@@ -7,10 +7,7 @@ QString removeQuestion(const QString &path)
         + path;
 }
 
-QString removeQuestionTitle()
-{
-    return QStringLiteral("Are you sure?");
-}
+QString removeQuestionTitle() { return QStringLiteral("Are you sure?"); }
 
 std::function<bool(const QString &path)>
 askBeforeRemoving(std::function<bool(const QString &text, const QString &title)> question)

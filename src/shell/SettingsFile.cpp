@@ -76,12 +76,10 @@ KeptValue lineValue(const KeptSetting &row, const QByteArray &value)
         if (const QString name = QString::fromLocal8Bit(value).trimmed(); !name.isEmpty())
             return name;
         break;
-    case KeptType::Text:
-        return QString::fromLocal8Bit(value);
+    case KeptType::Text: return QString::fromLocal8Bit(value);
     case KeptType::Look:
     case KeptType::LookAndFamily:
-    case KeptType::Place:
-        break; // kept in "state.ini" only
+    case KeptType::Place: break; // kept in "state.ini" only
     }
     return {};
 }
@@ -219,9 +217,10 @@ bool toBool(const QString &text)
 // The fifteen lines of the older layout: the value each holds, or none for
 // a line that is skipped (and for the fourth, read into displayFamily).
 constexpr std::optional<Kept> kLegacyLines[] = {
-    Kept::PlaylistFontColor, Kept::DisplayColor, Kept::PlaylistFamily, std::nullopt, Kept::PlaylistBackColor,
-    Kept::OtherBackColor, Kept::ConfirmDelete, Kept::SavePlaylist, Kept::SaveSettings, Kept::ScrollTitle,
-    std::nullopt, std::nullopt, Kept::Balance, std::nullopt, Kept::PlayerTitle,
+    Kept::PlaylistFontColor, Kept::DisplayColor,   Kept::PlaylistFamily, std::nullopt,
+    Kept::PlaylistBackColor, Kept::OtherBackColor, Kept::ConfirmDelete,  Kept::SavePlaylist,
+    Kept::SaveSettings,      Kept::ScrollTitle,    std::nullopt,         std::nullopt,
+    Kept::Balance,           std::nullopt,         Kept::PlayerTitle,
 };
 constexpr int kLegacyDisplayFamilyLine = 3;
 

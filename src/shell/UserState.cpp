@@ -16,10 +16,7 @@
 #include <cstring>
 #include <limits>
 
-QString userStateFilePath()
-{
-    return QFileInfo(reg::storeFilePath()).absolutePath() + QStringLiteral("/state.ini");
-}
+QString userStateFilePath() { return QFileInfo(reg::storeFilePath()).absolutePath() + QStringLiteral("/state.ini"); }
 
 namespace {
 
@@ -107,8 +104,7 @@ KeptValue readValue(const QSettings &ini, const KeptSetting &row)
         if (const QVariant v = ini.value(key); v.isValid())
             return v.toString() == QLatin1String("true");
         break;
-    case KeptType::Family:
-        break; // kept in "skin.ini" only
+    case KeptType::Family: break; // kept in "skin.ini" only
     }
     return {};
 }

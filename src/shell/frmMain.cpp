@@ -160,8 +160,8 @@ void frmMain::buildControls()
     place(imgNext, layout::kNext);
 
     // Tab order follows the layout's.
-    QWidget *order[] = {HCSSlider1, Label3, Label4, Label5, Label6, Label7, Slider3, Slider1, Label8, Label9,
-                        Label10, Label1, Label2, Label11, Label12, Label13, Label14, lstPlayList1, Label16};
+    QWidget *order[] = {HCSSlider1, Label3, Label4, Label5,  Label6,  Label7,  Slider3, Slider1,      Label8, Label9,
+                        Label10,    Label1, Label2, Label11, Label12, Label13, Label14, lstPlayList1, Label16};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -282,8 +282,8 @@ int frmMain::selectedRow() const
 void frmMain::selectRow(int k)
 {
     const QModelIndex index = m_playlist->index(k - 1, 0);
-    lstPlayList1->selectionModel()->setCurrentIndex(
-        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    lstPlayList1->selectionModel()->setCurrentIndex(index,
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     lstPlayList1->scrollTo(index);
 }
 
@@ -327,8 +327,9 @@ void frmMain::setLabelsForeColor(qint32 c)
 // every restore goes through here, and no colour is read back from a widget.
 void frmMain::applyColors()
 {
-    showColors(lstPlayList1, {{QPalette::Text, vbcolor::toQColor(m_playlistForeColor)},
-                              {QPalette::Base, vbcolor::toQColor(m_playlistBackColor)}});
+    showColors(lstPlayList1,
+               {{QPalette::Text, vbcolor::toQColor(m_playlistForeColor)},
+                {QPalette::Base, vbcolor::toQColor(m_playlistBackColor)}});
     for (QWidget *line : {static_cast<QWidget *>(Label1), static_cast<QWidget *>(Label2)})
         showColors(line, {{QPalette::WindowText, vbcolor::toQColor(m_labelsForeColor)}});
     m_client->setBackColor(vbcolor::toQColor(m_formBackColor));
@@ -354,10 +355,7 @@ void frmMain::showListFull()
 
 // A notice, not a box to answer: a scan may run for a second start or a
 // desktop's media controls while nobody watches the window.
-void frmMain::showFolderScanIncomplete(const FolderScanReport &report)
-{
-    m_dialogs.notice(folderScanMessage(report));
-}
+void frmMain::showFolderScanIncomplete(const FolderScanReport &report) { m_dialogs.notice(folderScanMessage(report)); }
 
 void frmMain::resizeEvent(QResizeEvent *e)
 {

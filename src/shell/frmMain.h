@@ -51,7 +51,7 @@ public:
     // Dialogs and message boxes the window shows; tests replace them.
     struct Dialogs
     {
-        InputBoxFn inputBox;                                                  // modal input box
+        InputBoxFn inputBox; // modal input box
         std::function<void(const QString &text, const QString &caption)> error; // one OK button
         std::function<bool(const QString &text, const QString &title)> question; // Yes / No
         std::function<QString()> openFileName; // the Open command's file dialog; empty on Cancel
@@ -66,7 +66,6 @@ public:
         // A message that does not wait for an answer; the window goes on.
         std::function<void(const QString &text)> notice;
     };
-
 
     // Without an engine the window makes the real one (sound through SDL2).
     explicit frmMain(std::unique_ptr<IMediaEngine> engine = nullptr, Dialogs dialogs = {}, QWidget *parent = nullptr);
@@ -115,16 +114,16 @@ public:
 
     // The faceplate's click areas, the list's double click, the position
     // thumb and the status timer: each hands its command to the player.
-    void Label4_Click();          // close
-    void Label10_Click();         // full / compact view
-    void Label11_Click();         // previous (from the first: the last)
-    void Label12_Click();         // play the selected entry
-    void Label13_Click();         // pause / resume
-    void Label14_Click();         // stop
-    void imgNext_Click();         // next (after the last: stop with entry 1 loaded)
+    void Label4_Click(); // close
+    void Label10_Click(); // full / compact view
+    void Label11_Click(); // previous (from the first: the last)
+    void Label12_Click(); // play the selected entry
+    void Label13_Click(); // pause / resume
+    void Label14_Click(); // stop
+    void imgNext_Click(); // next (after the last: stop with entry 1 loaded)
     void lstPlayList1_DblClick(); // play the selected entry
-    void HCSSlider1_Moved();      // jump to the thumb's percentage
-    void Timer1_Timer();          // the status tick
+    void HCSSlider1_Moved(); // jump to the thumb's percentage
+    void Timer1_Timer(); // the status tick
 
     // Commands of the text buttons.
     void Label5_Click(); // Open: add an audio file or load a playlist file
@@ -299,7 +298,7 @@ private:
     bool m_unloaded = false;
     InstallFolder m_installFolder;
     class JumpToSong *m_jump = nullptr; // made at its first use
-    std::thread m_entryCheck;           // mnuRemoveUnavailable's check of the files
+    std::thread m_entryCheck; // mnuRemoveUnavailable's check of the files
     bool m_checkingEntries = false;
     void removeUnavailable(const QStringList &checked, const std::vector<bool> &gone);
     QString m_untouchableSettingsFile; // a damaged settings file that could not be moved aside

@@ -23,10 +23,10 @@ struct frmMainControls
     ElidedLabel *Label1 = nullptr; // current song
     ElidedLabel *Label2 = nullptr; // state and times
     CaptionLabel *Label3 = nullptr; // title
-    ClickArea *Label4 = nullptr;  // close
-    ClickArea *Label5 = nullptr;  // "Open"
-    ClickArea *Label6 = nullptr;  // "Clear"
-    ClickArea *Label7 = nullptr;  // "Save"
+    ClickArea *Label4 = nullptr; // close
+    ClickArea *Label5 = nullptr; // "Open"
+    ClickArea *Label6 = nullptr; // "Clear"
+    ClickArea *Label7 = nullptr; // "Save"
     CaptionLabel *Label8 = nullptr; // "Volume"
     CaptionLabel *Label9 = nullptr; // "Balance"
     ClickArea *Label10 = nullptr; // full / compact view
@@ -36,8 +36,8 @@ struct frmMainControls
     ClickArea *Label14 = nullptr; // stop
     ElidedLabel *Label16 = nullptr; // hint
     ClickArea *imgNext = nullptr; // next
-    QSlider *Slider1 = nullptr;   // balance
-    QSlider *Slider3 = nullptr;   // volume
+    QSlider *Slider1 = nullptr; // balance
+    QSlider *Slider3 = nullptr; // volume
     QTreeView *lstPlayList1 = nullptr; // a new view after a long list is emptied (see playlistViewRenewed)
     QTimer *Timer1 = nullptr;
 

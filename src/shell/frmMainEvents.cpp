@@ -65,8 +65,7 @@ bool frmMain::eventFilter(QObject *watched, QEvent *e)
                 Form_MouseUp(buttonCode(m->button()), shift, x, y);
             return true;
         }
-        default:
-            break;
+        default: break;
         }
     } else if (watched == lstPlayList1 && e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
@@ -104,8 +103,7 @@ bool frmMain::eventFilter(QObject *watched, QEvent *e)
             lstPlayList1_OLEDragDrop(paths);
             return true;
         }
-        default:
-            break;
+        default: break;
         }
     }
     return QWidget::eventFilter(watched, e);

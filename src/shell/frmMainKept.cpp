@@ -144,10 +144,10 @@ void frmMain::mnuOptions_Click()
     if (QDir::cleanPath(options.installFolder) == QDir::cleanPath(shownFolder))
         return;
     if (!isUsableFolder(options.installFolder)) {
-        m_dialogs.notice(QStringLiteral("The folder \u201c%1\u201d was not found; the installation folder stays "
-                                        "\u201c%2\u201d.")
-                             .arg(QDir::toNativeSeparators(options.installFolder),
-                                  QDir::toNativeSeparators(shownFolder)));
+        m_dialogs.notice(
+            QStringLiteral("The folder \u201c%1\u201d was not found; the installation folder stays "
+                           "\u201c%2\u201d.")
+                .arg(QDir::toNativeSeparators(options.installFolder), QDir::toNativeSeparators(shownFolder)));
         return;
     }
     if (WriteRegistryValue(reg::HKEY_LOCAL_MACHINE, kRegistryKey, QStringLiteral("Path"), options.installFolder,

@@ -33,7 +33,8 @@ void frmMain::mnuRemoveUnavailable_Click()
     m_entryCheck = std::thread([self, paths = m_playlist->paths()] {
         std::vector<bool> gone = findUnavailable(paths);
         QMetaObject::invokeMethod(
-            qApp, [self, paths, gone = std::move(gone)] {
+            qApp,
+            [self, paths, gone = std::move(gone)] {
                 if (self)
                     self->removeUnavailable(paths, gone);
             },
@@ -55,9 +56,9 @@ void frmMain::removeUnavailable(const QStringList &checked, const std::vector<bo
         return;
     }
     if (bConfirmDelete()
-        && !m_dialogs.question(count == 1 ? QStringLiteral("Remove the entry whose file cannot be found?")
-                                          : QStringLiteral("Remove the %1 entries whose files cannot be found?")
-                                                .arg(count),
+        && !m_dialogs.question(count == 1
+                                   ? QStringLiteral("Remove the entry whose file cannot be found?")
+                                   : QStringLiteral("Remove the %1 entries whose files cannot be found?").arg(count),
                                QStringLiteral("Velmora Player")))
         return;
     m_playlist->removeEntries(gone);

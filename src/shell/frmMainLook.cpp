@@ -52,8 +52,8 @@ void frmMain::mnuFont_Click()
     m_dialogs.chooseFont(CommonDialog1); // on Cancel the dialog keeps what it held
     if (CommonDialog1.fontSize > 8)
         CommonDialog1.fontSize = 8;
-    ApplyFont(FontTarget::Playlist, CommonDialog1.fontName, playlistPoints(CommonDialog1.fontSize), CommonDialog1.fontBold,
-              CommonDialog1.fontItalic, lPlaylistFontColor);
+    ApplyFont(FontTarget::Playlist, CommonDialog1.fontName, playlistPoints(CommonDialog1.fontSize),
+              CommonDialog1.fontBold, CommonDialog1.fontItalic, lPlaylistFontColor);
 }
 
 void frmMain::mnuFont2_Click()
@@ -62,8 +62,8 @@ void frmMain::mnuFont2_Click()
     m_dialogs.chooseFont(CommonDialog1); // opens with whatever it last held
     if (CommonDialog1.fontSize > 8)
         CommonDialog1.fontSize = 8;
-    ApplyFont(FontTarget::InfoLines, CommonDialog1.fontName, playlistPoints(CommonDialog1.fontSize), CommonDialog1.fontBold,
-              CommonDialog1.fontItalic, lOtherFontColor);
+    ApplyFont(FontTarget::InfoLines, CommonDialog1.fontName, playlistPoints(CommonDialog1.fontSize),
+              CommonDialog1.fontBold, CommonDialog1.fontItalic, lOtherFontColor);
 }
 
 void frmMain::mnuFontColor_Click()
@@ -103,13 +103,26 @@ struct SkinImage
 };
 // File names are exact, letter case included.
 constexpr SkinImage kSkinCatalogue[] = {
-    {"BKGRND1", "bkgrnd1.bmp"},         {"BKGRND2", "bkgrnd2.bmp"},       {"BUTTON", "Button.bmp"},
-    {"BUTTONDOWN", "ButtonDown.bmp"},   {"NEXTTRACK", "NextTrack.bmp"},   {"NEXTTRACKDOWN", "NextTrackDown.bmp"},
-    {"PAUSE", "Pause.bmp"},             {"PAUSEACTIVE", "PauseActive.bmp"}, {"PAUSEDOWN", "PauseDown.bmp"},
-    {"PLAY", "Play.bmp"},               {"PLAYACTIVE", "PlayActive.bmp"}, {"PLAYDOWN", "PlayDown.bmp"},
-    {"PREVTRACK", "PrevTrack.bmp"},     {"PREVTRACKDOWN", "PrevTrackDown.bmp"}, {"SMALLBUTTON", "SmallButton.bmp"},
-    {"STOP", "Stop.bmp"},               {"STOPACTIVE", "StopActive.bmp"}, {"STOPDOWN", "StopDown.bmp"},
-    {"TITLEBAR", "TitleBar.bmp"},       {"BKGRND3", "bkgrnd3.bmp"},
+    {"BKGRND1", "bkgrnd1.bmp"},
+    {"BKGRND2", "bkgrnd2.bmp"},
+    {"BUTTON", "Button.bmp"},
+    {"BUTTONDOWN", "ButtonDown.bmp"},
+    {"NEXTTRACK", "NextTrack.bmp"},
+    {"NEXTTRACKDOWN", "NextTrackDown.bmp"},
+    {"PAUSE", "Pause.bmp"},
+    {"PAUSEACTIVE", "PauseActive.bmp"},
+    {"PAUSEDOWN", "PauseDown.bmp"},
+    {"PLAY", "Play.bmp"},
+    {"PLAYACTIVE", "PlayActive.bmp"},
+    {"PLAYDOWN", "PlayDown.bmp"},
+    {"PREVTRACK", "PrevTrack.bmp"},
+    {"PREVTRACKDOWN", "PrevTrackDown.bmp"},
+    {"SMALLBUTTON", "SmallButton.bmp"},
+    {"STOP", "Stop.bmp"},
+    {"STOPACTIVE", "StopActive.bmp"},
+    {"STOPDOWN", "StopDown.bmp"},
+    {"TITLEBAR", "TitleBar.bmp"},
+    {"BKGRND3", "bkgrnd3.bmp"},
 };
 
 // Reads a picture; on failure `why` says what went wrong, as the system words it.

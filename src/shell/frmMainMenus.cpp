@@ -21,8 +21,8 @@ void frmMain::buildMenus()
     mnuSort->addSeparator();
     mnuClear = item(mnuSort, QStringLiteral("&Clear"), &frmMain::mnuClear_Click);
     mnuDelete = item(mnuSort, QStringLiteral("&Delete"), &frmMain::mnuDelete_Click);
-    mnuRemoveUnavailable = item(mnuSort, QStringLiteral("Remove &unavailable entries"),
-                                &frmMain::mnuRemoveUnavailable_Click);
+    mnuRemoveUnavailable =
+        item(mnuSort, QStringLiteral("Remove &unavailable entries"), &frmMain::mnuRemoveUnavailable_Click);
     mnuSort->addSeparator();
     mnuHidePlaylist = item(mnuSort, QStringLiteral("&Hide Playlist"), &frmMain::mnuHidePlaylist_Click);
     mnuSort->addSeparator();

@@ -209,8 +209,7 @@ QString id3v2FrameText(const unsigned char *body, std::size_t size)
         }
         return text;
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 

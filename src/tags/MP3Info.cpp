@@ -27,7 +27,7 @@ constexpr qint16 kBitRates[8][16] = {
 // 0 (the reserved version) is read as 44100.
 constexpr qint32 kFrequencies[4][4] = {
     {11025, 12000, 8000, 99999}, // MPEG-2.5
-    {0, 0, 0, 0},                // reserved
+    {0, 0, 0, 0}, // reserved
     {22050, 24000, 16000, 99999}, // MPEG-2
     {44100, 48000, 32000, 99999}, // MPEG-1
 };
@@ -46,7 +46,7 @@ QString CleanTagField(const QString &text)
 
 } // namespace
 
-MP3Info::MP3Info(QObject *parent) : QObject(parent) {}
+MP3Info::MP3Info(QObject *parent) : QObject(parent) { }
 
 double MP3Info::ConvertSeconds(double seconds) { return seconds * 1.15740740740741e-5; }
 
@@ -166,9 +166,18 @@ void MP3Info::analyseHeader(const TagFile &file)
         const double ratio = double(m_bitRate) / double(m_frequency);
         double frame = 0;
         switch (m_layer) {
-        case 1: m_layerText = QStringLiteral("Layer III"); frame = ratio * 144; break;
-        case 2: m_layerText = QStringLiteral("Layer II"); frame = ratio * 144; break;
-        case 3: m_layerText = QStringLiteral("Layer I"); frame = (ratio * 12 + (m_padding ? 1 : 0)) * 4; break;
+        case 1:
+            m_layerText = QStringLiteral("Layer III");
+            frame = ratio * 144;
+            break;
+        case 2:
+            m_layerText = QStringLiteral("Layer II");
+            frame = ratio * 144;
+            break;
+        case 3:
+            m_layerText = QStringLiteral("Layer I");
+            frame = (ratio * 12 + (m_padding ? 1 : 0)) * 4;
+            break;
         default: break;
         }
 
@@ -216,8 +225,8 @@ bool MP3Info::refresh()
     }
     ResetHeaderInfo();
     analyse();
-    const bool ok = !(m_frequency == 99999 || m_bitRate == 0 || m_frequency == 0 || m_fileSize == 0
-                      || m_seconds == 0 || m_frameSize == 0);
+    const bool ok = !(m_frequency == 99999 || m_bitRate == 0 || m_frequency == 0 || m_fileSize == 0 || m_seconds == 0
+                      || m_frameSize == 0);
     emit ReadComplete(ok);
     return ok;
 }

@@ -38,11 +38,11 @@ public:
     bool PrivateBit() const { return m_privateBit; }
     bool Padding() const { return m_padding; }
     QString LayerText() const { return m_layerText; }
-    quint8 Layer() const { return m_layer; }     // 1 Layer III, 2 Layer II, 3 Layer I, 0 reserved
+    quint8 Layer() const { return m_layer; } // 1 Layer III, 2 Layer II, 3 Layer I, 0 reserved
     QString VersionText() const { return m_versionText; }
     quint8 Version() const { return m_version; } // 0 MPEG-2.5, 1 reserved, 2 MPEG-2, 3 MPEG-1
     qint32 Frequency() const { return m_frequency; } // Hz; 99999 marks a reserved rate
-    qint32 BitRate() const { return m_bitRate; }     // bits per second
+    qint32 BitRate() const { return m_bitRate; } // bits per second
     qint32 Frames() const { return m_frames; }
     qint32 FrameSize() const { return m_frameSize; } // bytes
 
@@ -54,7 +54,6 @@ public:
 
     QString Filename() const { return m_filename; }
     void setFilename(QString sPassFilename);
-
 
 signals:
     void ReadComplete(bool success);

@@ -10,7 +10,7 @@ namespace {
 class FileBytes final : public TagBytes
 {
 public:
-    explicit FileBytes(const TagFile &file) : m_file(file) {}
+    explicit FileBytes(const TagFile &file) : m_file(file) { }
     qint64 size() const override { return m_file.size(); }
     bool readAt(qint64 offset, void *buffer, std::size_t count) const override
     {

@@ -21,7 +21,7 @@ public:
 class MemoryBytes final : public TagBytes
 {
 public:
-    MemoryBytes(const unsigned char *data, std::size_t size) : m_data(data), m_size(size) {}
+    MemoryBytes(const unsigned char *data, std::size_t size) : m_data(data), m_size(size) { }
     qint64 size() const override { return qint64(m_size); }
     bool readAt(qint64 offset, void *buffer, std::size_t count) const override;
 
@@ -40,7 +40,7 @@ class ByteWindow
 public:
     static constexpr std::size_t kBlock = 4096;
 
-    explicit ByteWindow(const TagBytes &source) : m_source(source) {}
+    explicit ByteWindow(const TagBytes &source) : m_source(source) { }
     qint64 size() const { return m_source.size(); }
     const TagBytes &source() const { return m_source; }
 

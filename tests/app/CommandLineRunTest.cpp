@@ -54,13 +54,12 @@ struct OptionRow
     QStringList arguments;
     int exitCode;
     const char *outStart; // what standard output starts with
-    const char *err;      // standard error, whole
+    const char *err; // standard error, whole
 };
 void PrintTo(const OptionRow &row, std::ostream *os) { *os << row.name; }
 
 class Options : public testing::TestWithParam<OptionRow>
-{
-};
+{ };
 
 TEST_P(Options, AnswerAndExit)
 {
@@ -77,13 +76,18 @@ INSTANTIATE_TEST_SUITE_P(
         OptionRow{"Help", {"--help"}, 0, "Usage: velmora-player [--help] [--version] [PATH...]\n", ""},
         // Nothing left to add: no player is started for it.
         OptionRow{"WholeFileSystem", {"/"}, 1, "", "velmora-player: not scanning /: it is the whole file system\n"},
-        OptionRow{"SystemFolders", {"/proc", "/sys/", "/dev/shm"}, 1, "",
+        OptionRow{"SystemFolders",
+                  {"/proc", "/sys/", "/dev/shm"},
+                  1,
+                  "",
                   "velmora-player: not scanning /proc: it is a system folder, not music\n"
                   "velmora-player: not scanning /sys: it is a system folder, not music\n"
                   "velmora-player: not scanning /dev/shm: it is a system folder, not music\n"},
         OptionRow{"Version", {"--version"}, 0, "velmora-player " VELMORA_VERSION "\n", ""},
-        OptionRow{"UnknownOption", {"a.mp3", "--bogus"}, 2, "", "velmora-player: unknown option '--bogus' (see --help)\n"},
-        OptionRow{"QtOption", {"-platform", "xcb"}, 2, "", "velmora-player: unknown option '-platform' (see --help)\n"}),
+        OptionRow{
+            "UnknownOption", {"a.mp3", "--bogus"}, 2, "", "velmora-player: unknown option '--bogus' (see --help)\n"},
+        OptionRow{
+            "QtOption", {"-platform", "xcb"}, 2, "", "velmora-player: unknown option '-platform' (see --help)\n"}),
     [](const testing::TestParamInfo<OptionRow> &info) { return std::string(info.param.name); });
 
 // A WAV file of a minute's silence (8 kHz, 8 bits, mono): long enough not to end during a test.
@@ -143,8 +147,7 @@ class Remote
 public:
     explicit Remote(const QString &address)
         : m_bus(QDBusConnection::connectToBus(address, QStringLiteral("remote-%1").arg(quintptr(this))))
-    {
-    }
+    { }
     ~Remote() { QDBusConnection::disconnectFromBus(m_bus.name()); }
 
     bool waitForPlayer(int ms)
@@ -166,9 +169,9 @@ public:
     }
     QString url()
     {
-        QDBusMessage get = QDBusMessage::createMethodCall(bus::serviceName(), bus::mprisPath(),
-                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                          QStringLiteral("Get"));
+        QDBusMessage get =
+            QDBusMessage::createMethodCall(bus::serviceName(), bus::mprisPath(),
+                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         get << QStringLiteral(VELMORA_MPRIS_PLAYER_INTERFACE) << QStringLiteral("Metadata");
         const QDBusMessage reply = m_bus.call(get, QDBus::Block, 5000);
         if (reply.arguments().isEmpty())
@@ -178,9 +181,9 @@ public:
     }
     QString status()
     {
-        QDBusMessage get = QDBusMessage::createMethodCall(bus::serviceName(), bus::mprisPath(),
-                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                          QStringLiteral("Get"));
+        QDBusMessage get =
+            QDBusMessage::createMethodCall(bus::serviceName(), bus::mprisPath(),
+                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         get << QStringLiteral(VELMORA_MPRIS_PLAYER_INTERFACE) << QStringLiteral("PlaybackStatus");
         const QDBusMessage reply = m_bus.call(get, QDBus::Block, 5000);
         if (reply.arguments().isEmpty())
@@ -305,8 +308,8 @@ TEST_F(Paths, WithoutASessionBusEachStartIsItsOwnSilentPlayer)
     ASSERT_TRUE(first.start(arguments, files.path()));
     ASSERT_TRUE(first.waitUntilReady(20000)) << first.output().toStdString();
     ASSERT_TRUE(second.start(arguments, files.path()));
-    ASSERT_TRUE(second.waitUntilReady(20000)) << "the second start must run a player of its own: "
-                                              << second.output().toStdString();
+    ASSERT_TRUE(second.waitUntilReady(20000))
+        << "the second start must run a player of its own: " << second.output().toStdString();
     for (PlayerRun *run : {&first, &second}) {
         EXPECT_TRUE(run->signalAndWait(SIGTERM, 10000));
         EXPECT_EQ(run->exitCode(), 0);

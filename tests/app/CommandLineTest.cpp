@@ -22,8 +22,7 @@ struct Row
 void PrintTo(const Row &row, std::ostream *os) { *os << row.name; }
 
 class Arguments : public testing::TestWithParam<Row>
-{
-};
+{ };
 
 TEST_P(Arguments, AreRead)
 {
@@ -44,14 +43,15 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, Arguments,
     testing::Values(
         Row{"Nothing", {}, "run"},
-        Row{"PathsInOrderMadeAbsolute", {"b.mp3", "/x/a.mp3", "sub/dir", "../up.mid"},
+        Row{"PathsInOrderMadeAbsolute",
+            {"b.mp3", "/x/a.mp3", "sub/dir", "../up.mid"},
             "run|/home/u/Music/b.mp3|/x/a.mp3|/home/u/Music/sub/dir|/home/u/Music/../up.mid"},
-        Row{"DotsAndDoubledSlashesGo", {"./a.wav", "/x//y/./z.wav", ".", "/"},
+        Row{"DotsAndDoubledSlashesGo",
+            {"./a.wav", "/x//y/./z.wav", ".", "/"},
             "run|/home/u/Music/a.wav|/x/y/z.wav|/home/u/Music|/"},
         Row{"BytesThatAreNoUtf8StayAsTheyAre", {"caf\xe9.mp3"}, "run|/home/u/Music/caf\xe9.mp3"},
         Row{"EmptyArgumentIsNoPath", {"", "a.wav"}, "run|/home/u/Music/a.wav"},
-        Row{"Help", {"--help", "a.wav"}, "help|/home/u/Music/a.wav"},
-        Row{"Version", {"--version"}, "version"},
+        Row{"Help", {"--help", "a.wav"}, "help|/home/u/Music/a.wav"}, Row{"Version", {"--version"}, "version"},
         Row{"HelpWinsOverVersion", {"--version", "--help"}, "help"},
         Row{"UnknownLongOption", {"a.wav", "--shuffle"}, "error|unknown option '--shuffle' (see --help)"},
         Row{"UnknownShortOption", {"-h"}, "error|unknown option '-h' (see --help)"},
@@ -82,23 +82,25 @@ TEST(PathWarnings, MissingUnreachableAndRefusedPathsAreEachNamed)
         const QStringList warnings =
             missingPathWarnings({root + "/here.wav", root + "/gone.wav", root + "/closed/song.wav", root});
         ::chmod((root + "/closed").constData(), 0755);
-        EXPECT_EQ(warnings, (QStringList{
-                                QStringLiteral("no such file or folder: ") + dir.filePath(QStringLiteral("gone.wav")),
-                                QStringLiteral("cannot reach ") + dir.filePath(QStringLiteral("closed/song.wav"))
-                                    + QStringLiteral(": Permission denied"),
-                            }));
+        EXPECT_EQ(warnings,
+                  (QStringList{
+                      QStringLiteral("no such file or folder: ") + dir.filePath(QStringLiteral("gone.wav")),
+                      QStringLiteral("cannot reach ") + dir.filePath(QStringLiteral("closed/song.wav"))
+                          + QStringLiteral(": Permission denied"),
+                  }));
     });
 
     QStringList refusals;
     const QList<QByteArray> kept =
         withoutRefusedPaths({"/", root, "/proc/1/cwd", "/sys", "/dev", "/procs-are-not-proc"}, &refusals);
     EXPECT_EQ(kept, (QList<QByteArray>{root, "/procs-are-not-proc"}));
-    EXPECT_EQ(refusals, (QStringList{
-                            QStringLiteral("not scanning /: it is the whole file system"),
-                            QStringLiteral("not scanning /proc/1/cwd: it is a system folder, not music"),
-                            QStringLiteral("not scanning /sys: it is a system folder, not music"),
-                            QStringLiteral("not scanning /dev: it is a system folder, not music"),
-                        }));
+    EXPECT_EQ(refusals,
+              (QStringList{
+                  QStringLiteral("not scanning /: it is the whole file system"),
+                  QStringLiteral("not scanning /proc/1/cwd: it is a system folder, not music"),
+                  QStringLiteral("not scanning /sys: it is a system folder, not music"),
+                  QStringLiteral("not scanning /dev: it is a system folder, not music"),
+              }));
 }
 
 } // namespace

@@ -70,7 +70,8 @@ public:
     {
         bus = new PrivateBus;
         if (!bus->address().isEmpty())
-            qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toLocal8Bit()); // before the first use of the session bus
+            qputenv("DBUS_SESSION_BUS_ADDRESS",
+                    bus->address().toLocal8Bit()); // before the first use of the session bus
     }
     static void stopBus()
     {
@@ -105,7 +106,8 @@ protected:
             ASSERT_TRUE(w->playlist().addFile(QStringLiteral("/m/%1.wav").arg(i)));
     }
 
-    QDBusMessage call(const QString &path, const QString &interface, const QString &method, const QVariantList &args = {})
+    QDBusMessage call(const QString &path, const QString &interface, const QString &method,
+                      const QVariantList &args = {})
     {
         QDBusMessage m = QDBusMessage::createMethodCall(bus::serviceName(), path, interface, method);
         m.setArguments(args);
@@ -130,11 +132,11 @@ protected:
 
     void listen(SignalLog &log)
     {
-        ASSERT_TRUE(client.connect(bus::serviceName(), bus::mprisPath(), QStringLiteral("org.freedesktop.DBus.Properties"),
-                                   QStringLiteral("PropertiesChanged"), &log,
-                                   SLOT(onPropertiesChanged(QString, QVariantMap, QStringList))));
-        ASSERT_TRUE(client.connect(bus::serviceName(), bus::mprisPath(), kPlayerInterface, QStringLiteral("Seeked"), &log,
-                                   SLOT(onSeeked(qlonglong))));
+        ASSERT_TRUE(client.connect(
+            bus::serviceName(), bus::mprisPath(), QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("PropertiesChanged"), &log, SLOT(onPropertiesChanged(QString, QVariantMap, QStringList))));
+        ASSERT_TRUE(client.connect(bus::serviceName(), bus::mprisPath(), kPlayerInterface, QStringLiteral("Seeked"),
+                                   &log, SLOT(onSeeked(qlonglong))));
     }
 
     static inline PrivateBus *bus = nullptr; // one for the whole program: Qt keeps its session bus connection
@@ -147,10 +149,7 @@ protected:
 class BusEnvironment : public testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        Mpris::startBus();
-    }
+    void SetUp() override { Mpris::startBus(); }
     void TearDown() override { Mpris::stopBus(); }
 };
 testing::Environment *const busEnvironment = testing::AddGlobalTestEnvironment(new BusEnvironment);
@@ -163,7 +162,8 @@ std::set<std::string> describedMembers(const QString &xml)
     QString interface, kind, name, signature, access;
     auto flush = [&] {
         if (!kind.isEmpty())
-            out.insert(QStringLiteral("%1 %2 %3 %4%5").arg(interface, kind, name, signature, access).trimmed().toStdString());
+            out.insert(
+                QStringLiteral("%1 %2 %3 %4%5").arg(interface, kind, name, signature, access).trimmed().toStdString());
         kind.clear();
     };
     while (!r.atEnd()) {
@@ -178,8 +178,9 @@ std::set<std::string> describedMembers(const QString &xml)
                 name = a.value(QLatin1String("name")).toString();
                 signature.clear();
                 access.clear();
-            } else if (tag == QLatin1String("arg") && (kind == QLatin1String("signal")
-                                                       || a.value(QLatin1String("direction")) != QLatin1String("out"))) {
+            } else if (tag == QLatin1String("arg")
+                       && (kind == QLatin1String("signal")
+                           || a.value(QLatin1String("direction")) != QLatin1String("out"))) {
                 signature += a.value(QLatin1String("type"));
             } else if (tag == QLatin1String("property")) {
                 flush();
@@ -207,17 +208,25 @@ TEST_F(Mpris, IntrospectionShowsBothInterfaces)
         if (m.rfind("org.mpris.", 0) == 0)
             members.insert(m);
     const std::set<std::string> expected = {
-        "org.mpris.MediaPlayer2 method Raise -", "org.mpris.MediaPlayer2 method Quit -",
-        "org.mpris.MediaPlayer2 property CanQuit b read", "org.mpris.MediaPlayer2 property CanRaise b read",
-        "org.mpris.MediaPlayer2 property HasTrackList b read", "org.mpris.MediaPlayer2 property Identity s read",
+        "org.mpris.MediaPlayer2 method Raise -",
+        "org.mpris.MediaPlayer2 method Quit -",
+        "org.mpris.MediaPlayer2 property CanQuit b read",
+        "org.mpris.MediaPlayer2 property CanRaise b read",
+        "org.mpris.MediaPlayer2 property HasTrackList b read",
+        "org.mpris.MediaPlayer2 property Identity s read",
         "org.mpris.MediaPlayer2 property DesktopEntry s read",
         "org.mpris.MediaPlayer2 property SupportedUriSchemes as read",
         "org.mpris.MediaPlayer2 property SupportedMimeTypes as read",
-        "org.mpris.MediaPlayer2.Player method Next -", "org.mpris.MediaPlayer2.Player method Previous -",
-        "org.mpris.MediaPlayer2.Player method Pause -", "org.mpris.MediaPlayer2.Player method PlayPause -",
-        "org.mpris.MediaPlayer2.Player method Stop -", "org.mpris.MediaPlayer2.Player method Play -",
-        "org.mpris.MediaPlayer2.Player method Seek x", "org.mpris.MediaPlayer2.Player method SetPosition ox",
-        "org.mpris.MediaPlayer2.Player method OpenUri s", "org.mpris.MediaPlayer2.Player signal Seeked x",
+        "org.mpris.MediaPlayer2.Player method Next -",
+        "org.mpris.MediaPlayer2.Player method Previous -",
+        "org.mpris.MediaPlayer2.Player method Pause -",
+        "org.mpris.MediaPlayer2.Player method PlayPause -",
+        "org.mpris.MediaPlayer2.Player method Stop -",
+        "org.mpris.MediaPlayer2.Player method Play -",
+        "org.mpris.MediaPlayer2.Player method Seek x",
+        "org.mpris.MediaPlayer2.Player method SetPosition ox",
+        "org.mpris.MediaPlayer2.Player method OpenUri s",
+        "org.mpris.MediaPlayer2.Player signal Seeked x",
         "org.mpris.MediaPlayer2.Player property PlaybackStatus s read",
         "org.mpris.MediaPlayer2.Player property Rate d readwrite",
         "org.mpris.MediaPlayer2.Player property Metadata a{sv} read",
@@ -239,7 +248,8 @@ TEST_F(Mpris, IntrospectionShowsBothInterfaces)
 TEST_F(Mpris, RootPropertiesAndRaise)
 {
     EXPECT_EQ(property(kRootInterface, QStringLiteral("Identity")).toString(), QStringLiteral("Velmora Player"));
-    EXPECT_EQ(property(kRootInterface, QStringLiteral("DesktopEntry")).toString(), QStringLiteral("org.velmora.player"));
+    EXPECT_EQ(property(kRootInterface, QStringLiteral("DesktopEntry")).toString(),
+              QStringLiteral("org.velmora.player"));
     EXPECT_EQ(property(kRootInterface, QStringLiteral("SupportedUriSchemes")).toStringList(), QStringList{"file"});
     EXPECT_TRUE(property(kRootInterface, QStringLiteral("SupportedMimeTypes")).toStringList().contains("audio/mpeg"));
     EXPECT_TRUE(property(kRootInterface, QStringLiteral("CanQuit")).toBool());
@@ -273,8 +283,7 @@ struct MethodRow
 void PrintTo(const MethodRow &row, std::ostream *os) { *os << row.name; }
 
 class Methods : public Mpris, public testing::WithParamInterface<MethodRow>
-{
-};
+{ };
 
 TEST_P(Methods, DoWhatTheClickAreasDo)
 {
@@ -304,7 +313,8 @@ QVariantList micro(double seconds) { return {QVariant::fromValue(qlonglong(secon
 INSTANTIATE_TEST_SUITE_P(
     Table, Methods,
     testing::Values(
-        MethodRow{"PlayStartsTheSelectedEntry", Start::Fresh, "Play", {}, "state=2 current=2 pos=0 calls=open /m/2.wav,play"},
+        MethodRow{
+            "PlayStartsTheSelectedEntry", Start::Fresh, "Play", {}, "state=2 current=2 pos=0 calls=open /m/2.wav,play"},
         MethodRow{"PlayWhilePlaying", Start::Playing, "Play", {}, "state=2 current=2 pos=20 calls="},
         MethodRow{"PlayResumes", Start::Paused, "Play", {}, "state=2 current=2 pos=20 calls=play"},
         MethodRow{"Pause", Start::Playing, "Pause", {}, "state=1 current=2 pos=20 calls=pause"},
@@ -326,8 +336,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "state=2 current=2 pos=70 calls=seek 70"},
         MethodRow{"SetPositionOfAnotherTrack", Start::Playing, "SetPosition",
                   [](const QString &) {
-                      return QVariantList{QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/velmora/Player1/Track/999")))}
-                          + micro(70);
+                      return QVariantList{
+                                 QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/velmora/Player1/Track/999")))}
+                      + micro(70);
                   },
                   "state=2 current=2 pos=20 calls="},
         MethodRow{"SetPositionPastTheEnd", Start::Playing, "SetPosition",
@@ -340,7 +351,8 @@ TEST_F(Mpris, OpenUriAddsTheFileAndPlaysIt)
     addRows(2);
     const QString wav = dir.filePath("new.wav");
     QFile(wav).open(QIODevice::WriteOnly);
-    EXPECT_EQ(player(QStringLiteral("OpenUri"), {QUrl::fromLocalFile(wav).toString()}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(player(QStringLiteral("OpenUri"), {QUrl::fromLocalFile(wav).toString()}).type(),
+              QDBusMessage::ReplyMessage);
     // Added right after the answer, from the event loop.
     EXPECT_TRUE(waitFor([&] { return w->playlist().rowCount() == 3; }));
     EXPECT_EQ(w->playlist().paths(), QStringList({"/m/1.wav", "/m/2.wav", wav}));
@@ -411,7 +423,10 @@ protected:
         return QFile::encodeName(path);
     }
     // Lets queued adds run.
-    void settle() { waitFor([] { return false; }, 300); }
+    void settle()
+    {
+        waitFor([] { return false; }, 300);
+    }
 };
 
 TEST_F(Handover, ABatchIsTakenOnceHoweverOftenItArrives)
@@ -491,8 +506,9 @@ TEST_F(Mpris, MetadataAndStatusFollowATrackChangeAndAreSignalled)
     EXPECT_EQ(m.value("xesam:album").toString(), QStringLiteral("Album One"));
     EXPECT_EQ(m.value("xesam:url").toString(), QUrl::fromLocalFile(mp3).toString());
     EXPECT_EQ(m.value("mpris:length").toLongLong(), 215500000);
-    ASSERT_TRUE(waitFor([&] { return !log.changed.isEmpty() && log.changed.last().value("PlaybackStatus") == "Playing"; }))
-        << "PropertiesChanged after the click";
+    ASSERT_TRUE(waitFor([&] {
+        return !log.changed.isEmpty() && log.changed.last().value("PlaybackStatus") == "Playing";
+    })) << "PropertiesChanged after the click";
     EXPECT_TRUE(log.changed.last().contains(QStringLiteral("Metadata")));
 
     log.changed.clear();

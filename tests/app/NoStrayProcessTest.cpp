@@ -95,8 +95,8 @@ TEST(NoStrayProcess, TheUserBusInTheRuntimeFolderIsUsed)
     }
     QProcess bus;
     bus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                                              QStringLiteral("--nopidfile")});
+    bus.start(QStringLiteral("dbus-daemon"),
+              {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--nopidfile")});
     ASSERT_TRUE(bus.waitForStarted(5000));
     QElapsedTimer t;
     t.start();
@@ -111,10 +111,10 @@ TEST(NoStrayProcess, TheUserBusInTheRuntimeFolderIsUsed)
     const QString address = QStringLiteral("--bus=unix:path=") + socket;
     auto ask = [&](const QStringList &call) {
         QProcess p;
-        p.start(QStringLiteral("dbus-send"), QStringList{address, QStringLiteral("--print-reply"),
-                                                         QStringLiteral("--dest=org.freedesktop.DBus"),
-                                                         QStringLiteral("/org/freedesktop/DBus")}
-                                                 + call);
+        p.start(QStringLiteral("dbus-send"),
+                QStringList{address, QStringLiteral("--print-reply"), QStringLiteral("--dest=org.freedesktop.DBus"),
+                            QStringLiteral("/org/freedesktop/DBus")}
+                    + call);
         return p.waitForFinished(5000) ? QString::fromLatin1(p.readAllStandardOutput()) : QString();
     };
     bool connected = false;

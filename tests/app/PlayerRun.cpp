@@ -43,13 +43,14 @@ PlayerRun::PlayerRun() : m_tag(QUuid::createUuid().toString(QUuid::Id128))
     QDir().mkpath(runtimeDir());
     QFile::setPermissions(runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // A whole settings file that keeps nothing: a shut-down that runs deletes it.
-    writeFile(skinIni(), "0 //Playlist Font Color\r\nArial //Playlist Font Name\r\n16777215 //Playlist Background "
-                         "Color\r\n0 //All Other Background Color\r\nFalse //Confirm Delete\r\nFalse //Save "
-                         "Playlist\r\nFalse //Save Settings\r\nFalse //Scroll Title\r\n0 //Volume\r\n //Player "
-                         "Title\r\n");
+    writeFile(skinIni(),
+              "0 //Playlist Font Color\r\nArial //Playlist Font Name\r\n16777215 //Playlist Background "
+              "Color\r\n0 //All Other Background Color\r\nFalse //Confirm Delete\r\nFalse //Save "
+              "Playlist\r\nFalse //Save Settings\r\nFalse //Scroll Title\r\n0 //Volume\r\n //Player "
+              "Title\r\n");
     writeFile(home + QStringLiteral("/.config/VelmoraPlayer/registry.reg"),
-              "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SoftWare\\VE3Zeriva]\r\n\"Path\"=\""
-                  + QFile::encodeName(install) + "/\"\r\n");
+              "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SoftWare\\VE3Zeriva]\r\n\"Path\"=\"" + QFile::encodeName(install)
+                  + "/\"\r\n");
 
     env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY", "SESSION_MANAGER"})
@@ -126,10 +127,10 @@ XServer::XServer()
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         return;
     // -displayfd: the server picks a free display and writes its number to stdout.
-    m_process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                             QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                             QStringLiteral("-screen"), QStringLiteral("0"),
-                                             QStringLiteral("800x600x24")});
+    m_process.start(QStringLiteral("Xvfb"),
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                     QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                     QStringLiteral("800x600x24")});
     QElapsedTimer t;
     t.start();
     QByteArray out;

@@ -10,7 +10,7 @@
 class PrivateBus
 {
 public:
-    PrivateBus();  // starts it; address() is empty when that failed
+    PrivateBus(); // starts it; address() is empty when that failed
     ~PrivateBus(); // ends it
 
     // For DBUS_SESSION_BUS_ADDRESS; empty when dbus-daemon is missing or did not start.

@@ -36,15 +36,14 @@ enum class Bus { None, Socket, RegularFile };
 struct Row
 {
     const char *name;
-    QByteArray current;  // DBUS_SESSION_BUS_ADDRESS as found
-    QString runtimeSub;  // the runtime folder, below a temporary one; "-" for none
-    Bus bus;             // what <runtime>/bus is
+    QByteArray current; // DBUS_SESSION_BUS_ADDRESS as found
+    QString runtimeSub; // the runtime folder, below a temporary one; "-" for none
+    Bus bus; // what <runtime>/bus is
     QByteArray expected; // a leading '@' stands for "unix:path=<temporary folder>/"
 };
 
 class SessionBusTable : public testing::TestWithParam<Row>
-{
-};
+{ };
 
 TEST_P(SessionBusTable, ChoosesTheAddress)
 {
@@ -71,16 +70,16 @@ TEST_P(SessionBusTable, ChoosesTheAddress)
     EXPECT_EQ(sessionBusAddress(row.current, runtime).toStdString(), expected.toStdString());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, SessionBusTable,
-    testing::Values(
-        Row{"SessionAddressKept", "unix:path=/run/user/1000/bus", "run", Bus::Socket, "unix:path=/run/user/1000/bus"},
-        Row{"ExplicitAutolaunchKept", "autolaunch:", "-", Bus::None, "autolaunch:"},
-        Row{"UserBusSocketUsed", "", "run", Bus::Socket, "@run/bus"},
-        Row{"SpaceAndPercentEscaped", "", "my run 100%", Bus::Socket, "@my%20run%20100%25/bus"},
-        Row{"NoBusSocketMeansNone", "", "run", Bus::None, "disabled:"},
-        Row{"RegularFileIsNoBus", "", "run", Bus::RegularFile, "disabled:"},
-        Row{"NoRuntimeFolderMeansNone", "", "-", Bus::None, "disabled:"}),
-    [](const testing::TestParamInfo<Row> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, SessionBusTable,
+                         testing::Values(Row{"SessionAddressKept", "unix:path=/run/user/1000/bus", "run", Bus::Socket,
+                                             "unix:path=/run/user/1000/bus"},
+                                         Row{"ExplicitAutolaunchKept", "autolaunch:", "-", Bus::None, "autolaunch:"},
+                                         Row{"UserBusSocketUsed", "", "run", Bus::Socket, "@run/bus"},
+                                         Row{"SpaceAndPercentEscaped", "", "my run 100%", Bus::Socket,
+                                             "@my%20run%20100%25/bus"},
+                                         Row{"NoBusSocketMeansNone", "", "run", Bus::None, "disabled:"},
+                                         Row{"RegularFileIsNoBus", "", "run", Bus::RegularFile, "disabled:"},
+                                         Row{"NoRuntimeFolderMeansNone", "", "-", Bus::None, "disabled:"}),
+                         [](const testing::TestParamInfo<Row> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -13,8 +13,7 @@
 namespace {
 
 class ShutdownSignal : public testing::TestWithParam<int>
-{
-};
+{ };
 
 TEST_P(ShutdownSignal, RunsTheShutDownAndExitsWithZero)
 {
@@ -30,8 +29,6 @@ TEST_P(ShutdownSignal, RunsTheShutDownAndExitsWithZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ShutdownSignal, testing::Values(SIGTERM, SIGINT, SIGHUP),
-                         [](const testing::TestParamInfo<int> &info) {
-                             return std::string(sigabbrev_np(info.param));
-                         });
+                         [](const testing::TestParamInfo<int> &info) { return std::string(sigabbrev_np(info.param)); });
 
 } // namespace

@@ -21,7 +21,8 @@ TEST(StartupLibraries, NoSoundLibraryIsMappedAfterStart)
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     const QByteArray mapped = maps.readAll();
     ASSERT_TRUE(mapped.contains("libQt6Widgets")) << "not the player's map";
-    for (const char *library : {"libSDL2", "libsndfile", "libfluidsynth", "libvelmora-sdl", "libvelmora-pulse", "libvelmora-formats"})
+    for (const char *library :
+         {"libSDL2", "libsndfile", "libfluidsynth", "libvelmora-sdl", "libvelmora-pulse", "libvelmora-formats"})
         EXPECT_FALSE(mapped.contains(library)) << library << " is loaded at start";
 
     EXPECT_TRUE(player.signalAndWait(SIGTERM, 10000));

@@ -70,8 +70,8 @@ TEST(NativeName, EveryShortByteStringRoundTrips)
     }
     // Random longer strings, weighted towards bytes that start or continue sequences.
     std::mt19937 random(12345);
-    const unsigned char pool[] = {'a', '/', 0x80, 0x8f, 0x90, 0xa0, 0xbf, 0xc2, 0xc3, 0xdf, 0xe0,
-                                  0xe2, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xff};
+    const unsigned char pool[] = {'a',  '/',  0x80, 0x8f, 0x90, 0xa0, 0xbf, 0xc2, 0xc3,
+                                  0xdf, 0xe0, 0xe2, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xff};
     for (int i = 0; i < 200000; ++i) {
         QByteArray s(int(random() % 9) + 1, '\0');
         for (char &c : s)

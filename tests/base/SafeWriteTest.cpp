@@ -35,7 +35,7 @@ void writeBytes(const QString &path, const QByteArray &bytes)
 
 QByteArray enc(const QString &path) { return QFile::encodeName(path); }
 
-const QByteArray kOld = QByteArray("old line\r\n").repeated(300);     // 3,000 bytes
+const QByteArray kOld = QByteArray("old line\r\n").repeated(300); // 3,000 bytes
 const QByteArray kNew = QByteArray("a new, longer line\r\n").repeated(4000); // 80,000 bytes
 
 // A small tmpfs of its own, so that the disk really fills (root only).
@@ -152,8 +152,7 @@ TEST_P(SafeWriteTable, OldBytesStayOrNewBytesAreComplete)
 // kNew needs 80,000 bytes beside the old file (replace) or 77,000 more in it (in place).
 INSTANTIATE_TEST_SUITE_P(
     EveryShape, SafeWriteTable,
-    ::testing::Values(Case{"plain", Shape::Plain, -1, true},
-                      Case{"plain_full_before", Shape::Plain, 0, false},
+    ::testing::Values(Case{"plain", Shape::Plain, -1, true}, Case{"plain_full_before", Shape::Plain, 0, false},
                       Case{"plain_full_while", Shape::Plain, 40 * 1024, false},
                       Case{"plain_full_at_the_last_page", Shape::Plain, 76 * 1024, false},
                       Case{"plain_just_fits", Shape::Plain, 96 * 1024, true},
@@ -192,8 +191,8 @@ TEST(SafeWrite, WriteCutAtAnyByteKeepsTheOldFile)
             ::setrlimit(RLIMIT_FSIZE, &saved);
             EXPECT_FALSE(reason.isEmpty());
             EXPECT_EQ(readBytes(target), kOld);
-            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), linked ? QStringList({"link", "skin.ini"})
-                                                                     : QStringList({"skin.ini"}));
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+                      linked ? QStringList({"link", "skin.ini"}) : QStringList({"skin.ini"}));
         }
     }
 }
@@ -209,7 +208,9 @@ TEST(SafeWrite, OtherOwnersFileIsRewrittenInPlaceAndAModeWithoutWriteBitsIsKept)
     writeBytes(target, kOld);
     ASSERT_EQ(::chown(enc(target).constData(), 65534, 65534), 0);
     ASSERT_EQ(::chmod(enc(target).constData(), 0666), 0);
-    struct stat before{}, after{};
+    struct stat before
+    {
+    }, after{};
     ::stat(enc(target).constData(), &before);
     EXPECT_EQ(writeWholeFile(target, kNew), QString());
     ::stat(enc(target).constData(), &after);

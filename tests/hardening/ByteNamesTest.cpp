@@ -259,7 +259,8 @@ TEST_F(ByteNames, DropUrlsAndDialogChoicesFindTheBytes)
     const QString lossyTwin = QString::fromUtf8(root + "/twin \xff.mp3");
     const QString lossyInner = QString::fromUtf8(inner);
     ASSERT_NE(fileNameFromBytes(inner), lossyInner);
-    const QStringList resolved = resolveDialogPaths({lossyTwin, lossyTwin, lossyInner, QStringLiteral("/no/such\uFFFD")});
+    const QStringList resolved =
+        resolveDialogPaths({lossyTwin, lossyTwin, lossyInner, QStringLiteral("/no/such\uFFFD")});
     ASSERT_EQ(resolved.size(), 4);
     QList<QByteArray> twins = {fileNameBytes(resolved[0]), fileNameBytes(resolved[1])};
     std::sort(twins.begin(), twins.end());

@@ -79,7 +79,8 @@ QByteArray id3v2Claiming(int major, const QByteArray &audio)
     tag += '\0';
     tag += char(major == 3 ? 0x80 : 0);
     tag += syncsafe(200'000'000);
-    tag += "TIT2" + (major == 4 ? syncsafe(title.size()) : QByteArray("\0\0\0", 3) + char(title.size())) + QByteArray(2, '\0') + title;
+    tag += "TIT2" + (major == 4 ? syncsafe(title.size()) : QByteArray("\0\0\0", 3) + char(title.size()))
+        + QByteArray(2, '\0') + title;
     tag += "TPE1" + syncsafe(100'000'000) + QByteArray("\0\0\0Never", 8);
     return tag + audio;
 }
@@ -116,12 +117,12 @@ QByteArray wavClaiming(int frames, quint32 claimedDataBytes)
     le32(w, 36 + claimedDataBytes);
     w += "WAVEfmt ";
     le32(w, 16);
-    le16(w, 1);     // PCM
-    le16(w, 1);     // mono
-    le32(w, 8000);  // rate
+    le16(w, 1); // PCM
+    le16(w, 1); // mono
+    le32(w, 8000); // rate
     le32(w, 16000); // bytes per second
-    le16(w, 2);     // block align
-    le16(w, 16);    // bits
+    le16(w, 2); // block align
+    le16(w, 16); // bits
     w += "data";
     le32(w, claimedDataBytes);
     for (int i = 0; i < frames; ++i)
@@ -196,10 +197,10 @@ struct HostileFile
     const char *fileName;
     std::function<QByteArray()> bytes;
     Opens decoderOpens;
-    OpenError decoderError;   // when it does not open
-    QString mp3Title;         // clsMP3Info's Title (MP3 rows; others are refused and empty)
-    int infoComplete;         // MP3Info::refresh(): 1 true, 0 false, -1 either (noise may hold a header)
-    qint64 expectedLength;    // decoder length in frames when known, else -1
+    OpenError decoderError; // when it does not open
+    QString mp3Title; // clsMP3Info's Title (MP3 rows; others are refused and empty)
+    int infoComplete; // MP3Info::refresh(): 1 true, 0 false, -1 either (noise may hold a header)
+    qint64 expectedLength; // decoder length in frames when known, else -1
     bool readsToTheEnd = true; // reading gives every frame of length() (when it is under ten seconds)
     const char *id3v2Title = nullptr; // clsMP3Info's Title with "Prefer ID3v2 tags", when not mp3Title
 };
@@ -214,11 +215,11 @@ std::vector<HostileFile> hostileFiles()
         {"zero-byte mid", "empty.mid", [] { return QByteArray(); }, Opens::No, OpenError::Empty, "", 0, -1},
         {"mp3 cut inside a frame", "cut_frame.mp3", [=] { return mp3.left(frameStart + 100); }, Opens::Yes,
          OpenError::None, "cut frame", 1, -1},
-        {"mp3 cut inside its ID3v1 tag", "cut_tag.mp3",
-         [=] { return mp3 + id3v1("Title", "Artist").left(70); }, Opens::Yes, OpenError::None, "cut tag", 1, -1},
+        {"mp3 cut inside its ID3v1 tag", "cut_tag.mp3", [=] { return mp3 + id3v1("Title", "Artist").left(70); },
+         Opens::Yes, OpenError::None, "cut tag", 1, -1},
         {"5 MB ID3v2 tag before the first frame", "big_id3v2.mp3",
-         [=] { return id3v2(5 << 20) + mp3 + id3v1("Behind", "The Tag"); }, Opens::Yes, OpenError::None,
-         "Behind", 0, -1},
+         [=] { return id3v2(5 << 20) + mp3 + id3v1("Behind", "The Tag"); }, Opens::Yes, OpenError::None, "Behind", 0,
+         -1},
         {"ID3v2.4 tag claiming more bytes than the file holds", "claims_more.mp3",
          [=] { return id3v2Claiming(4, mp3); }, Opens::Either, OpenError::Damaged, "claims more", -1, -1, true,
          "Claimed"},
@@ -227,30 +228,28 @@ std::vector<HostileFile> hostileFiles()
          "Claimed"},
         {"random bytes named .mp3", "noise.mp3", [] { return randomBytes(64 << 10, 1); }, Opens::Either,
          OpenError::Damaged, "noise", -1, -1},
-        {"random bytes named .wav", "noise.wav", [] { return randomBytes(64 << 10, 2); }, Opens::No,
-         OpenError::Damaged, "", 0, -1},
-        {"random bytes named .mid", "noise.mid", [] { return randomBytes(64 << 10, 3); }, Opens::No,
-         OpenError::Damaged, "", 0, -1},
+        {"random bytes named .wav", "noise.wav", [] { return randomBytes(64 << 10, 2); }, Opens::No, OpenError::Damaged,
+         "", 0, -1},
+        {"random bytes named .mid", "noise.mid", [] { return randomBytes(64 << 10, 3); }, Opens::No, OpenError::Damaged,
+         "", 0, -1},
         {"WAV header claiming more data than the file has", "short_data.wav",
          [] { return wavClaiming(4000, 10'000'000); }, Opens::Yes, OpenError::None, "", 0, 4000},
         {"WAV header claiming 4 GiB of data", "huge_claim.wav", [] { return wavClaiming(4000, 0xFFFFFFF0u); },
          Opens::Yes, OpenError::None, "", 0, 4000},
         // A tempo of zero is ignored, so 120 bpm holds: 960 ticks at 480 per quarter are one second.
-        {"MIDI tempo of zero", "tempo0.mid",
-         [] { return midiHeader(0, 1, 480) + midiTrack(noteTrack(0, 960)); }, Opens::Yes, OpenError::None, "", 0,
-         44100},
+        {"MIDI tempo of zero", "tempo0.mid", [] { return midiHeader(0, 1, 480) + midiTrack(noteTrack(0, 960)); },
+         Opens::Yes, OpenError::None, "", 0, 44100},
         // The slowest tempo the format can say (16.8 s per quarter) at one tick per quarter.
-        {"MIDI absurd tempo", "tempo_max.mid",
-         [] { return midiHeader(0, 1, 1) + midiTrack(noteTrack(0xFFFFFF, 100)); }, Opens::Yes, OpenError::None, "",
-         0, std::llround(100 * 16.777215 * 44100)},
-        {"MIDI with zero tracks", "no_tracks.mid", [] { return midiHeader(0, 0, 480); }, Opens::No,
-         OpenError::Damaged, "", 0, -1},
+        {"MIDI absurd tempo", "tempo_max.mid", [] { return midiHeader(0, 1, 1) + midiTrack(noteTrack(0xFFFFFF, 100)); },
+         Opens::Yes, OpenError::None, "", 0, std::llround(100 * 16.777215 * 44100)},
+        {"MIDI with zero tracks", "no_tracks.mid", [] { return midiHeader(0, 0, 480); }, Opens::No, OpenError::Damaged,
+         "", 0, -1},
         {"MIDI track length past the end", "long_track.mid",
          [] { return midiHeader(0, 1, 480) + midiTrack(noteTrack(500000, 960), 100000); }, Opens::No,
          OpenError::Damaged, "", 0, -1},
         {"MIDI declaring 65,535 tracks with one present", "claims_tracks.mid",
-         [] { return midiHeader(1, 65535, 480) + midiTrack(noteTrack(500000, 960)); }, Opens::No,
-         OpenError::Damaged, "", 0, -1},
+         [] { return midiHeader(1, 65535, 480) + midiTrack(noteTrack(500000, 960)); }, Opens::No, OpenError::Damaged,
+         "", 0, -1},
         // Every track is read; the empty ones add nothing to the one second of the first.
         {"MIDI with 65,535 tracks", "many_tracks.mid",
          [] {

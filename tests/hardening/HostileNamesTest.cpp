@@ -252,4 +252,3 @@ TEST(HostilePlaylistFiles, PlaylistPathThatIsNoFileIsRefusedWithoutWaiting)
         EXPECT_EQ(selected, 0);
     }
 }
-

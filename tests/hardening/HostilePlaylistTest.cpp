@@ -16,9 +16,9 @@ struct PlaylistRow
 {
     const char *row;
     QByteArray bytes;
-    int rows;       // entries added
-    int listFull;   // listFull() signals
-    QString last;   // path of the last entry, when there is one
+    int rows; // entries added
+    int listFull; // listFull() signals
+    QString last; // path of the last entry, when there is one
 };
 
 QByteArray repeated(const QByteArray &line, int times)
@@ -41,7 +41,8 @@ TEST(HostilePlaylistFiles, LoadingEndsInAClearState)
         {"40,000 lines, most of them empty", repeated("\r\n", 39990) + repeated("b.wav\n", 10), 10, 0,
          QStringLiteral("b.wav")},
         {"a line of 100,000 characters", longName + "\r\n/m/after.mid", 2, 0, QStringLiteral("/m/after.mid")},
-        {"NUL bytes inside a line", QByteArray("/m/a\0b.mp3\r\n", 12), 1, 0, QStringLiteral("/m/a") + QChar(0) + "b.mp3"},
+        {"NUL bytes inside a line", QByteArray("/m/a\0b.mp3\r\n", 12), 1, 0,
+         QStringLiteral("/m/a") + QChar(0) + "b.mp3"},
         {"lone CR, lone LF, LF CR, no final end", "a.mp3\rb.mp3\nc.mp3\n\rd.mp3", 4, 0, QStringLiteral("d.mp3")},
         {"bytes that are no UTF-8", "/m/\xff\xfe\xfd.mp3\r\n", 1, 0, fileNameFromBytes("/m/\xff\xfe\xfd.mp3")},
         {"only line ends", repeated("\r\n\n\r", 1000), 0, 0, QString()},

@@ -61,8 +61,7 @@ void copyText(ChildReport &r, const QString &text)
 
 // Runs `work` in a forked child and returns its report, or nothing when the
 // child failed or took longer than kChildTimeoutMs (it is killed then).
-template <class Work>
-std::optional<ChildReport> inChild(Work work)
+template <class Work> std::optional<ChildReport> inChild(Work work)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -138,13 +137,28 @@ TEST(HugeFiles, PlaylistIsReadUpToItsLimitInBoundedMemory)
         const char *last; // path of the last entry, when there is one
     } rows[] = {
         {"512 MiB of NUL bytes, one endless line", {}, 512 * kMiB, {}, Code::TooLarge, 0, nullptr},
-        {"512 MiB: ten paths, then NUL bytes", repeated("/m/a.mid\r\n", 10), 512 * kMiB, {}, Code::TooLarge, 10,
+        {"512 MiB: ten paths, then NUL bytes",
+         repeated("/m/a.mid\r\n", 10),
+         512 * kMiB,
+         {},
+         Code::TooLarge,
+         10,
          "/m/a.mid"},
-        {"just under the limit: the last line, at its very end, is added", {}, kCap, "\r\n/m/last.mid",
-         Code::Ok, 1, "/m/last.mid"},
+        {"just under the limit: the last line, at its very end, is added",
+         {},
+         kCap,
+         "\r\n/m/last.mid",
+         Code::Ok,
+         1,
+         "/m/last.mid"},
         // Cut by the limit, the last line would read as "/m/last.mid".
-        {"one byte over: the line the limit cuts is not added", {}, kCap + 1, "\r\n/m/last.mid3", Code::TooLarge,
-         0, nullptr},
+        {"one byte over: the line the limit cuts is not added",
+         {},
+         kCap + 1,
+         "\r\n/m/last.mid3",
+         Code::TooLarge,
+         0,
+         nullptr},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -205,11 +219,11 @@ TEST(HugeFiles, RegistryStoreOverItsLimitIsNotReadAndKept)
             ChildReport r;
             int asked = 0;
             reg::setStoreFilePath(store);
-            const QString answer = RegistryQuery(QStringLiteral("Path"), QStringLiteral("Where?"),
-                                                 [&](const QString &, const QString &) {
-                                                     ++asked;
-                                                     return QStringLiteral("/typed/");
-                                                 });
+            const QString answer =
+                RegistryQuery(QStringLiteral("Path"), QStringLiteral("Where?"), [&](const QString &, const QString &) {
+                    ++asked;
+                    return QStringLiteral("/typed/");
+                });
             r.rows = asked;
             copyText(r, answer);
             return r;
@@ -258,9 +272,8 @@ TEST(HugeFiles, MidiWithHalfAMillionTempoChangesIsRefusedInBoundedMemory)
     const QString soundfont = findSoundfont(QString());
     const std::optional<ChildReport> report = inChild([&] {
         ChildReport r;
-        const OpenResult opened = openDecoder(path, [&] {
-            return soundfont.isEmpty() ? QStringLiteral("/nowhere/none.sf2") : soundfont;
-        });
+        const OpenResult opened =
+            openDecoder(path, [&] { return soundfont.isEmpty() ? QStringLiteral("/nowhere/none.sf2") : soundfont; });
         r.code = int(opened.error);
         copyText(r, openErrorText(opened.error));
         return r;

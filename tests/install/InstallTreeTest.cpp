@@ -59,7 +59,8 @@ protected:
 TEST_F(InstallTree, HoldsEveryFileOfTheDesktopInstall)
 {
     QStringList files;
-    for (QDirIterator it(staging.path() + QStringLiteral("/usr"), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+    for (QDirIterator it(staging.path() + QStringLiteral("/usr"), QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
         files << it.next().mid(staging.path().size() + 5);
     files.sort();
     QStringList expected = {
@@ -106,13 +107,15 @@ TEST_F(InstallTree, IconsAreDrawnAtTheSizeTheirFolderNames)
 
 TEST_F(InstallTree, DesktopEntryAndAppStreamFilePassTheirValidators)
 {
-    expectValid(QStringLiteral("desktop-file-validate"), {at(QStringLiteral("share/applications/org.velmora.player.desktop"))});
+    expectValid(QStringLiteral("desktop-file-validate"),
+                {at(QStringLiteral("share/applications/org.velmora.player.desktop"))});
     // No --no-net: a URL in the file must be one that answers.
     const QString metainfo = at(QStringLiteral("share/metainfo/org.velmora.player.metainfo.xml"));
     expectValid(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--pedantic"), metainfo});
     QProcess validate;
     validate.setProcessChannelMode(QProcess::MergedChannels);
-    validate.start(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--pedantic"), metainfo});
+    validate.start(QStringLiteral("appstreamcli"),
+                   {QStringLiteral("validate"), QStringLiteral("--pedantic"), metainfo});
     ASSERT_TRUE(validate.waitForFinished(60000));
     const QString report = QString::fromUtf8(validate.readAll());
     // Errors, warnings, infos and pedantic remarks each start a line with their letter.
@@ -125,7 +128,8 @@ TEST_F(InstallTree, ManPagesAreGzippedTroff)
     for (const char *page : {"velmora-player.1.gz", "velmora-info.1.gz"}) {
         SCOPED_TRACE(page);
         QProcess gunzip;
-        gunzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), at(QStringLiteral("share/man/man1/") + QLatin1String(page))});
+        gunzip.start(QStringLiteral("gzip"),
+                     {QStringLiteral("-dc"), at(QStringLiteral("share/man/man1/") + QLatin1String(page))});
         ASSERT_TRUE(gunzip.waitForFinished(10000));
         EXPECT_EQ(gunzip.exitCode(), 0);
         EXPECT_TRUE(gunzip.readAllStandardOutput().startsWith(".TH ")) << "not a man page";

@@ -43,16 +43,14 @@ const std::map<QString, QStringList> kHelpers = {
 };
 
 const QSet<QString> kShellWords = {
-    QStringLiteral("if"), QStringLiteral("then"), QStringLiteral("else"), QStringLiteral("elif"), QStringLiteral("fi"),
-    QStringLiteral("for"), QStringLiteral("while"), QStringLiteral("until"), QStringLiteral("do"), QStringLiteral("done"),
-    QStringLiteral("case"), QStringLiteral("esac"), QStringLiteral("in"), QStringLiteral("!"), QStringLiteral("exec"),
-    QStringLiteral("command"), QStringLiteral("[["), QStringLiteral("]]"), QStringLiteral("local"), QStringLiteral("export"),
+    QStringLiteral("if"), QStringLiteral("then"), QStringLiteral("else"),  QStringLiteral("elif"),
+    QStringLiteral("fi"), QStringLiteral("for"),  QStringLiteral("while"), QStringLiteral("until"),
+    QStringLiteral("do"), QStringLiteral("done"), QStringLiteral("case"),  QStringLiteral("esac"),
+    QStringLiteral("in"), QStringLiteral("!"),    QStringLiteral("exec"),  QStringLiteral("command"),
+    QStringLiteral("[["), QStringLiteral("]]"),   QStringLiteral("local"), QStringLiteral("export"),
 };
 
-QString withoutComments(QString shell)
-{
-    return shell.remove(QRegularExpression(QStringLiteral("(^|\\s)#[^\\n]*")));
-}
+QString withoutComments(QString shell) { return shell.remove(QRegularExpression(QStringLiteral("(^|\\s)#[^\\n]*"))); }
 
 // The commands a piece of shell runs: the first word of every simple command,
 // after variable assignments and keywords. Comments, quoted messages and
@@ -65,7 +63,8 @@ QSet<QString> commandsIn(QString shell)
     shell = withoutComments(shell);
     shell.remove(QRegularExpression(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*\\+?=\\([^)]*\\)")));
     QSet<QString> optional;
-    for (auto it = QRegularExpression(QStringLiteral("command -v ([a-z][a-z0-9+._-]*)")).globalMatch(shell); it.hasNext();)
+    for (auto it = QRegularExpression(QStringLiteral("command -v ([a-z][a-z0-9+._-]*)")).globalMatch(shell);
+         it.hasNext();)
         optional.insert(it.next().captured(1));
     shell.remove(QRegularExpression(QStringLiteral("'[^'\\n]*'")));
     // Double-quoted text with no substitution in it is a message, not a command.
@@ -77,7 +76,8 @@ QSet<QString> commandsIn(QString shell)
         const QStringList words = segment.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         for (QString word : words) {
             word.remove(u'"');
-            if (kShellWords.contains(word) || word.contains(QRegularExpression(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\+?="))))
+            if (kShellWords.contains(word)
+                || word.contains(QRegularExpression(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\+?="))))
                 continue;
             if (word.contains(QRegularExpression(QStringLiteral("^[a-z][a-z0-9+._-]*$"))) && !optional.contains(word))
                 commands.insert(word);
@@ -110,16 +110,17 @@ std::map<QString, QString> packagesOwning(const QSet<QString> &programs)
     for (const QString &program : programs) {
         const QString path = QStandardPaths::findExecutable(program);
         if (path.isEmpty())
-            continue;  // not a program here (a case label, a function), or from a tier not installed
+            continue; // not a program here (a case label, a function), or from a tier not installed
         const QString real = QFileInfo(path).canonicalFilePath();
         QStringList forms;
         for (const QString &p : {path, real})
-            forms << p << QString(p).replace(QRegularExpression(QStringLiteral("^/usr/(s?bin)/")), QStringLiteral("/\\1/"));
+            forms << p
+                  << QString(p).replace(QRegularExpression(QStringLiteral("^/usr/(s?bin)/")), QStringLiteral("/\\1/"));
         forms.removeDuplicates();
         candidates[program] = forms;
         paths << forms;
     }
-    std::map<QString, QString> owner;  // path -> package
+    std::map<QString, QString> owner; // path -> package
     if (!paths.isEmpty()) {
         const QString found = outputOf(QStringLiteral("dpkg-query"), QStringList{QStringLiteral("-S")} + paths);
         for (const QString &line : found.split(u'\n', Qt::SkipEmptyParts)) {
@@ -142,7 +143,8 @@ std::map<QString, QString> packagesOwning(const QSet<QString> &programs)
 QSet<QString> basePackages()
 {
     QSet<QString> base;
-    const QString list = outputOf(QStringLiteral("dpkg-query"), {QStringLiteral("-W"), QStringLiteral("-f=${Package} ${Essential} ${Priority}\\n")});
+    const QString list = outputOf(QStringLiteral("dpkg-query"),
+                                  {QStringLiteral("-W"), QStringLiteral("-f=${Package} ${Essential} ${Priority}\\n")});
     for (const QString &line : list.split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList f = line.split(u' ');
         if (f.size() == 3 && (f[1] == QLatin1String("yes") || f[2] == QLatin1String("required")))
@@ -157,11 +159,13 @@ QSet<QString> tierClosure(const QStringList &tiers)
     QSet<QString> closure;
     if (tiers.isEmpty())
         return closure;
-    QStringList packages = outputOf(kSource + QStringLiteral("/scripts/install-deps"), QStringList{QStringLiteral("--list")} + tiers)
-                               .split(u'\n', Qt::SkipEmptyParts);
+    QStringList packages =
+        outputOf(kSource + QStringLiteral("/scripts/install-deps"), QStringList{QStringLiteral("--list")} + tiers)
+            .split(u'\n', Qt::SkipEmptyParts);
     const QString tree = outputOf(QStringLiteral("apt-cache"),
-                                  QStringList{QStringLiteral("depends"), QStringLiteral("--recurse"), QStringLiteral("--no-recommends"),
-                                              QStringLiteral("--no-suggests"), QStringLiteral("--no-conflicts"), QStringLiteral("--no-breaks"),
+                                  QStringList{QStringLiteral("depends"), QStringLiteral("--recurse"),
+                                              QStringLiteral("--no-recommends"), QStringLiteral("--no-suggests"),
+                                              QStringLiteral("--no-conflicts"), QStringLiteral("--no-breaks"),
                                               QStringLiteral("--no-replaces"), QStringLiteral("--no-enhances")}
                                       + packages);
     const QRegularExpression name(QStringLiteral("^\\s*(?:\\|?(?:Pre)?Depends: )?<?([a-z0-9][a-z0-9+.-]*)"));
@@ -175,20 +179,21 @@ QSet<QString> tierClosure(const QStringList &tiers)
 
 // Every target with the tiers it must hand scripts/install-deps.
 const std::pair<const char *, const char *> kTargets[] = {
-    {"run", "run"},     {"test", "run package test"}, {"bench", "run bench"}, {"fuzz", "run fuzz"},
-    {"install", "run"}, {"uninstall", ""},             {"package", "run package"},
+    {"run", "run"},    {"test", "run package test"}, {"bench", "run bench"}, {"fuzz", "run fuzz"}, {"install", "run"},
+    {"uninstall", ""}, {"package", "run package"},
 };
 
 TEST(Makefile, EveryTargetRunsOnlyProgramsFromItsTiers)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("apt-cache")).isEmpty())
         GTEST_SKIP() << "apt-cache is not installed: the tiers' dependencies cannot be listed";
-    std::map<QString, QSet<QString>> closures;  // tier -> its packages and all they depend on
+    std::map<QString, QSet<QString>> closures; // tier -> its packages and all they depend on
     const QSet<QString> base = basePackages();
     for (const auto &[target, expectedTiers] : kTargets) {
         SCOPED_TRACE(target);
-        const QString recipe = outputOf(QStringLiteral("make"), {QStringLiteral("-n"), QStringLiteral("-B"), QStringLiteral("--no-print-directory"),
-                                                                 QString::fromLatin1(target)},
+        const QString recipe = outputOf(QStringLiteral("make"),
+                                        {QStringLiteral("-n"), QStringLiteral("-B"),
+                                         QStringLiteral("--no-print-directory"), QString::fromLatin1(target)},
                                         kSource);
         ASSERT_FALSE(recipe.isEmpty());
 
@@ -244,8 +249,9 @@ protected:
                     "add_custom_target(step ALL COMMAND true COMMENT \"one long step\")\n");
         lists.close();
         QProcess configure;
-        configure.start(QStringLiteral("cmake"), {QStringLiteral("-S"), project.path(), QStringLiteral("-B"), project.filePath(QStringLiteral("b")),
-                                                  QStringLiteral("-G"), QStringLiteral("Ninja")});
+        configure.start(QStringLiteral("cmake"),
+                        {QStringLiteral("-S"), project.path(), QStringLiteral("-B"),
+                         project.filePath(QStringLiteral("b")), QStringLiteral("-G"), QStringLiteral("Ninja")});
         ASSERT_TRUE(configure.waitForFinished(60000));
         ASSERT_EQ(configure.exitCode(), 0) << configure.readAllStandardError().toStdString();
     }
@@ -259,7 +265,8 @@ protected:
             env.insert(QStringLiteral("CI"), ci);
         const QString command = kSource + QStringLiteral("/scripts/build ") + project.filePath(QStringLiteral("b"));
         if (terminal)
-            return outputOf(QStringLiteral("script"), {QStringLiteral("-qefc"), command, QStringLiteral("/dev/null")}, {}, env);
+            return outputOf(QStringLiteral("script"), {QStringLiteral("-qefc"), command, QStringLiteral("/dev/null")},
+                            {}, env);
         return outputOf(QStringLiteral("sh"), {QStringLiteral("-c"), command}, {}, env);
     }
 

@@ -23,8 +23,9 @@ QByteArray output(const QString &program, const QStringList &args, QString *fail
     const bool finished = p.waitForFinished(seconds * 1000);
     if (failure) {
         *failure = !finished ? program + QStringLiteral(" did not finish")
-                   : p.exitCode() != 0 ? program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(p.readAllStandardError())
-                                       : QString();
+            : p.exitCode() != 0
+            ? program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(p.readAllStandardError())
+            : QString();
     }
     return p.readAllStandardOutput();
 }
@@ -39,8 +40,8 @@ protected:
         QProcess cpack;
         cpack.setProcessChannelMode(QProcess::MergedChannels);
         cpack.start(QStringLiteral(VELMORA_CPACK),
-                    {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"), packages.path(), QStringLiteral("--config"),
-                     QStringLiteral(VELMORA_BUILD_DIR "/CPackConfig.cmake")});
+                    {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"), packages.path(),
+                     QStringLiteral("--config"), QStringLiteral(VELMORA_BUILD_DIR "/CPackConfig.cmake")});
         const bool finished = cpack.waitForFinished(300000);
         cpackLog = cpack.readAll();
         const QStringList debs = QDir(packages.path()).entryList({QStringLiteral("velmora-player_*.deb")}, QDir::Files);
@@ -63,14 +64,14 @@ protected:
 TEST_F(Package, HoldsTheInstallUnderUsrWithItsCopyrightAndChangelog)
 {
     QString failure;
-    const QString contents = QString::fromUtf8(output(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), deb}, &failure));
+    const QString contents =
+        QString::fromUtf8(output(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), deb}, &failure));
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-    for (const char *path : {"./usr/bin/velmora-player", "./usr/bin/velmora-info",
-                             "./usr/share/applications/org.velmora.player.desktop",
-                             "./usr/share/metainfo/org.velmora.player.metainfo.xml",
-                             "./usr/share/doc/velmora-player/copyright", "./usr/share/doc/velmora-player/changelog.gz",
-                             "./usr/" VELMORA_PRIVATE_DIR "/libvelmora-sdl.so", "./usr/" VELMORA_HELPER_DIR "/velmora-pick",
-                             "./usr/share/lintian/overrides/velmora-player"})
+    for (const char *path :
+         {"./usr/bin/velmora-player", "./usr/bin/velmora-info", "./usr/share/applications/org.velmora.player.desktop",
+          "./usr/share/metainfo/org.velmora.player.metainfo.xml", "./usr/share/doc/velmora-player/copyright",
+          "./usr/share/doc/velmora-player/changelog.gz", "./usr/" VELMORA_PRIVATE_DIR "/libvelmora-sdl.so",
+          "./usr/" VELMORA_HELPER_DIR "/velmora-pick", "./usr/share/lintian/overrides/velmora-player"})
         EXPECT_TRUE(contents.contains(QLatin1String(" ") + QLatin1String(path) + QLatin1Char('\n'))) << path;
     EXPECT_FALSE(contents.contains(QLatin1String(" ./usr/local"))) << contents.toStdString();
 }
@@ -78,17 +79,21 @@ TEST_F(Package, HoldsTheInstallUnderUsrWithItsCopyrightAndChangelog)
 TEST_F(Package, DeclaresItsLibrariesAndRunsNoMaintainerScript)
 {
     QString failure;
-    const QByteArray depends = output(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, QStringLiteral("Depends")}, &failure);
+    const QByteArray depends =
+        output(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, QStringLiteral("Depends")}, &failure);
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-    for (const char *library : {"libc6", "libqt6widgets6", "libmpg123-0", "libsdl2-2.0-0", "libfluidsynth3", "libsndfile1"})
+    for (const char *library :
+         {"libc6", "libqt6widgets6", "libmpg123-0", "libsdl2-2.0-0", "libfluidsynth3", "libsndfile1"})
         EXPECT_TRUE(depends.contains(library)) << library << " missing from Depends: " << depends.toStdString();
 
     QProcess control;
     control.setStandardOutputFile(packages.filePath(QStringLiteral("control.tar")));
     control.start(QStringLiteral("dpkg-deb"), {QStringLiteral("--ctrl-tarfile"), deb});
     ASSERT_TRUE(control.waitForFinished(60000));
-    QStringList members = QString::fromUtf8(output(QStringLiteral("tar"), {QStringLiteral("-tf"), packages.filePath(QStringLiteral("control.tar"))}))
-                              .split(u'\n', Qt::SkipEmptyParts);
+    QStringList members =
+        QString::fromUtf8(
+            output(QStringLiteral("tar"), {QStringLiteral("-tf"), packages.filePath(QStringLiteral("control.tar"))}))
+            .split(u'\n', Qt::SkipEmptyParts);
     members.sort();
     EXPECT_EQ(members.join(u' ').toStdString(), "./control ./md5sums");
 }
@@ -105,7 +110,8 @@ TEST_F(Package, ProgramsAndLibrariesAreHardenedAndStripped)
     for (const QString &elf : elves) {
         SCOPED_TRACE(elf.toStdString());
         QString failure;
-        const QString dynamic = QString::fromUtf8(output(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), unpacked(elf)}, &failure));
+        const QString dynamic = QString::fromUtf8(
+            output(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), unpacked(elf)}, &failure));
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
         EXPECT_TRUE(dynamic.contains(QRegularExpression(QStringLiteral("\\(FLAGS(_1)?\\)\\s+Flags:.*\\bNOW\\b")))
                     || dynamic.contains(QLatin1String("BIND_NOW")))
@@ -114,7 +120,9 @@ TEST_F(Package, ProgramsAndLibrariesAreHardenedAndStripped)
             EXPECT_TRUE(dynamic.contains(QLatin1String("Shared library: [libc.so.6]"))) << dynamic.toStdString();
         }
 
-        const QString headers = QString::fromUtf8(output(QStringLiteral("readelf"), {QStringLiteral("--wide"), QStringLiteral("--program-headers"), QStringLiteral("--section-headers"), unpacked(elf)}));
+        const QString headers = QString::fromUtf8(output(QStringLiteral("readelf"),
+                                                         {QStringLiteral("--wide"), QStringLiteral("--program-headers"),
+                                                          QStringLiteral("--section-headers"), unpacked(elf)}));
         EXPECT_TRUE(headers.contains(QLatin1String("GNU_RELRO")));
         for (const char *section : {" .comment ", " .note ", " .symtab ", " .debug_info "})
             EXPECT_FALSE(headers.contains(QLatin1String(section))) << "keeps" << section;
@@ -128,7 +136,8 @@ TEST_F(Package, LintianFindsNothingAtAnyLevel)
     QString failure;
     const QByteArray report = output(QStringLiteral("lintian"),
                                      {QStringLiteral("--pedantic"), QStringLiteral("--display-info"),
-                                      QStringLiteral("--display-experimental"), QStringLiteral("--tag-display-limit"), QStringLiteral("0"), deb},
+                                      QStringLiteral("--display-experimental"), QStringLiteral("--tag-display-limit"),
+                                      QStringLiteral("0"), deb},
                                      &failure, 600);
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString() << report.toStdString();
     EXPECT_EQ(report.toStdString(), "");

@@ -99,21 +99,21 @@ void liveIn(const QString &prefix)
     ASSERT_TRUE(writeFile(prefix + QStringLiteral("/share/icons/hicolor/48x48/apps/other-player.png"), "not drawn"));
     runIfInstalled(QStringLiteral("update-mime-database"), {prefix + QStringLiteral("/share/mime")});
     runIfInstalled(QStringLiteral("update-desktop-database"), {prefix + QStringLiteral("/share/applications")});
-    runIfInstalled(QStringLiteral("gtk-update-icon-cache"), {QStringLiteral("-q"), QStringLiteral("-f"),
-                                                             prefix + QStringLiteral("/share/icons/hicolor")});
+    runIfInstalled(QStringLiteral("gtk-update-icon-cache"),
+                   {QStringLiteral("-q"), QStringLiteral("-f"), prefix + QStringLiteral("/share/icons/hicolor")});
 }
 
-struct Case {
+struct Case
+{
     const char *name;
-    const char *prefix;  // below the scratch folder, or absolute with a DESTDIR
-    bool staged;         // a DESTDIR below the scratch folder
-    bool livedIn;        // the prefix was in use before
-    int installs;        // `make install` runs before the one `make uninstall`
+    const char *prefix; // below the scratch folder, or absolute with a DESTDIR
+    bool staged; // a DESTDIR below the scratch folder
+    bool livedIn; // the prefix was in use before
+    int installs; // `make install` runs before the one `make uninstall`
 };
 
 class Uninstall : public testing::TestWithParam<Case>
-{
-};
+{ };
 
 TEST_P(Uninstall, LeavesThePrefixAsItWas)
 {
@@ -130,7 +130,8 @@ TEST_P(Uninstall, LeavesThePrefixAsItWas)
     const auto before = snapshot(scratch.path());
 
     for (int i = 0; i < c.installs; ++i) {
-        ASSERT_NO_FATAL_FAILURE(run(QStringLiteral("install-prefix"), {QStringLiteral(VELMORA_BUILD_DIR), prefix, record}, destdir));
+        ASSERT_NO_FATAL_FAILURE(
+            run(QStringLiteral("install-prefix"), {QStringLiteral(VELMORA_BUILD_DIR), prefix, record}, destdir));
     }
     EXPECT_TRUE(QFileInfo(onDisk + QStringLiteral("/bin/velmora-player")).isExecutable());
     EXPECT_TRUE(QFileInfo::exists(onDisk + QStringLiteral("/share/applications/org.velmora.player.desktop")));
@@ -146,14 +147,13 @@ TEST_P(Uninstall, LeavesThePrefixAsItWas)
     EXPECT_EQ(after, before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Prefixes, Uninstall,
-    testing::Values(Case{"NewPrefixWithNewParents", "opt/velmora/usr", false, false, 1},
-                    Case{"LivedInPrefix", "usr/local", false, true, 1},
-                    Case{"LivedInPrefixInstalledTwice", "usr/local", false, true, 2},
-                    Case{"EmptyPrefixInstalledTwice", "usr/local", false, false, 2},
-                    Case{"StagedUnderDestdir", "/usr", true, false, 1},
-                    Case{"LivedInStagedPrefix", "/usr", true, true, 1}),
-    [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Prefixes, Uninstall,
+                         testing::Values(Case{"NewPrefixWithNewParents", "opt/velmora/usr", false, false, 1},
+                                         Case{"LivedInPrefix", "usr/local", false, true, 1},
+                                         Case{"LivedInPrefixInstalledTwice", "usr/local", false, true, 2},
+                                         Case{"EmptyPrefixInstalledTwice", "usr/local", false, false, 2},
+                                         Case{"StagedUnderDestdir", "/usr", true, false, 1},
+                                         Case{"LivedInStagedPrefix", "/usr", true, true, 1}),
+                         [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -22,7 +22,7 @@ using namespace fixtures;
 
 namespace {
 
-std::vector<float> decodeAll(Decoder& d)
+std::vector<float> decodeAll(Decoder &d)
 {
     std::vector<float> all;
     std::vector<float> block(size_t(1000) * d.format().channels);
@@ -35,15 +35,17 @@ std::vector<float> decodeAll(Decoder& d)
     return all;
 }
 
-struct WavCase {
-    const char* name;
+struct WavCase
+{
+    const char *name;
     int sfFormat;
     int rate;
     int channels;
     double tolerance; // quantisation of the format
 };
 
-class WavDecoderTest : public ::testing::TestWithParam<WavCase> {};
+class WavDecoderTest : public ::testing::TestWithParam<WavCase>
+{ };
 
 TEST_P(WavDecoderTest, LengthIsExactAndSamplesMatch)
 {
@@ -52,7 +54,9 @@ TEST_P(WavDecoderTest, LengthIsExactAndSamplesMatch)
     const QString path = dir.filePath("t.wav");
     const int64_t frames = c.rate / 3 + 17; // not a round number
     // Left and right differ so that a swapped channel is caught.
-    auto fn = [&](int64_t f, int ch) { return (ch == 0 ? 0.5 : -0.25) * std::sin(2 * M_PI * 440 * double(f) / c.rate); };
+    auto fn = [&](int64_t f, int ch) {
+        return (ch == 0 ? 0.5 : -0.25) * std::sin(2 * M_PI * 440 * double(f) / c.rate);
+    };
     ASSERT_TRUE(writeWav(path, c.rate, c.channels, c.sfFormat, frames, fn));
 
     QString error;
@@ -79,23 +83,25 @@ TEST_P(WavDecoderTest, LengthIsExactAndSamplesMatch)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WavDecoderTest,
-    ::testing::Values(WavCase{"u8_mono_8k", SF_FORMAT_PCM_U8, 8000, 1, 1.0 / 64},
-                      WavCase{"s16_stereo_44k", SF_FORMAT_PCM_16, 44100, 2, 1.0 / 16000},
-                      WavCase{"s24_mono_48k", SF_FORMAT_PCM_24, 48000, 1, 1e-6},
-                      WavCase{"s32_stereo_96k", SF_FORMAT_PCM_32, 96000, 2, 1e-7},
-                      WavCase{"float_stereo_22k", SF_FORMAT_FLOAT, 22050, 2, 1e-7},
-                      WavCase{"double_mono_11k", SF_FORMAT_DOUBLE, 11025, 1, 1e-7}),
-    [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(WavCase{"u8_mono_8k", SF_FORMAT_PCM_U8, 8000, 1, 1.0 / 64},
+                                           WavCase{"s16_stereo_44k", SF_FORMAT_PCM_16, 44100, 2, 1.0 / 16000},
+                                           WavCase{"s24_mono_48k", SF_FORMAT_PCM_24, 48000, 1, 1e-6},
+                                           WavCase{"s32_stereo_96k", SF_FORMAT_PCM_32, 96000, 2, 1e-7},
+                                           WavCase{"float_stereo_22k", SF_FORMAT_FLOAT, 22050, 2, 1e-7},
+                                           WavCase{"double_mono_11k", SF_FORMAT_DOUBLE, 11025, 1, 1e-7}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
-struct Mp3Case {
-    const char* name;
+struct Mp3Case
+{
+    const char *name;
     int rate;
     int channels;
     QStringList lameArgs;
     bool hasGaplessHeader; // a Xing/LAME header tells the encoder delay and padding
 };
 
-class Mp3DecoderTest : public ::testing::TestWithParam<Mp3Case> {};
+class Mp3DecoderTest : public ::testing::TestWithParam<Mp3Case>
+{ };
 
 TEST_P(Mp3DecoderTest, LengthIsExactAndSeeksAreClean)
 {
@@ -135,12 +141,13 @@ TEST_P(Mp3DecoderTest, LengthIsExactAndSeeksAreClean)
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, Mp3DecoderTest,
-    ::testing::Values(Mp3Case{"cbr128_44k_stereo", 44100, 2, {"-b", "128"}, true},
-                      Mp3Case{"vbr_xing_48k_stereo", 48000, 2, {"-V", "2"}, true},
-                      Mp3Case{"vbr_no_xing_44k_stereo", 44100, 2, {"-V", "4", "-t"}, false},
-                      Mp3Case{"cbr64_22k_mono", 22050, 1, {"-b", "64", "-m", "m"}, true},
-                      Mp3Case{"vbr_no_xing_48k_mono", 48000, 1, {"-V", "5", "-m", "m", "-t"}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(Mp3Case{"cbr128_44k_stereo", 44100, 2, {"-b", "128"}, true},
+                                           Mp3Case{"vbr_xing_48k_stereo", 48000, 2, {"-V", "2"}, true},
+                                           Mp3Case{"vbr_no_xing_44k_stereo", 44100, 2, {"-V", "4", "-t"}, false},
+                                           Mp3Case{"cbr64_22k_mono", 22050, 1, {"-b", "64", "-m", "m"}, true},
+                                           Mp3Case{
+                                               "vbr_no_xing_48k_mono", 48000, 1, {"-V", "5", "-m", "m", "-t"}, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // ---- MIDI tempo map -------------------------------------------------------
 
@@ -149,8 +156,9 @@ TEST(MidiTempoMapTest, DurationAndTicksFollowTempoChanges)
     // 480 ticks per quarter: 960 ticks at 120 bpm (1 s), 960 at 60 bpm (2 s), then
     // a change to 240 bpm, made in the other track, for the last 960 ticks (0.5 s).
     const QByteArray bytes = midiFile(1, 480,
-        {{tempo(0, 500000), tempo(960, 1000000), endOfTrack(0)},
-         {noteOn(0, 0, 60, 100), noteOff(1920, 0, 60), tempo(0, 250000), noteOn(0, 0, 62, 90), noteOff(960, 0, 62), endOfTrack(0)}});
+                                      {{tempo(0, 500000), tempo(960, 1000000), endOfTrack(0)},
+                                       {noteOn(0, 0, 60, 100), noteOff(1920, 0, 60), tempo(0, 250000),
+                                        noteOn(0, 0, 62, 90), noteOff(960, 0, 62), endOfTrack(0)}});
     QString error;
     auto map = MidiTempoMap::parse(bytes, &error);
     ASSERT_TRUE(map) << error.toStdString();
@@ -191,8 +199,9 @@ QByteArray busyMidi(int tempoChanges, int notes)
 
 TEST(MidiTempoMapTest, FilesPastTheEventLimitsAreRefusedAsTooComplex)
 {
-    struct Row {
-        const char* name;
+    struct Row
+    {
+        const char *name;
         int tempoChanges;
         int notes;
         bool accepted;
@@ -201,13 +210,11 @@ TEST(MidiTempoMapTest, FilesPastTheEventLimitsAreRefusedAsTooComplex)
     // One tempo change, two events a note and the end of the track: exactly the limit.
     const int notesAtEventLimit = int((MidiTempoMap::kMaxEvents - 2) / 2);
     const Row rows[] = {
-        {"tempo changes at the limit", tempoLimit, 1, true},
-        {"one tempo change more", tempoLimit + 1, 1, false},
-        {"half a million tempo changes", 500'000, 0, false},
-        {"events at the limit", 1, notesAtEventLimit, true},
+        {"tempo changes at the limit", tempoLimit, 1, true}, {"one tempo change more", tempoLimit + 1, 1, false},
+        {"half a million tempo changes", 500'000, 0, false}, {"events at the limit", 1, notesAtEventLimit, true},
         {"one note more", 1, notesAtEventLimit + 1, false},
     };
-    for (const Row& row : rows) {
+    for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         QString error;
         const auto map = MidiTempoMap::parse(busyMidi(row.tempoChanges, row.notes), &error);
@@ -231,12 +238,14 @@ TEST(MidiTempoMapTest, TooComplexFileTellsTheUserWhy)
     EXPECT_EQ(openErrorText(opened.error), QStringLiteral("too many MIDI events"));
 }
 
-struct BadMidi {
-    const char* name;
+struct BadMidi
+{
+    const char *name;
     QByteArray bytes;
 };
 
-class MidiTempoMapBadTest : public ::testing::TestWithParam<BadMidi> {};
+class MidiTempoMapBadTest : public ::testing::TestWithParam<BadMidi>
+{ };
 
 TEST_P(MidiTempoMapBadTest, IsRejected)
 {
@@ -247,19 +256,41 @@ TEST_P(MidiTempoMapBadTest, IsRejected)
 
 QByteArray goodMidi() { return midiFile(0, 480, {{noteOn(0, 0, 60, 100), noteOff(480, 0, 60), endOfTrack(0)}}); }
 
-INSTANTIATE_TEST_SUITE_P(Malformed, MidiTempoMapBadTest,
-    ::testing::Values(BadMidi{"empty", QByteArray()},
-                      BadMidi{"not_midi", QByteArray("RIFF....WAVEfmt ")},
+INSTANTIATE_TEST_SUITE_P(
+    Malformed, MidiTempoMapBadTest,
+    ::testing::Values(BadMidi{"empty", QByteArray()}, BadMidi{"not_midi", QByteArray("RIFF....WAVEfmt ")},
                       BadMidi{"header_only", goodMidi().left(14)},
                       BadMidi{"track_cut_short", goodMidi().left(goodMidi().size() - 3)},
-                      BadMidi{"smpte_division", [] { QByteArray b = goodMidi(); b[12] = char(0xE7); b[13] = 40; return b; }()},
-                      BadMidi{"zero_division", [] { QByteArray b = goodMidi(); b[12] = 0; b[13] = 0; return b; }()},
-                      BadMidi{"format_7", [] { QByteArray b = goodMidi(); b[9] = 7; return b; }()},
-                      BadMidi{"missing_second_track", [] { QByteArray b = goodMidi(); b[11] = 2; return b; }()},
+                      BadMidi{"smpte_division",
+                              [] {
+                                  QByteArray b = goodMidi();
+                                  b[12] = char(0xE7);
+                                  b[13] = 40;
+                                  return b;
+                              }()},
+                      BadMidi{"zero_division",
+                              [] {
+                                  QByteArray b = goodMidi();
+                                  b[12] = 0;
+                                  b[13] = 0;
+                                  return b;
+                              }()},
+                      BadMidi{"format_7",
+                              [] {
+                                  QByteArray b = goodMidi();
+                                  b[9] = 7;
+                                  return b;
+                              }()},
+                      BadMidi{"missing_second_track",
+                              [] {
+                                  QByteArray b = goodMidi();
+                                  b[11] = 2;
+                                  return b;
+                              }()},
                       BadMidi{"five_byte_delta", midiFile(0, 480, {{{0xFFFFFFFF, {}}, {0, {0x80}}, endOfTrack(0)}})},
                       BadMidi{"data_without_status", midiFile(0, 480, {{{0, {0x40, 0x40}}, endOfTrack(0)}})},
                       BadMidi{"meta_longer_than_track", midiFile(0, 480, {{{0, {0xFF, 0x01, 0x7F, 'a'}}}})}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 // ---- MIDI decoder ---------------------------------------------------------
 
@@ -271,9 +302,11 @@ TEST(MidiDecoderTest, RendersToTheTempoMapsDurationAndSeeksIntoANote)
     QTemporaryDir dir;
     const QString path = dir.filePath("t.mid");
     // Silence for 1 s, then a note for 1 s at 60 bpm (480 ticks), then 0.5 s of rest.
-    ASSERT_TRUE(writeFile(path, midiFile(1, 480,
-        {{tempo(0, 500000), tempo(960, 1000000), endOfTrack(0)},
-         {program(0, 0, 0), noteOn(960, 0, 69, 110), noteOff(480, 0, 69), {240, {0xFF, 0x2F, 0x00}}}})));
+    ASSERT_TRUE(writeFile(
+        path,
+        midiFile(1, 480,
+                 {{tempo(0, 500000), tempo(960, 1000000), endOfTrack(0)},
+                  {program(0, 0, 0), noteOn(960, 0, 69, 110), noteOff(480, 0, 69), {240, {0xFF, 0x2F, 0x00}}}})));
     QString error;
     auto d = MidiDecoder::open(path, sf, &error);
     ASSERT_TRUE(d) << error.toStdString();
@@ -315,28 +348,31 @@ TEST(MidiDecoderTest, PooledSynthesizersRenderLikeANewOne)
     // Strings with reverb and chorus sends, a held chord and a drum hit: the
     // effects' lines and the drum channel are part of what is compared.
     const QString probe = dir.filePath("probe.mid");
-    ASSERT_TRUE(writeFile(probe, midiFile(0, 480,
-        {{tempo(0, 500000), program(0, 0, 48), control(0, 0, 91, 90), control(0, 0, 93, 90),
-          noteOn(0, 0, 60, 100), noteOn(0, 0, 67, 100), noteOn(0, 9, 38, 110), noteOff(240, 9, 38),
-          noteOn(0, 1, 72, 90), noteOff(480, 1, 72), noteOff(240, 0, 60), noteOff(0, 0, 67), endOfTrack(240)}})));
+    ASSERT_TRUE(writeFile(probe,
+                          midiFile(0, 480,
+                                   {{tempo(0, 500000), program(0, 0, 48), control(0, 0, 91, 90), control(0, 0, 93, 90),
+                                     noteOn(0, 0, 60, 100), noteOn(0, 0, 67, 100), noteOn(0, 9, 38, 110),
+                                     noteOff(240, 9, 38), noteOn(0, 1, 72, 90), noteOff(480, 1, 72),
+                                     noteOff(240, 0, 60), noteOff(0, 0, 67), endOfTrack(240)}})));
     const uint8_t gsRhythmCh2[] = {0xF0, 0x0A, 0x41, 0x10, 0x42, 0x12, 0x40, 0x12, 0x15, 0x02, 0x17, 0xF7};
     const QString messy = dir.filePath("messy.mid");
-    std::vector<MidiEvent> m = {tempo(0, 400000), {0, std::vector<uint8_t>(std::begin(gsRhythmCh2), std::end(gsRhythmCh2))}};
+    std::vector<MidiEvent> m = {tempo(0, 400000),
+                                {0, std::vector<uint8_t>(std::begin(gsRhythmCh2), std::end(gsRhythmCh2))}};
     for (int ch = 0; ch < 9; ++ch) {
-        m.push_back(control(0, ch, 0, 8));          // bank select
+        m.push_back(control(0, ch, 0, 8)); // bank select
         m.push_back(program(0, ch, 80 + ch));
-        m.push_back(control(0, ch, 7, 127));        // volume
-        m.push_back(control(0, ch, 10, ch * 14));   // pan
-        m.push_back(control(0, ch, 11, 60));        // expression
-        m.push_back(control(0, ch, 1, 127));        // modulation
-        m.push_back(control(0, ch, 71, 100));       // resonance
-        m.push_back(control(0, ch, 74, 20));        // brightness
+        m.push_back(control(0, ch, 7, 127)); // volume
+        m.push_back(control(0, ch, 10, ch * 14)); // pan
+        m.push_back(control(0, ch, 11, 60)); // expression
+        m.push_back(control(0, ch, 1, 127)); // modulation
+        m.push_back(control(0, ch, 71, 100)); // resonance
+        m.push_back(control(0, ch, 74, 20)); // brightness
         m.push_back(control(0, ch, 91, 127));
         m.push_back(control(0, ch, 93, 127));
-        m.push_back(control(0, ch, 101, 0));        // pitch bend range: 12 semitones
+        m.push_back(control(0, ch, 101, 0)); // pitch bend range: 12 semitones
         m.push_back(control(0, ch, 100, 0));
         m.push_back(control(0, ch, 6, 12));
-        m.push_back(control(0, ch, 64, 127));       // sustain, never released
+        m.push_back(control(0, ch, 64, 127)); // sustain, never released
         m.push_back({0, {uint8_t(0xE0 | ch), 0x00, 0x70}}); // pitch bend up
         m.push_back(noteOn(0, ch, 48 + ch * 3, 127));
     }
@@ -345,13 +381,13 @@ TEST(MidiDecoderTest, PooledSynthesizersRenderLikeANewOne)
     m.push_back(endOfTrack(0));
     ASSERT_TRUE(writeFile(messy, midiFile(0, 480, {m})));
 
-    auto render = [&](const QString& path) {
+    auto render = [&](const QString &path) {
         QString error;
         auto d = MidiDecoder::open(path, sf, &error);
         EXPECT_TRUE(d) << error.toStdString();
         return d ? decodeAll(*d) : std::vector<float>();
     };
-    auto expectSame = [](const std::vector<float>& got, const std::vector<float>& want, const char* after) {
+    auto expectSame = [](const std::vector<float> &got, const std::vector<float> &want, const char *after) {
         ASSERT_EQ(got.size(), want.size()) << after;
         float worst = 0;
         size_t at = 0;
@@ -404,9 +440,9 @@ TEST(SoundfontTest, InstallFolderFirstThenSystemListInOrder)
     const QString a = system.filePath("a.sf2");
     const QString b = system.filePath("b.sf2");
     ASSERT_TRUE(writeFile(b, "x"));
-    EXPECT_EQ(findSoundfont(install.path(), {a, b}), b);              // a missing, b exists
+    EXPECT_EQ(findSoundfont(install.path(), {a, b}), b); // a missing, b exists
     ASSERT_TRUE(writeFile(a, "x"));
-    EXPECT_EQ(findSoundfont(install.path(), {a, b}), a);              // first existing wins
+    EXPECT_EQ(findSoundfont(install.path(), {a, b}), a); // first existing wins
     ASSERT_TRUE(writeFile(install.filePath("Zeta.SF2"), "x"));
     ASSERT_TRUE(writeFile(install.filePath("beta.sf2"), "x"));
     EXPECT_EQ(findSoundfont(install.path(), {a, b}), install.filePath("beta.sf2")); // install folder first

@@ -30,9 +30,9 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr int kServerQueue = kRate * 350 / 1000; // what a sound server's stream holds
-constexpr int kCardQueue = 2048;                  // what a sound card holds
+constexpr int kCardQueue = 2048; // what a sound card holds
 
-QString writeTone(const QTemporaryDir& dir, const QString& name, double seconds, const SampleFn& fn, int rate = kRate,
+QString writeTone(const QTemporaryDir &dir, const QString &name, double seconds, const SampleFn &fn, int rate = kRate,
                   int channels = 2)
 {
     const QString path = dir.filePath(name);
@@ -41,7 +41,7 @@ QString writeTone(const QTemporaryDir& dir, const QString& name, double seconds,
 }
 
 // The largest step between two neighbouring samples of either channel in [from, to) frames.
-float largestStep(const std::vector<float>& stereo, size_t from, size_t to)
+float largestStep(const std::vector<float> &stereo, size_t from, size_t to)
 {
     float step = 0.f;
     for (size_t i = std::max<size_t>(from, 1); i < std::min(to, stereo.size() / 2); ++i)
@@ -52,7 +52,8 @@ float largestStep(const std::vector<float>& stereo, size_t from, size_t to)
 
 // ---- a deep output: what it holds is dropped, not played out ---------------------------
 
-class DeepOutputTest : public ::testing::Test {
+class DeepOutputTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -70,7 +71,7 @@ protected:
     // of 1 ms or more (a tone's own zero crossings are single samples).
     size_t soundAfter(size_t from) const
     {
-        const auto& h = server->heard();
+        const auto &h = server->heard();
         const size_t frames = h.size() / 2;
         size_t silent = 0, run = 0;
         for (size_t i = from; i <= frames; ++i) {
@@ -86,7 +87,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    ManualClockOutput* server = nullptr;
+    ManualClockOutput *server = nullptr;
     std::unique_ptr<MediaPlayer> engine;
 };
 
@@ -149,9 +150,10 @@ TEST_F(DeepOutputTest, AStalledAudioThreadIsNotHeardWhenTheQueueCoversIt)
 
 // A real-time output like a sound card's: pulls a block every 10 ms on its own
 // thread and counts the frames the engine could not give while it played.
-class CountingOutput final : public AudioOutput {
+class CountingOutput final : public AudioOutput
+{
 public:
-    bool open(int sampleRate, AudioSource* source) override
+    bool open(int sampleRate, AudioSource *source) override
     {
         m_rate = sampleRate > 0 ? sampleRate : kRate;
         m_source = source;
@@ -170,8 +172,8 @@ public:
     int sampleRate() const override { return m_rate; }
     void setPaused(bool paused) override { m_paused = paused; }
     int64_t queuedFrames() const override { return 0; }
-    void discardQueued() override {}
-    const char* name() const override { return "counting"; }
+    void discardQueued() override { }
+    const char *name() const override { return "counting"; }
 
     std::atomic<int64_t> given{0};
     std::atomic<int64_t> missing{0}; // asked for while sound had been given, and not given
@@ -199,16 +201,18 @@ private:
     std::atomic<bool> m_quit{false};
     std::atomic<bool> m_paused{true};
     int m_rate = kRate;
-    AudioSource* m_source = nullptr;
+    AudioSource *m_source = nullptr;
 };
 
-struct StallCase {
-    const char* name;
+struct StallCase
+{
+    const char *name;
     int stallMs;
     bool heard;
 };
 
-class DecodeStallTest : public ::testing::TestWithParam<StallCase> {};
+class DecodeStallTest : public ::testing::TestWithParam<StallCase>
+{ };
 
 // The decoder stalls once (a cold disk, a busy machine) for the case's time,
 // a second into the file: shorter than the cushion, nothing is missed; longer,
@@ -218,7 +222,7 @@ TEST_P(DecodeStallTest, AStallShorterThanTheCushionIsNotHeard)
     const StallCase c = GetParam();
     QTemporaryDir dir;
     auto out = std::make_unique<CountingOutput>();
-    CountingOutput* device = out.get();
+    CountingOutput *device = out.get();
     MediaPlayer engine(std::move(out));
     engine.setFileName(writeTone(dir, "long.wav", 3.0, sine(440, 0.5, kRate)));
     std::atomic<bool> stalled{false};
@@ -244,18 +248,21 @@ TEST_P(DecodeStallTest, AStallShorterThanTheCushionIsNotHeard)
 
 INSTANTIATE_TEST_SUITE_P(Stalls, DecodeStallTest,
                          ::testing::Values(StallCase{"stall_150ms", 150, false},
-                                           StallCase{"stall_longer_than_the_cushion", MediaPlayer::kAheadMs + 400, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                           StallCase{"stall_longer_than_the_cushion", MediaPlayer::kAheadMs + 400,
+                                                     true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // ---- one file after another ------------------------------------------------------------
 
-struct OutputKind {
-    const char* name;
+struct OutputKind
+{
+    const char *name;
     int queue;
     bool serverLike;
 };
 
-class GaplessTest : public ::testing::TestWithParam<OutputKind> {};
+class GaplessTest : public ::testing::TestWithParam<OutputKind>
+{ };
 
 // Three files of other rates and channel counts, each a level of its own from
 // its first frame to its last, named one after the other while the previous
@@ -265,7 +272,8 @@ TEST_P(GaplessTest, FilesFollowOneAnotherWholeAndWithoutAGap)
 {
     const OutputKind kind = GetParam();
     QTemporaryDir dir;
-    struct File {
+    struct File
+    {
         QString path;
         double seconds;
         double level;
@@ -276,7 +284,7 @@ TEST_P(GaplessTest, FilesFollowOneAnotherWholeAndWithoutAGap)
         {writeTone(dir, "c.wav", 0.6, constant(0.6), 22050, 2), 0.6, 0.6},
     };
     auto out = std::make_unique<ManualClockOutput>(kind.queue, 512, kRate, kind.serverLike);
-    ManualClockOutput* device = out.get();
+    ManualClockOutput *device = out.get();
     MediaPlayer engine(std::move(out));
     engine.setFileName(files[0].path);
     engine.Play();
@@ -298,7 +306,7 @@ TEST_P(GaplessTest, FilesFollowOneAnotherWholeAndWithoutAGap)
     ASSERT_EQ(polledState(engine), 0);
     EXPECT_EQ(heardFiles, (QStringList{files[0].path, files[1].path, files[2].path}));
 
-    const auto& h = device->heard();
+    const auto &h = device->heard();
     // From the first sound to the last, nothing falls silent.
     size_t first = 0, last = h.size() / 2;
     while (first < last && std::fabs(h[2 * first]) < 0.05f)
@@ -311,7 +319,7 @@ TEST_P(GaplessTest, FilesFollowOneAnotherWholeAndWithoutAGap)
             ++gap;
     EXPECT_LT(gap, size_t(kRate / 1000)) << "frames of silence between the files";
     double total = 0;
-    for (const File& f : files) {
+    for (const File &f : files) {
         size_t n = 0;
         for (size_t i = first; i < last; ++i)
             if (std::fabs(h[2 * i] - f.level) < 0.05f)
@@ -326,7 +334,7 @@ TEST_P(GaplessTest, FilesFollowOneAnotherWholeAndWithoutAGap)
 INSTANTIATE_TEST_SUITE_P(Outputs, GaplessTest,
                          ::testing::Values(OutputKind{"sound_card", kCardQueue, false},
                                            OutputKind{"sound_server", kServerQueue, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A MIDI file's last note rings out after its last event, and the engine
 // stops once it has fallen silent.
@@ -338,11 +346,12 @@ TEST(MidiEnding, TheLastNoteRingsOutBeforeTheEnd)
     QTemporaryDir dir;
     const QString mid = dir.filePath("chord.mid");
     // A piano chord held to the last event, 1 s at 120 bpm.
-    ASSERT_TRUE(writeFile(mid, midiFile(0, 480, {{tempo(0, 500000), program(0, 0, 0), noteOn(0, 0, 60, 110),
-                                                  noteOn(0, 0, 64, 110), noteOff(960, 0, 60), noteOff(0, 0, 64),
-                                                  endOfTrack()}})));
+    ASSERT_TRUE(writeFile(mid,
+                          midiFile(0, 480,
+                                   {{tempo(0, 500000), program(0, 0, 0), noteOn(0, 0, 60, 110), noteOn(0, 0, 64, 110),
+                                     noteOff(960, 0, 60), noteOff(0, 0, 64), endOfTrack()}})));
     auto out = std::make_unique<ManualClockOutput>(kCardQueue, 512, kRate);
-    ManualClockOutput* device = out.get();
+    ManualClockOutput *device = out.get();
     MediaPlayer engine(std::move(out));
     engine.setFileName(mid);
     ASSERT_EQ(polledState(engine), 0) << engine.lastErrorDetail().toStdString();
@@ -355,7 +364,7 @@ TEST(MidiEnding, TheLastNoteRingsOutBeforeTheEnd)
         frames += 441;
     }
     EXPECT_EQ(polledState(engine), 0);
-    const auto& h = device->heard();
+    const auto &h = device->heard();
     const double tail = rms(h, 0, kRate + kRate / 20, kRate + kRate / 5);
     std::printf("after the last event: RMS %.5f; played %.2f s\n", tail, double(frames) / kRate);
     EXPECT_GT(tail, 1e-3) << "the release was cut off";
@@ -365,24 +374,26 @@ TEST(MidiEnding, TheLastNoteRingsOutBeforeTheEnd)
 
 // ---- no click where the sound is cut ----------------------------------------------------
 
-struct CutCase {
-    const char* name;
-    std::function<void(MediaPlayer&, const QString& other)> cut;
+struct CutCase
+{
+    const char *name;
+    std::function<void(MediaPlayer &, const QString &other)> cut;
 };
 
-class CutTest : public ::testing::TestWithParam<std::tuple<OutputKind, CutCase>> {};
+class CutTest : public ::testing::TestWithParam<std::tuple<OutputKind, CutCase>>
+{ };
 
 // A loud low tone is cut mid-wave; around the cut the largest step between
 // two samples stays below the tone's own.
 TEST_P(CutTest, TheCutIsNoLargerAStepThanTheToneItself)
 {
-    const auto& [kind, c] = GetParam();
+    const auto &[kind, c] = GetParam();
     QTemporaryDir dir;
     const QString tone = writeTone(dir, "tone.wav", 3.0, sine(97, 0.9, kRate));
     // The same tone from its start: a cut without a fade jumps from one phase to another.
     const QString other = writeTone(dir, "other.wav", 3.0, sine(97, 0.9, kRate));
     auto out = std::make_unique<ManualClockOutput>(kind.queue, 512, kRate, kind.serverLike);
-    ManualClockOutput* device = out.get();
+    ManualClockOutput *device = out.get();
     MediaPlayer engine(std::move(out));
     engine.setFileName(tone);
     engine.Play();
@@ -391,7 +402,7 @@ TEST_P(CutTest, TheCutIsNoLargerAStepThanTheToneItself)
     const size_t cutAt = device->heard().size() / 2;
     c.cut(engine, other);
     device->advance(kRate / 2);
-    const auto& h = device->heard();
+    const auto &h = device->heard();
     const float own = largestStep(h, cutAt - kRate / 10, cutAt);
     const float atCut = largestStep(h, cutAt - 1, h.size() / 2);
     EXPECT_LE(atCut, own * 1.05f) << "a click: a step of " << atCut << " against the tone's " << own;
@@ -399,18 +410,18 @@ TEST_P(CutTest, TheCutIsNoLargerAStepThanTheToneItself)
 
 INSTANTIATE_TEST_SUITE_P(
     Cuts, CutTest,
-    ::testing::Combine(::testing::Values(OutputKind{"sound_card", kCardQueue, false},
-                                         OutputKind{"sound_server", kServerQueue, true}),
-                       ::testing::Values(CutCase{"stop", [](MediaPlayer& e, const QString&) { e.Stop(); }},
-                                         CutCase{"pause", [](MediaPlayer& e, const QString&) { e.Pause(); }},
-                                         CutCase{"seek", [](MediaPlayer& e, const QString&) { e.setCurrentPosition(2.0); }},
-                                         CutCase{"next_file",
-                                                 [](MediaPlayer& e, const QString& other) {
-                                                     e.setFileName(other);
-                                                     e.Play();
-                                                 }})),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+    ::testing::Combine(
+        ::testing::Values(OutputKind{"sound_card", kCardQueue, false}, OutputKind{"sound_server", kServerQueue, true}),
+        ::testing::
+            Values(CutCase{"stop", [](MediaPlayer &e, const QString &) { e.Stop(); }},
+                   CutCase{"pause", [](MediaPlayer &e, const QString &) { e.Pause(); }},
+                   CutCase{"seek", [](MediaPlayer &e, const QString &) { e.setCurrentPosition(2.0); }},
+                   CutCase{
+                       "next_file",
+                       [](MediaPlayer &e, const QString &other) {
+                           e.setFileName(other);
+                           e.Play();
+                       }})),
+    [](const auto &info) { return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name; });
 
 } // namespace

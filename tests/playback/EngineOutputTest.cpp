@@ -25,7 +25,7 @@ namespace {
 constexpr int kQueue = 2048;
 
 // Zero crossings of the left channel in [from, to) frames, as a frequency.
-double crossingHz(const std::vector<float>& stereo, size_t from, size_t to, int rate)
+double crossingHz(const std::vector<float> &stereo, size_t from, size_t to, int rate)
 {
     int crossings = 0;
     for (size_t i = from + 1; i < to; ++i)
@@ -34,13 +34,15 @@ double crossingHz(const std::vector<float>& stereo, size_t from, size_t to, int 
     return crossings / 2.0 / (double(to - from) / rate);
 }
 
-struct FileCase {
-    const char* name;
+struct FileCase
+{
+    const char *name;
     int rate;
     int channels;
 };
 
-class EngineConversionTest : public ::testing::TestWithParam<int> {};
+class EngineConversionTest : public ::testing::TestWithParam<int>
+{ };
 
 // Files of every rate and channel count in a row through one output at its
 // own rate: it is opened once, and each file keeps its pitch, its length, its
@@ -50,16 +52,17 @@ TEST_P(EngineConversionTest, EveryFilePlaysThroughTheOneOutputAtItsOwnPitchAndLe
     const int outRate = GetParam();
     QTemporaryDir dir;
     auto out = std::make_unique<ManualClockOutput>(kQueue, 512, outRate);
-    ManualClockOutput* device = out.get();
+    ManualClockOutput *device = out.get();
     MediaPlayer engine(std::move(out));
-    const FileCase files[] = {{"cd", 44100, 2}, {"dat", 48000, 2}, {"half_mono", 22050, 1},
+    const FileCase files[] = {{"cd", 44100, 2},        {"dat", 48000, 2},   {"half_mono", 22050, 1},
                               {"phone_mono", 8000, 1}, {"hires", 96000, 2}, {"cd_again", 44100, 2}};
     const double seconds = 1.0, hz = 1000.0, amplitude = 0.5;
     device->setRecording(true);
-    for (const FileCase& f : files) {
+    for (const FileCase &f : files) {
         SCOPED_TRACE(f.name);
         const QString path = dir.filePath(QString(f.name) + ".wav");
-        ASSERT_TRUE(writeWav(path, f.rate, f.channels, SF_FORMAT_FLOAT, int64_t(seconds * f.rate), sine(hz, amplitude, f.rate)));
+        ASSERT_TRUE(writeWav(path, f.rate, f.channels, SF_FORMAT_FLOAT, int64_t(seconds * f.rate),
+                             sine(hz, amplitude, f.rate)));
         engine.setFileName(path);
         ASSERT_EQ(polledState(engine), 0);
         EXPECT_DOUBLE_EQ(engine.Duration(), seconds);
@@ -76,7 +79,7 @@ TEST_P(EngineConversionTest, EveryFilePlaysThroughTheOneOutputAtItsOwnPitchAndLe
             }
         }
         EXPECT_NEAR(double(heard) / outRate, seconds, 0.002) << "sounded for another length";
-        const auto& h = device->heard();
+        const auto &h = device->heard();
         const size_t n = size_t(outRate * seconds);
         ASSERT_GE(h.size() / 2, n);
         EXPECT_NEAR(crossingHz(h, n / 10, n * 9 / 10, outRate), hz, 2.0);
@@ -88,7 +91,7 @@ TEST_P(EngineConversionTest, EveryFilePlaysThroughTheOneOutputAtItsOwnPitchAndLe
 }
 
 INSTANTIATE_TEST_SUITE_P(OutputRates, EngineConversionTest, ::testing::Values(44100, 48000),
-                         [](const auto& info) { return "out_" + std::to_string(info.param); });
+                         [](const auto &info) { return "out_" + std::to_string(info.param); });
 
 // What the engine says is heard is what is heard, also with the converter's
 // filter in between: a file whose left channel is a ramp tells its own position.
@@ -98,9 +101,10 @@ TEST(EngineConversion, PositionIsTheFrameBeingHeardThroughTheConverter)
     const int rate = 22050;
     const int64_t frames = 2 * rate;
     const QString path = dir.filePath("ramp.wav");
-    ASSERT_TRUE(writeWav(path, rate, 1, SF_FORMAT_FLOAT, frames, [&](int64_t f, int) { return double(f) / frames - 0.5; }));
+    ASSERT_TRUE(
+        writeWav(path, rate, 1, SF_FORMAT_FLOAT, frames, [&](int64_t f, int) { return double(f) / frames - 0.5; }));
     auto out = std::make_unique<ManualClockOutput>(kQueue, 512, 44100);
-    ManualClockOutput* device = out.get();
+    ManualClockOutput *device = out.get();
     MediaPlayer engine(std::move(out));
     engine.setFileName(path);
     engine.Play();
@@ -114,14 +118,16 @@ TEST(EngineConversion, PositionIsTheFrameBeingHeardThroughTheConverter)
             device->clearHeard();
             const double position = engine.CurrentPosition();
             device->advance(1);
-            EXPECT_NEAR(device->heard()[0], position * rate / frames - 0.5, tolerance) << "seek " << seekTo << " step " << i;
+            EXPECT_NEAR(device->heard()[0], position * rate / frames - 0.5, tolerance)
+                << "seek " << seekTo << " step " << i;
         }
     }
 }
 
 // ---- a device that is missing, lost, back ------------------------------------------
 
-class EngineOutputTest : public ::testing::Test {
+class EngineOutputTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -149,8 +155,8 @@ protected:
     QTemporaryDir dir;
     int files = 0;
     MediaPlayer::Clock::time_point now{};
-    ManualClockOutput* device = nullptr;
-    ManualClockOutput* silentClock = nullptr;
+    ManualClockOutput *device = nullptr;
+    ManualClockOutput *silentClock = nullptr;
     std::unique_ptr<MediaPlayer> engine;
 };
 
@@ -236,7 +242,7 @@ TEST_F(EngineOutputTest, IdleOutputIsClosedAndPlayReopensItWhereItPausedWithoutA
     const double paused = engine->CurrentPosition();
 
     // The fade-out: the sound goes down to nothing over a few ms, then silence.
-    const auto& h = device->heard();
+    const auto &h = device->heard();
     size_t last = h.size() / 2;
     while (last > 0 && h[2 * (last - 1)] == 0.f)
         --last;

@@ -19,13 +19,13 @@ SampleFn constant(double value)
     return [=](int64_t, int) { return value; };
 }
 
-bool writeWav(const QString& path, int rate, int channels, int sfFormat, int64_t frames, const SampleFn& fn)
+bool writeWav(const QString &path, int rate, int channels, int sfFormat, int64_t frames, const SampleFn &fn)
 {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
     info.format = SF_FORMAT_WAV | sfFormat;
-    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
     if (!f)
         return false;
     std::vector<double> block(size_t(4096) * channels);
@@ -41,7 +41,7 @@ bool writeWav(const QString& path, int rate, int channels, int sfFormat, int64_t
     return sf_close(f) == 0;
 }
 
-int run(const QString& program, const QStringList& args, int timeoutMs, QByteArray* output)
+int run(const QString &program, const QStringList &args, int timeoutMs, QByteArray *output)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -58,7 +58,7 @@ int run(const QString& program, const QStringList& args, int timeoutMs, QByteArr
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
-bool encodeMp3(const QString& wav, const QString& mp3, const QStringList& args)
+bool encodeMp3(const QString &wav, const QString &mp3, const QStringList &args)
 {
     return run(QStringLiteral("lame"), QStringList{QStringLiteral("--quiet")} + args + QStringList{wav, mp3}) == 0;
 }
@@ -75,27 +75,33 @@ MidiEvent tempo(uint32_t delta, int us)
 {
     return {delta, {0xFF, 0x51, 0x03, uint8_t(us >> 16), uint8_t(us >> 8), uint8_t(us)}};
 }
-MidiEvent noteOn(uint32_t delta, int ch, int key, int vel) { return {delta, {uint8_t(0x90 | ch), uint8_t(key), uint8_t(vel)}}; }
+MidiEvent noteOn(uint32_t delta, int ch, int key, int vel)
+{
+    return {delta, {uint8_t(0x90 | ch), uint8_t(key), uint8_t(vel)}};
+}
 MidiEvent noteOff(uint32_t delta, int ch, int key) { return {delta, {uint8_t(0x80 | ch), uint8_t(key), 0}}; }
 MidiEvent program(uint32_t delta, int ch, int prog) { return {delta, {uint8_t(0xC0 | ch), uint8_t(prog)}}; }
-MidiEvent control(uint32_t delta, int ch, int cc, int value) { return {delta, {uint8_t(0xB0 | ch), uint8_t(cc), uint8_t(value)}}; }
+MidiEvent control(uint32_t delta, int ch, int cc, int value)
+{
+    return {delta, {uint8_t(0xB0 | ch), uint8_t(cc), uint8_t(value)}};
+}
 MidiEvent endOfTrack(uint32_t delta) { return {delta, {0xFF, 0x2F, 0x00}}; }
 
-static void be32(QByteArray& b, uint32_t v)
+static void be32(QByteArray &b, uint32_t v)
 {
     b.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
 }
 
-QByteArray midiFile(int format, int division, const std::vector<std::vector<MidiEvent>>& tracks)
+QByteArray midiFile(int format, int division, const std::vector<std::vector<MidiEvent>> &tracks)
 {
     QByteArray out("MThd");
     be32(out, 6);
     out.append(char(format >> 8)).append(char(format));
     out.append(char(tracks.size() >> 8)).append(char(tracks.size()));
     out.append(char(division >> 8)).append(char(division));
-    for (const auto& track : tracks) {
+    for (const auto &track : tracks) {
         QByteArray body;
-        for (const MidiEvent& e : track) {
+        for (const MidiEvent &e : track) {
             for (uint8_t b : vlq(e.delta))
                 body.append(char(b));
             for (uint8_t b : e.bytes)
@@ -108,13 +114,13 @@ QByteArray midiFile(int format, int division, const std::vector<std::vector<Midi
     return out;
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
+bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-double rms(const std::vector<float>& stereo, int channel, size_t from, size_t to)
+double rms(const std::vector<float> &stereo, int channel, size_t from, size_t to)
 {
     double sum = 0;
     for (size_t i = from; i < to; ++i)

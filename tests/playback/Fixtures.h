@@ -18,16 +18,17 @@ SampleFn sine(double hz, double amplitude, int rate);
 SampleFn constant(double value);
 
 // `sfFormat` is a libsndfile subtype (SF_FORMAT_PCM_16 ...); WAV container.
-bool writeWav(const QString& path, int rate, int channels, int sfFormat, int64_t frames, const SampleFn& fn);
+bool writeWav(const QString &path, int rate, int channels, int sfFormat, int64_t frames, const SampleFn &fn);
 
 // Runs lame with `args` (e.g. {"-b", "128"}) on `wav`, writing `mp3`. Bounded wait.
-bool encodeMp3(const QString& wav, const QString& mp3, const QStringList& args);
+bool encodeMp3(const QString &wav, const QString &mp3, const QStringList &args);
 
 // Runs a program with a bounded wait; returns its exit code or -1.
-int run(const QString& program, const QStringList& args, int timeoutMs = 60000, QByteArray* output = nullptr);
+int run(const QString &program, const QStringList &args, int timeoutMs = 60000, QByteArray *output = nullptr);
 
 // MIDI files.
-struct MidiEvent {
+struct MidiEvent
+{
     uint32_t delta;
     std::vector<uint8_t> bytes; // status and data, or FF type len data for meta events
 };
@@ -38,22 +39,20 @@ MidiEvent noteOff(uint32_t delta, int channel, int key);
 MidiEvent program(uint32_t delta, int channel, int program);
 MidiEvent control(uint32_t delta, int channel, int controller, int value);
 MidiEvent endOfTrack(uint32_t delta = 0);
-QByteArray midiFile(int format, int division, const std::vector<std::vector<MidiEvent>>& tracks);
-bool writeFile(const QString& path, const QByteArray& bytes);
+QByteArray midiFile(int format, int division, const std::vector<std::vector<MidiEvent>> &tracks);
+bool writeFile(const QString &path, const QByteArray &bytes);
 
 // RMS of one channel of interleaved stereo samples in [from, to) frames.
-double rms(const std::vector<float>& stereo, int channel, size_t fromFrame, size_t toFrame);
+double rms(const std::vector<float> &stereo, int channel, size_t fromFrame, size_t toFrame);
 
 // The engine's state and moves as the player's tick sees them: after poll()
 // has taken in what playback did by itself.
-template <class Engine>
-int polledState(Engine& engine)
+template <class Engine> int polledState(Engine &engine)
 {
     engine.poll();
     return engine.PlayState();
 }
-template <class Engine>
-bool polledMovedOn(Engine& engine)
+template <class Engine> bool polledMovedOn(Engine &engine)
 {
     engine.poll();
     return engine.takeMovedOn();

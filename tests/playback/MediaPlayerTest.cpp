@@ -35,7 +35,8 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kQueue = 2048; // frames the fake device holds ahead of the listener
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -45,7 +46,7 @@ protected:
         engine->setInstallDir(QString());
     }
 
-    QString wav(const QString& name, double seconds, const SampleFn& fn = sine(440, 0.5, kRate), int channels = 2,
+    QString wav(const QString &name, double seconds, const SampleFn &fn = sine(440, 0.5, kRate), int channels = 2,
                 int rate = kRate)
     {
         const QString path = dir.filePath(name);
@@ -54,7 +55,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    ManualClockOutput* clock = nullptr;
+    ManualClockOutput *clock = nullptr;
     std::unique_ptr<MediaPlayer> engine;
 };
 
@@ -206,17 +207,19 @@ TEST_F(EngineTest, ReplacingTheFileWhilePlayingStopsAndPlaysOnlyTheNewOne)
     EXPECT_NEAR(engine->CurrentPosition(), 0.5, 1.0 / 22050);
 }
 
-struct GainCase {
-    const char* name;
+struct GainCase
+{
+    const char *name;
     int volume;
     int balance;
-    double leftDb;  // expected level change of each channel, in dB
+    double leftDb; // expected level change of each channel, in dB
     double rightDb;
     int volumeReadBack;
     int balanceReadBack;
 };
 
-class EngineGainTest : public EngineTest, public ::testing::WithParamInterface<GainCase> {};
+class EngineGainTest : public EngineTest, public ::testing::WithParamInterface<GainCase>
+{ };
 
 TEST_P(EngineGainTest, ScalesEachChannelAsTheFormulaSays)
 {
@@ -229,7 +232,7 @@ TEST_P(EngineGainTest, ScalesEachChannelAsTheFormulaSays)
     engine->Play();
     clock->setRecording(true);
     clock->advance(kRate / 2);
-    const auto& heard = clock->heard();
+    const auto &heard = clock->heard();
     const double reference = 0.5 / std::sqrt(2.0);
     const double left = 20 * std::log10(rms(heard, 0, 0, kRate / 2) / reference);
     const double right = 20 * std::log10(rms(heard, 1, 0, kRate / 2) / reference);
@@ -238,15 +241,15 @@ TEST_P(EngineGainTest, ScalesEachChannelAsTheFormulaSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(VolumeAndBalance, EngineGainTest,
-    ::testing::Values(GainCase{"full", 0, 0, 0, 0, 0, 0},
-                      GainCase{"minus_6dB", -600, 0, -6, -6, -600, 0},
-                      GainCase{"quietest", -3000, 0, -30, -30, -3000, 0},
-                      GainCase{"balance_right", 0, 1200, -12, 0, 0, 1200},
-                      GainCase{"balance_left", 0, -450, 0, -4.5, 0, -450},
-                      GainCase{"both", -1000, 3000, -40, -10, -1000, 3000},
-                      GainCase{"volume_above_range", 500, 0, 0, 0, 0, 0},
-                      GainCase{"out_of_range", -9000, -9000, -30, -60, -3000, -3000}),
-    [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(GainCase{"full", 0, 0, 0, 0, 0, 0},
+                                           GainCase{"minus_6dB", -600, 0, -6, -6, -600, 0},
+                                           GainCase{"quietest", -3000, 0, -30, -30, -3000, 0},
+                                           GainCase{"balance_right", 0, 1200, -12, 0, 0, 1200},
+                                           GainCase{"balance_left", 0, -450, 0, -4.5, 0, -450},
+                                           GainCase{"both", -1000, 3000, -40, -10, -1000, 3000},
+                                           GainCase{"volume_above_range", 500, 0, 0, 0, 0, 0},
+                                           GainCase{"out_of_range", -9000, -9000, -30, -60, -3000, -3000}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, VolumeChangeWhilePlayingAppliesToWhatIsRenderedNext)
 {
@@ -262,9 +265,10 @@ TEST_F(EngineTest, VolumeChangeWhilePlayingAppliesToWhatIsRenderedNext)
 
 // ---- files that cannot be played -------------------------------------------
 
-struct BadFile {
-    const char* name;
-    const char* fileName; // created in a temporary folder unless `create` is null
+struct BadFile
+{
+    const char *name;
+    const char *fileName; // created in a temporary folder unless `create` is null
     std::function<QByteArray()> create;
 };
 
@@ -272,12 +276,13 @@ QByteArray randomBytes(int n, quint32 seed)
 {
     QRandomGenerator g(seed);
     QByteArray b(n, 0);
-    for (char& c : b)
+    for (char &c : b)
         c = char(g.bounded(256));
     return b;
 }
 
-class EngineBadFileTest : public EngineTest, public ::testing::WithParamInterface<BadFile> {};
+class EngineBadFileTest : public EngineTest, public ::testing::WithParamInterface<BadFile>
+{ };
 
 TEST_P(EngineBadFileTest, LeavesNoFileOpened)
 {
@@ -308,29 +313,39 @@ TEST_P(EngineBadFileTest, LeavesNoFileOpened)
 
 QByteArray wavHeaderOnly()
 {
-    QByteArray b("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x02\x00\x44\xac\x00\x00\x10\xb1\x02\x00\x04\x00\x10\x00", 36);
+    QByteArray b(
+        "RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x02\x00\x44\xac\x00\x00\x10\xb1\x02\x00\x04\x00\x10\x00",
+        36);
     return b;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, EngineBadFileTest,
-    ::testing::Values(BadFile{"empty_name", nullptr, nullptr},
-                      BadFile{"missing", "missing.mp3", nullptr},
-                      BadFile{"folder", "folder.mp3", nullptr},
-                      BadFile{"empty_mp3", "empty.mp3", [] { return QByteArray(); }},
-                      BadFile{"empty_wav", "empty.wav", [] { return QByteArray(); }},
-                      BadFile{"empty_mid", "empty.mid", [] { return QByteArray(); }},
-                      BadFile{"text_as_mp3", "text.mp3", [] { return QByteArray("just some text, no audio here\n").repeated(50); }},
-                      BadFile{"random_mp3", "random.mp3", [] { return randomBytes(3000, 1); }},
-                      BadFile{"random_wav", "random.wav", [] { return randomBytes(3000, 2); }},
-                      BadFile{"random_mid", "random.mid", [] { return randomBytes(3000, 3); }},
-                      BadFile{"random_unknown", "random.xyz", [] { return randomBytes(3000, 4); }},
-                      BadFile{"wav_header_no_data", "nodata.wav", wavHeaderOnly},
-                      BadFile{"riff_cut", "cut.wav", [] { return QByteArray("RIFF\x10\x00\x00\x00WAVE", 12); }},
-                      BadFile{"midi_header_only", "head.mid", [] { return midiFile(0, 480, {}); }},
-                      BadFile{"midi_cut_track", "cut.mid", [] { return midiFile(0, 480, {{noteOn(0, 0, 60, 90), noteOff(480, 0, 60), endOfTrack()}}).chopped(4); }},
-                      BadFile{"midi_smpte", "smpte.mid", [] { QByteArray b = midiFile(0, 480, {{noteOn(0, 0, 60, 90), noteOff(480, 0, 60), endOfTrack()}}); b[12] = char(0xE7); return b; }},
-                      BadFile{"midi_no_events", "noev.mid", [] { return midiFile(0, 480, {{endOfTrack()}}); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, EngineBadFileTest,
+    ::testing::Values(
+        BadFile{"empty_name", nullptr, nullptr}, BadFile{"missing", "missing.mp3", nullptr},
+        BadFile{"folder", "folder.mp3", nullptr}, BadFile{"empty_mp3", "empty.mp3", [] { return QByteArray(); }},
+        BadFile{"empty_wav", "empty.wav", [] { return QByteArray(); }},
+        BadFile{"empty_mid", "empty.mid", [] { return QByteArray(); }},
+        BadFile{"text_as_mp3", "text.mp3", [] { return QByteArray("just some text, no audio here\n").repeated(50); }},
+        BadFile{"random_mp3", "random.mp3", [] { return randomBytes(3000, 1); }},
+        BadFile{"random_wav", "random.wav", [] { return randomBytes(3000, 2); }},
+        BadFile{"random_mid", "random.mid", [] { return randomBytes(3000, 3); }},
+        BadFile{"random_unknown", "random.xyz", [] { return randomBytes(3000, 4); }},
+        BadFile{"wav_header_no_data", "nodata.wav", wavHeaderOnly},
+        BadFile{"riff_cut", "cut.wav", [] { return QByteArray("RIFF\x10\x00\x00\x00WAVE", 12); }},
+        BadFile{"midi_header_only", "head.mid", [] { return midiFile(0, 480, {}); }},
+        BadFile{"midi_cut_track", "cut.mid",
+                [] {
+                    return midiFile(0, 480, {{noteOn(0, 0, 60, 90), noteOff(480, 0, 60), endOfTrack()}}).chopped(4);
+                }},
+        BadFile{"midi_smpte", "smpte.mid",
+                [] {
+                    QByteArray b = midiFile(0, 480, {{noteOn(0, 0, 60, 90), noteOff(480, 0, 60), endOfTrack()}});
+                    b[12] = char(0xE7);
+                    return b;
+                }},
+        BadFile{"midi_no_events", "noev.mid", [] { return midiFile(0, 480, {{endOfTrack()}}); }}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, MidiWithoutAnySoundfontLeavesNoFileOpened)
 {
@@ -344,9 +359,11 @@ TEST_F(EngineTest, MidiWithoutAnySoundfontLeavesNoFileOpened)
 
 // A file slow to open (a cold disk, a stalled network folder): setFileName
 // returns while it opens, and what was asked meanwhile happens once it is open.
-class SlowOpenTest : public EngineTest {
+class SlowOpenTest : public EngineTest
+{
 protected:
-    struct Gate {
+    struct Gate
+    {
         std::mutex mutex;
         std::condition_variable opened;
         bool open = false;
@@ -394,21 +411,32 @@ protected:
 
 TEST_F(SlowOpenTest, ReturnsAtOnceAndDoesWhatWasAskedMeanwhile)
 {
-    struct Case {
-        const char* asked;
-        std::function<void(MediaPlayer&)> ask;
+    struct Case
+    {
+        const char *asked;
+        std::function<void(MediaPlayer &)> ask;
         int stateMeanwhile;
         int stateOnceOpen;
     };
     const Case cases[] = {
-        {"nothing", [](MediaPlayer&) {}, 0, 0},
-        {"play", [](MediaPlayer& e) { e.Play(); }, 2, 2},
-        {"play, pause", [](MediaPlayer& e) { e.Play(); e.Pause(); }, 1, 1},
-        {"play, stop", [](MediaPlayer& e) { e.Play(); e.Stop(); }, 0, 0},
-        {"pause alone", [](MediaPlayer& e) { e.Pause(); }, 0, 0},
+        {"nothing", [](MediaPlayer &) {}, 0, 0},
+        {"play", [](MediaPlayer &e) { e.Play(); }, 2, 2},
+        {"play, pause",
+         [](MediaPlayer &e) {
+             e.Play();
+             e.Pause();
+         },
+         1, 1},
+        {"play, stop",
+         [](MediaPlayer &e) {
+             e.Play();
+             e.Stop();
+         },
+         0, 0},
+        {"pause alone", [](MediaPlayer &e) { e.Pause(); }, 0, 0},
     };
     int n = 0;
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.asked);
         gate = std::make_shared<Gate>();
         holdNextOpen();
@@ -472,8 +500,10 @@ TEST_F(EngineTest, MidiAndMp3DurationsAreKnownRightAfterOpening)
         GTEST_SKIP() << "no General MIDI soundfont installed";
     // A tempo change halfway: 2 s at 120 bpm, then 960 ticks at 240 bpm (0.5 s).
     const QString mid = dir.filePath("song.mid");
-    ASSERT_TRUE(writeFile(mid, midiFile(1, 480, {{tempo(0, 500000), tempo(1920, 250000), endOfTrack(960)},
-                                                  {noteOn(0, 0, 60, 90), noteOff(2880, 0, 60), endOfTrack()}})));
+    ASSERT_TRUE(writeFile(mid,
+                          midiFile(1, 480,
+                                   {{tempo(0, 500000), tempo(1920, 250000), endOfTrack(960)},
+                                    {noteOn(0, 0, 60, 90), noteOff(2880, 0, 60), endOfTrack()}})));
     engine->setFileName(mid);
     EXPECT_EQ(polledState(*engine), 0);
     EXPECT_DOUBLE_EQ(engine->Duration(), 2.5);
@@ -503,14 +533,17 @@ TEST_F(EngineTest, DamagedFilesNeverCrash)
     const QString wavPath = wav("src.wav", 0.5, sine(440, 0.5, 22050), 1, 22050);
     const QString mp3 = dir.filePath("src.mp3");
     ASSERT_TRUE(encodeMp3(wavPath, mp3, {"-V", "5"}));
-    const QByteArray mid = midiFile(1, 96, {{tempo(0, 400000), endOfTrack()},
-                                             {program(0, 0, 5), noteOn(0, 0, 60, 90), noteOff(96, 0, 60), noteOn(0, 0, 64, 90), noteOff(96, 0, 64), endOfTrack()}});
+    const QByteArray mid = midiFile(1, 96,
+                                    {{tempo(0, 400000), endOfTrack()},
+                                     {program(0, 0, 5), noteOn(0, 0, 60, 90), noteOff(96, 0, 60), noteOn(0, 0, 64, 90),
+                                      noteOff(96, 0, 64), endOfTrack()}});
     QFile w(wavPath), m(mp3);
     ASSERT_TRUE(w.open(QIODevice::ReadOnly) && m.open(QIODevice::ReadOnly));
-    const std::vector<std::pair<QString, QByteArray>> originals = {{"wav", w.readAll()}, {"mp3", m.readAll()}, {"mid", mid}};
+    const std::vector<std::pair<QString, QByteArray>> originals = {
+        {"wav", w.readAll()}, {"mp3", m.readAll()}, {"mid", mid}};
     QRandomGenerator g(42);
     int played = 0;
-    for (const auto& [ext, bytes] : originals) {
+    for (const auto &[ext, bytes] : originals) {
         for (int round = 0; round < 12; ++round) {
             QByteArray damaged = bytes;
             const int flips = 1 + int(g.bounded(20));
@@ -543,7 +576,7 @@ TEST_F(EngineTest, DamagedFilesNeverCrash)
 
 // ---- real-time outputs -------------------------------------------------------
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
     QElapsedTimer t;
     t.start();
@@ -555,12 +588,14 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-struct OutputCase {
-    const char* name;
+struct OutputCase
+{
+    const char *name;
     std::function<std::unique_ptr<AudioOutput>()> make;
 };
 
-class RealTimeOutputTest : public ::testing::TestWithParam<OutputCase> {};
+class RealTimeOutputTest : public ::testing::TestWithParam<OutputCase>
+{ };
 
 TEST_P(RealTimeOutputTest, PlaysInRealTimeToTheEnd)
 {
@@ -583,8 +618,9 @@ TEST_P(RealTimeOutputTest, PlaysInRealTimeToTheEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, RealTimeOutputTest,
-    ::testing::Values(OutputCase{"null", [] { return std::unique_ptr<AudioOutput>(new NullAudioOutput); }},
-                      OutputCase{"sdl_or_fallback", [] { return makeDefaultOutput(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(OutputCase{"null",
+                                                      [] { return std::unique_ptr<AudioOutput>(new NullAudioOutput); }},
+                                           OutputCase{"sdl_or_fallback", [] { return makeDefaultOutput(); }}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -86,16 +86,18 @@ TEST(PeakLimiterTest, TurnsDownOnlyWhatPassesTheCeilingAndComesBack)
 
 // ---- songs through the decoder --------------------------------------------
 
-struct SongCase {
-    const char* name;
+struct SongCase
+{
+    const char *name;
     QByteArray (*make)();
     // The RMS range (dBFS) the song must land in, when it has one.
     std::optional<std::pair<double, double>> rms;
 };
 
-void PrintTo(const SongCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SongCase &c, std::ostream *os) { *os << c.name; }
 
-class MidiLoudnessTest : public ::testing::TestWithParam<SongCase> {};
+class MidiLoudnessTest : public ::testing::TestWithParam<SongCase>
+{ };
 
 TEST_P(MidiLoudnessTest, PlaysNearMp3LoudnessWithoutClipping)
 {
@@ -140,11 +142,11 @@ TEST_P(MidiLoudnessTest, PlaysNearMp3LoudnessWithoutClipping)
 }
 
 INSTANTIATE_TEST_SUITE_P(Songs, MidiLoudnessTest,
-    ::testing::Values(SongCase{"sparse_scale", sparseScale, std::nullopt},
-                      SongCase{"chorale", chorale, std::nullopt},
-                      SongCase{"dense_pop", densePop, std::pair{-20.0, -14.0}},
-                      // Everything at 127: only the limiter keeps it in range.
-                      SongCase{"hot_pop", hotPop, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(SongCase{"sparse_scale", sparseScale, std::nullopt},
+                                           SongCase{"chorale", chorale, std::nullopt},
+                                           SongCase{"dense_pop", densePop, std::pair{-20.0, -14.0}},
+                                           // Everything at 127: only the limiter keeps it in range.
+                                           SongCase{"hot_pop", hotPop, std::nullopt}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

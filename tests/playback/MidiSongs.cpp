@@ -13,9 +13,13 @@ constexpr int kDivision = 480; // ticks per quarter note
 
 // Events placed by absolute tick, turned into one track at the end. At the
 // same tick, note-offs go before note-ons so a repeated key is re-struck.
-class Timeline {
+class Timeline
+{
 public:
-    void add(uint32_t tick, std::vector<uint8_t> bytes, int order = 1) { m_events.push_back({tick, order, std::move(bytes)}); }
+    void add(uint32_t tick, std::vector<uint8_t> bytes, int order = 1)
+    {
+        m_events.push_back({tick, order, std::move(bytes)});
+    }
     void note(uint32_t tick, uint32_t length, int channel, int key, int velocity)
     {
         add(tick, noteOn(0, channel, key, velocity).bytes);
@@ -24,11 +28,12 @@ public:
     QByteArray file(int microsecondsPerQuarter)
     {
         add(0, tempo(0, microsecondsPerQuarter).bytes, -1);
-        std::stable_sort(m_events.begin(), m_events.end(),
-                         [](const Event& a, const Event& b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; });
+        std::stable_sort(m_events.begin(), m_events.end(), [](const Event &a, const Event &b) {
+            return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
+        });
         std::vector<MidiEvent> track;
         uint32_t now = 0;
-        for (const Event& e : m_events) {
+        for (const Event &e : m_events) {
             track.push_back({e.tick - now, e.bytes});
             now = e.tick;
         }
@@ -37,7 +42,8 @@ public:
     }
 
 private:
-    struct Event {
+    struct Event
+    {
         uint32_t tick;
         int order;
         std::vector<uint8_t> bytes;
@@ -45,7 +51,7 @@ private:
     std::vector<Event> m_events;
 };
 
-void setUpChannel(Timeline& t, int channel, int prog, int volume, int expression, int pan)
+void setUpChannel(Timeline &t, int channel, int prog, int volume, int expression, int pan)
 {
     t.add(0, program(0, channel, prog).bytes, -1);
     t.add(0, control(0, channel, 7, volume).bytes, -1);
@@ -61,10 +67,10 @@ QByteArray pop(bool hot)
     const int expression = 127;
     auto vel = [hot](int v) { return hot ? 127 : v; };
     enum { Bass = 0, Piano = 1, Pad = 2, Lead = 3, Drums = 9 };
-    setUpChannel(t, Bass, 33, volume, expression, 64);   // fingered bass
-    setUpChannel(t, Piano, 0, volume, expression, 44);   // grand piano
-    setUpChannel(t, Pad, 48, volume, expression, 84);    // string ensemble
-    setUpChannel(t, Lead, 80, volume, expression, 64);   // square lead
+    setUpChannel(t, Bass, 33, volume, expression, 64); // fingered bass
+    setUpChannel(t, Piano, 0, volume, expression, 44); // grand piano
+    setUpChannel(t, Pad, 48, volume, expression, 84); // string ensemble
+    setUpChannel(t, Lead, 80, volume, expression, 64); // square lead
     t.add(0, control(0, Drums, 7, volume).bytes, -1);
     t.add(0, control(0, Drums, 11, expression).bytes, -1);
     t.add(0, control(0, Drums, 91, 40).bytes, -1);
@@ -77,7 +83,7 @@ QByteArray pop(bool hot)
     for (int b = 0; b < 16; ++b) {
         const uint32_t start = uint32_t(b) * bar;
         const int root = roots[b % 4];
-        const int* triad = triads[b % 4];
+        const int *triad = triads[b % 4];
         for (int e = 0; e < 8; ++e) {
             const uint32_t at = start + uint32_t(e) * eighth;
             t.note(at, eighth - 20, Bass, 36 + root + (e % 4 == 3 ? 12 : 0), vel(100));
@@ -124,7 +130,7 @@ QByteArray chorale()
                              {45, 57, 64, 72}, {50, 57, 65, 74}, {43, 55, 62, 71}, {48, 52, 60, 67},
                              {48, 55, 64, 76}, {53, 60, 65, 77}, {43, 59, 62, 74}, {48, 55, 64, 72}};
     uint32_t at = 0;
-    for (const auto& chord : chords) {
+    for (const auto &chord : chords) {
         for (int key : chord)
             for (int channel : {0, 1})
                 t.note(at, 2 * kDivision - 30, channel, key, 80);

@@ -25,8 +25,9 @@ QByteArray densePop();
 // velocity at 127: as loud as General MIDI gets at that density.
 QByteArray hotPop();
 
-struct MidiSong {
-    const char* name;
+struct MidiSong
+{
+    const char *name;
     QByteArray bytes;
 };
 // All of the above, quietest first.

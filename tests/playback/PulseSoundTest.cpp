@@ -45,7 +45,8 @@ namespace {
 constexpr int kSinkRate = 44100;
 
 // A process that is terminated (and, if need be, killed) when it goes out of scope.
-struct Child {
+struct Child
+{
     QProcess process;
     ~Child() { stop(); }
     void stop()
@@ -68,7 +69,8 @@ double secondsBetween(Clock::time_point from, Clock::time_point to)
 // Stretches of sound in a recording (interleaved stereo), in frames: where
 // either channel goes above `threshold`, with shorter dips than `bridgeFrames`
 // (a tone's own zero crossings) bridged.
-std::vector<std::pair<size_t, size_t>> soundSpans(const std::vector<float>& stereo, float threshold, size_t bridgeFrames)
+std::vector<std::pair<size_t, size_t>> soundSpans(const std::vector<float> &stereo, float threshold,
+                                                  size_t bridgeFrames)
 {
     std::vector<std::pair<size_t, size_t>> spans;
     const size_t frames = stereo.size() / 2;
@@ -83,7 +85,8 @@ std::vector<std::pair<size_t, size_t>> soundSpans(const std::vector<float>& ster
     return spans;
 }
 
-class PulseSoundTest : public ::testing::Test {
+class PulseSoundTest : public ::testing::Test
+{
 protected:
     // Tests that stop and start their server need a private one.
     virtual bool stopsTheServer() const { return false; }
@@ -96,12 +99,12 @@ protected:
 
     void SetUp() override
     {
-        for (const char* tool : {"parec", "pacat", "pactl", "sox"})
+        for (const char *tool : {"parec", "pacat", "pactl", "sox"})
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 GTEST_SKIP() << "real-sound check skipped: " << tool << " is not installed";
         ASSERT_TRUE(runtime.isValid());
         env = QProcessEnvironment::systemEnvironment();
-        for (const char* var : {"PULSE_RUNTIME_PATH", "PULSE_STATE_PATH", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "HOME"})
+        for (const char *var : {"PULSE_RUNTIME_PATH", "PULSE_STATE_PATH", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "HOME"})
             env.insert(var, runtime.path());
         if (!QStandardPaths::findExecutable("pulseaudio").isEmpty()) {
             socket = runtime.filePath("native");
@@ -155,18 +158,20 @@ protected:
         // -n: no default configuration; only a null sink and a private socket.
         server.process.setProcessEnvironment(env);
         server.process.setProcessChannelMode(QProcess::MergedChannels);
-        server.process.start("pulseaudio",
+        server.process.start(
+            "pulseaudio",
             {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
-             "--log-target=stderr", "--log-level=error",
-             "-L", QStringLiteral("module-null-sink sink_name=%1 rate=%2 channels=2").arg(sink).arg(kSinkRate),
-             "-L", QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket)});
+             "--log-target=stderr", "--log-level=error", "-L",
+             QStringLiteral("module-null-sink sink_name=%1 rate=%2 channels=2").arg(sink).arg(kSinkRate), "-L",
+             QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket)});
         if (!server.process.waitForStarted(5000))
             return QStringLiteral("cannot start pulseaudio");
         QElapsedTimer t;
         t.start();
         while (!serverAnswers()) {
             if (server.process.state() == QProcess::NotRunning || t.elapsed() > 10000)
-                return QStringLiteral("pulseaudio did not come up: ") + QString::fromLocal8Bit(server.process.readAll().trimmed());
+                return QStringLiteral("pulseaudio did not come up: ")
+                    + QString::fromLocal8Bit(server.process.readAll().trimmed());
             QThread::msleep(50);
         }
         return {};
@@ -180,7 +185,7 @@ protected:
         return pactl({"info"}, &out);
     }
 
-    bool pactl(const QStringList& args, QByteArray* out)
+    bool pactl(const QStringList &args, QByteArray *out)
     {
         QProcess p;
         p.setProcessEnvironment(env);
@@ -205,12 +210,12 @@ protected:
     // 2 s, and then any newly opened stream is first heard up to ~2 s later.
     // A low-latency client stands for a sound card's sink, which rewinds for a
     // new stream. 0: pacat's default.
-    void startKeepAlive(Child& keepAlive, int latencyMs)
+    void startKeepAlive(Child &keepAlive, int latencyMs)
     {
         keepAlive.process.setProcessEnvironment(env);
         keepAlive.process.setStandardInputFile("/dev/zero");
-        QStringList args{"--playback", QStringLiteral("--device=%1").arg(sink), "--raw", "--format=s16le",
-                         QStringLiteral("--rate=%1").arg(kSinkRate), "--channels=2"};
+        QStringList args{"--playback",     QStringLiteral("--device=%1").arg(sink),    "--raw",
+                         "--format=s16le", QStringLiteral("--rate=%1").arg(kSinkRate), "--channels=2"};
         if (latencyMs > 0)
             args << QStringLiteral("--latency-msec=%1").arg(latencyMs);
         keepAlive.process.start("pacat", args);
@@ -218,28 +223,29 @@ protected:
     }
 
     // A 20 ms keep-alive stream, and the time the sink takes to adopt its latency.
-    void holdSinkAtLowLatency(Child& keepAlive)
+    void holdSinkAtLowLatency(Child &keepAlive)
     {
         startKeepAlive(keepAlive, 20);
         QThread::msleep(2500);
     }
 
-    void startRecorder(Child& recorder, const QString& path)
+    void startRecorder(Child &recorder, const QString &path)
     {
         recorder.process.setProcessEnvironment(env);
-        recorder.process.start("parec", {QStringLiteral("--device=%1.monitor").arg(sink),
-                                         QStringLiteral("--rate=%1").arg(kSinkRate), "--channels=2",
-                                         "--format=s16le", "--file-format=wav", path});
+        recorder.process.start("parec",
+                               {QStringLiteral("--device=%1.monitor").arg(sink),
+                                QStringLiteral("--rate=%1").arg(kSinkRate), "--channels=2", "--format=s16le",
+                                "--file-format=wav", path});
         ASSERT_TRUE(recorder.process.waitForStarted(5000));
     }
 
     // parec finishes the WAV header on SIGTERM.
-    static std::vector<float> stopRecorder(Child& recorder, const QString& path)
+    static std::vector<float> stopRecorder(Child &recorder, const QString &path)
     {
         recorder.process.terminate();
         EXPECT_TRUE(recorder.process.waitForFinished(5000));
         SF_INFO info{};
-        SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+        SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
         if (!f)
             return {};
         std::vector<float> samples(size_t(info.frames) * size_t(info.channels));
@@ -261,12 +267,13 @@ protected:
     }
 
     // Rough frequency and RMS of one channel of the recorded tone, from sox.
-    bool measure(const QString& recording, int channel, double& hz, double& rms)
+    bool measure(const QString &recording, int channel, double &hz, double &rms)
     {
         QByteArray out;
         // Drop the silence before the tone, then measure 1.5 s well inside it.
-        const int rc = run("sox", {recording, "-n", "remix", QString::number(channel), "silence", "1", "0.01", "1%",
-                                   "trim", "0.2", "1.5", "stat"},
+        const int rc = run("sox",
+                           {recording, "-n", "remix", QString::number(channel), "silence", "1", "0.01", "1%", "trim",
+                            "0.2", "1.5", "stat"},
                            30000, &out);
         const QString text = QString::fromLocal8Bit(out);
         const auto f = QRegularExpression(R"(Rough\s+frequency:\s+(\S+))").match(text);
@@ -301,8 +308,9 @@ TEST_F(PulseSoundTest, EnginePlaysTheToneIntoTheSink)
     const QString recording = runtime.filePath("recorded.wav");
     Child recorder;
     recorder.process.setProcessEnvironment(env);
-    recorder.process.start("parec", {QStringLiteral("--device=%1.monitor").arg(sink), "--rate=44100", "--channels=2",
-                                     "--format=s16le", "--file-format=wav", recording});
+    recorder.process.start("parec",
+                           {QStringLiteral("--device=%1.monitor").arg(sink), "--rate=44100", "--channels=2",
+                            "--format=s16le", "--file-format=wav", recording});
     ASSERT_TRUE(recorder.process.waitForStarted(5000));
     QThread::msleep(300);
 
@@ -382,7 +390,8 @@ TEST_F(PulseSoundTest, NoDropoutsWhileEveryCoreIsBusy)
 {
     const int seconds = 12;
     const QString tone = runtime.filePath("busy.wav");
-    ASSERT_TRUE(writeWav(tone, kSinkRate, 2, SF_FORMAT_PCM_16, int64_t(kSinkRate) * seconds, sine(440, 0.5, kSinkRate)));
+    ASSERT_TRUE(
+        writeWav(tone, kSinkRate, 2, SF_FORMAT_PCM_16, int64_t(kSinkRate) * seconds, sine(440, 0.5, kSinkRate)));
     Child keepAlive;
     startKeepAlive(keepAlive, 25); // a sound card's sink
     QThread::msleep(2500);
@@ -410,7 +419,7 @@ TEST_F(PulseSoundTest, NoDropoutsWhileEveryCoreIsBusy)
         EXPECT_EQ(polledState(engine), 0);
     }
     stop = true;
-    for (std::thread& b : busy)
+    for (std::thread &b : busy)
         b.join();
     QThread::msleep(300);
     const std::vector<float> heard = stopRecorder(recorder, recording);
@@ -445,18 +454,20 @@ TEST_F(PulseSoundTest, NoDropoutsWhileEveryCoreIsBusy)
 // last, so any silence in the recording between them is the change's.
 TEST_F(PulseSoundTest, TrackChangesAcrossRatesAndChannelsLeaveLittleSilence)
 {
-    struct Step {
+    struct Step
+    {
         QString name;
         QString path;
     };
     std::vector<Step> steps;
     const double seconds = 1.0, amplitude = 0.4;
-    auto addWav = [&](const char* name, int rate, int channels, double hz) {
+    auto addWav = [&](const char *name, int rate, int channels, double hz) {
         const QString path = runtime.filePath(QString(name) + ".wav");
-        EXPECT_TRUE(writeWav(path, rate, channels, SF_FORMAT_PCM_16, int64_t(seconds * rate), sine(hz, amplitude, rate)));
+        EXPECT_TRUE(
+            writeWav(path, rate, channels, SF_FORMAT_PCM_16, int64_t(seconds * rate), sine(hz, amplitude, rate)));
         return path;
     };
-    auto addMp3 = [&](const char* name, int rate, double hz) {
+    auto addMp3 = [&](const char *name, int rate, double hz) {
         const QString mp3 = runtime.filePath(QString(name) + ".mp3");
         EXPECT_TRUE(encodeMp3(addWav(name, rate, 2, hz), mp3, {"-b", "192"}));
         return mp3;
@@ -477,11 +488,12 @@ TEST_F(PulseSoundTest, TrackChangesAcrossRatesAndChannelsLeaveLittleSilence)
     std::vector<double> openSeconds; // how long each setFileName took: the file's own share of its change
     {
         MediaPlayer engine;
-        for (const Step& step : steps) {
+        for (const Step &step : steps) {
             const Clock::time_point asked = Clock::now();
             engine.setFileName(step.path);
             openSeconds.push_back(secondsBetween(asked, Clock::now()));
-            ASSERT_EQ(polledState(engine), 0) << step.name.toStdString() << ": " << engine.lastErrorDetail().toStdString();
+            ASSERT_EQ(polledState(engine), 0)
+                << step.name.toStdString() << ": " << engine.lastErrorDetail().toStdString();
             engine.Play();
             ASSERT_STREQ(engine.output().name(), "pulse") << "the engine could not reach the PulseAudio server";
             QElapsedTimer t;
@@ -517,9 +529,11 @@ TEST_F(PulseSoundTest, TrackChangesAcrossRatesAndChannelsLeaveLittleSilence)
         }
     }
     for (size_t k = 1; k < steps.size(); ++k) {
-        std::printf("%s -> %s: %5.1f ms of silence (setFileName took %.1f ms)\n", steps[k - 1].name.toStdString().c_str(),
-                    steps[k].name.toStdString().c_str(), changeGap[k] * 1000, openSeconds[k] * 1000);
-        EXPECT_LT(changeGap[k], 0.1 + openSeconds[k]) << "the change to " << steps[k].name.toStdString() << " left a silence";
+        std::printf("%s -> %s: %5.1f ms of silence (setFileName took %.1f ms)\n",
+                    steps[k - 1].name.toStdString().c_str(), steps[k].name.toStdString().c_str(), changeGap[k] * 1000,
+                    openSeconds[k] * 1000);
+        EXPECT_LT(changeGap[k], 0.1 + openSeconds[k])
+            << "the change to " << steps[k].name.toStdString() << " left a silence";
     }
     std::printf("%zu files of %.1f s: %.3f s of sound, %d dropouts\n", steps.size(), seconds, sounding, dropouts);
     EXPECT_NEAR(sounding, seconds * double(steps.size()), 0.05) << "sound missing or left over";
@@ -532,13 +546,14 @@ TEST_F(PulseSoundTest, TrackChangesAcrossRatesAndChannelsLeaveLittleSilence)
 // any silence between them; the MIDI file at the end rings out.
 TEST_F(PulseSoundTest, NamedNextFilesFollowWholeAndWithoutAGap)
 {
-    struct File {
+    struct File
+    {
         QString path;
         double seconds;
         double level; // 0: a MIDI file
     };
     std::vector<File> files;
-    auto addWav = [&](const char* name, int rate, int channels, double seconds, double level) {
+    auto addWav = [&](const char *name, int rate, int channels, double seconds, double level) {
         const QString path = runtime.filePath(QString(name) + ".wav");
         ASSERT_TRUE(writeWav(path, rate, channels, SF_FORMAT_PCM_16, int64_t(seconds * rate), sine(440, level, rate)));
         files.push_back({path, seconds, level});
@@ -548,9 +563,11 @@ TEST_F(PulseSoundTest, NamedNextFilesFollowWholeAndWithoutAGap)
     addWav("half", 22050, 2, 0.8, 0.6);
     if (!velmora::playback::findSoundfont(QString()).isEmpty()) {
         const QString mid = runtime.filePath("organ.mid");
-        ASSERT_TRUE(writeFile(mid, midiFile(0, 480, {{tempo(0, 500000), program(0, 0, 16), noteOn(0, 0, 60, 110),
-                                                      noteOn(0, 0, 64, 110), noteOff(960, 0, 60), noteOff(0, 0, 64),
-                                                      endOfTrack()}})));
+        ASSERT_TRUE(
+            writeFile(mid,
+                      midiFile(0, 480,
+                               {{tempo(0, 500000), program(0, 0, 16), noteOn(0, 0, 60, 110), noteOn(0, 0, 64, 110),
+                                 noteOff(960, 0, 60), noteOff(0, 0, 64), endOfTrack()}})));
         files.push_back({mid, 1.0, 0.0});
     }
 
@@ -599,7 +616,7 @@ TEST_F(PulseSoundTest, NamedNextFilesFollowWholeAndWithoutAGap)
         --last;
     // Up to the last file's last event (a MIDI file's release fades on after it).
     double wavSeconds = 0, allSeconds = 0;
-    for (const File& f : files) {
+    for (const File &f : files) {
         wavSeconds += f.level > 0 ? f.seconds : 0;
         allSeconds += f.seconds;
     }
@@ -613,14 +630,15 @@ TEST_F(PulseSoundTest, NamedNextFilesFollowWholeAndWithoutAGap)
     EXPECT_LT(silent * 3, 10u) << "a gap between the files";
     // The WAVs come first, each at its own level; the MIDI file after them is not counted.
     const size_t wavEnd = std::min(last, first + size_t(wavSeconds * 1000 / 3) + 3);
-    for (const File& f : files) {
+    for (const File &f : files) {
         if (f.level == 0)
             continue;
         size_t n = 0;
         for (size_t i = first; i < wavEnd; ++i)
             if (std::abs(peaks[i] - f.level) < 0.05f * float(f.level) + 0.005f)
                 ++n;
-        std::printf("%s: %.0f ms of %.0f ms heard\n", qPrintable(QFileInfo(f.path).fileName()), n * 3.0, f.seconds * 1000);
+        std::printf("%s: %.0f ms of %.0f ms heard\n", qPrintable(QFileInfo(f.path).fileName()), n * 3.0,
+                    f.seconds * 1000);
         EXPECT_NEAR(n * 3.0, f.seconds * 1000, 10.0) << f.path.toStdString();
     }
     if (files.back().level == 0) {
@@ -632,7 +650,7 @@ TEST_F(PulseSoundTest, NamedNextFilesFollowWholeAndWithoutAGap)
 }
 
 // First frame of sound at or after `fromFrame`, in frames; -1 when none.
-int64_t firstSound(const std::vector<float>& stereo, size_t fromFrame = 0, float threshold = 0.01f)
+int64_t firstSound(const std::vector<float> &stereo, size_t fromFrame = 0, float threshold = 0.01f)
 {
     for (size_t i = fromFrame; i < stereo.size() / 2; ++i)
         if (std::abs(stereo[2 * i]) > threshold || std::abs(stereo[2 * i + 1]) > threshold)
@@ -644,7 +662,8 @@ int64_t firstSound(const std::vector<float>& stereo, size_t fromFrame = 0, float
 // socket, or there is none yet when the player starts and one comes up later:
 // the engine plays on silently, says so once, and sound comes by itself, with
 // no Play, Stop or restart of the player.
-class PulseServerTest : public PulseSoundTest, public ::testing::WithParamInterface<bool> {
+class PulseServerTest : public PulseSoundTest, public ::testing::WithParamInterface<bool>
+{
 protected:
     bool stopsTheServer() const override { return true; }
 };
@@ -692,7 +711,8 @@ TEST_P(PulseServerTest, SoundComesOnceTheServerIsUp)
     silent.start();
     wait(1500);
     EXPECT_EQ(polledState(engine), 2);
-    EXPECT_NEAR(engine.CurrentPosition() - atNotice, silent.elapsed() / 1000.0, 0.3) << "the position stopped or jumped";
+    EXPECT_NEAR(engine.CurrentPosition() - atNotice, silent.elapsed() / 1000.0, 0.3)
+        << "the position stopped or jumped";
     EXPECT_EQ(engine.takeNotice(), QString()) << "told more than once";
 
     const QString failure = startServer();
@@ -722,7 +742,7 @@ TEST_P(PulseServerTest, SoundComesOnceTheServerIsUp)
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, PulseServerTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "lost_while_playing" : "missing_at_start"; });
+                         [](const auto &info) { return info.param ? "lost_while_playing" : "missing_at_start"; });
 
 // Paused for longer than the idle delay, the engine has no stream on the
 // server; Play brings the sound back at once.

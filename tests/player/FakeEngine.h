@@ -13,10 +13,10 @@ class FakeEngine : public IMediaEngine
 public:
     QHash<QString, double> durations; // per file; unknown files last 100 s
     QSet<QString> unopenable; // these fail to open with "file not found"
-    QSet<QString> slow;       // these stay opening until answerOpen()
+    QSet<QString> slow; // these stay opening until answerOpen()
     QStringList log;
-    QStringList notices;      // handed out one per takeNotice()
-    QStringList started;      // files that Play started from the stopped state
+    QStringList notices; // handed out one per takeNotice()
+    QStringList started; // files that Play started from the stopped state
 
     int state = StateNoFile;
     double position = 0;
@@ -128,7 +128,7 @@ public:
     int opens() const { return int(log.filter(QStringLiteral("open ")).size()); }
 
     bool gapless = false;
-    QString next;         // the file named to follow
+    QString next; // the file named to follow
     bool movedOn = false; // handed out once by takeMovedOn()
     int volume = 0, balance = 0;
     QString error;

@@ -12,7 +12,7 @@
 // over the playlist, as the window's is.
 struct FakeFace : PlayerFace
 {
-    explicit FakeFace(QItemSelectionModel &list) : selection(list) {}
+    explicit FakeFace(QItemSelectionModel &list) : selection(list) { }
 
     QItemSelectionModel &selection;
     QString nowPlaying, nowPlayingTail, status, title;

@@ -26,8 +26,7 @@ struct CommandRow
 void PrintTo(const CommandRow &row, std::ostream *os) { *os << row.name; }
 
 class Commands : public testing::TestWithParam<CommandRow>, protected PlayerRig
-{
-};
+{ };
 
 TEST_P(Commands, RunTheClickAreaHandlerTheStateCallsFor)
 {
@@ -95,7 +94,8 @@ TEST(PlayerSignals, TellEachChangeOnceWhoeverCausedIt)
     for (int i = 1; i <= 3; ++i)
         ASSERT_TRUE(r.playlist.addFile(QStringLiteral("/m/%1.wav").arg(i)));
     QStringList told;
-    QObject::connect(&r.player, &Player::currentEntryChanged, [&](int k) { told << QStringLiteral("entry %1").arg(k); });
+    QObject::connect(&r.player, &Player::currentEntryChanged,
+                     [&](int k) { told << QStringLiteral("entry %1").arg(k); });
     QObject::connect(&r.player, &Player::stateChanged, [&](int s) { told << QStringLiteral("state %1").arg(s); });
     QObject::connect(&r.player, &Player::positionJumped, [&](double s) { told << QStringLiteral("jump %1").arg(s); });
     QObject::connect(&r.player, &Player::volumeChanged, [&](int v) { told << QStringLiteral("volume %1").arg(v); });
@@ -113,7 +113,11 @@ TEST(PlayerSignals, TellEachChangeOnceWhoeverCausedIt)
     EXPECT_EQ(step([&] { r.player.setVolume(-500); }), "volume -500");
     EXPECT_EQ(step([&] { r.player.setVolume(-500); }), "");
     // The track ends by itself: the tick moves on to the next entry, still playing.
-    EXPECT_EQ(step([&] { r.engine.elapse(200); r.player.tick(); }), "entry 3");
+    EXPECT_EQ(step([&] {
+                  r.engine.elapse(200);
+                  r.player.tick();
+              }),
+              "entry 3");
     EXPECT_EQ(step([&] { r.player.stop(); }), "state 0");
     EXPECT_EQ(step([&] { r.player.tick(); }), "");
     // A file slow to open announces its entry again once its length is known.
@@ -131,8 +135,7 @@ struct TitleRow
 void PrintTo(const TitleRow &row, std::ostream *os) { *os << row.name; }
 
 class TitleText : public testing::TestWithParam<TitleRow>
-{
-};
+{ };
 
 TEST_P(TitleText, JoinsWhatThereIs)
 {

@@ -30,7 +30,6 @@ protected:
         return playlist.isBold(k, PlaylistModel::NumberColumn) || playlist.isBold(k, PlaylistModel::TitleColumn)
             || playlist.isBold(k, PlaylistModel::ArtistColumn);
     }
-
 };
 
 TEST_F(PlayerLogic, SelectSongMakesTheEntryCurrentWithoutStartingIt)
@@ -188,7 +187,12 @@ TEST_F(PlayerLogic, StatusLineForEachState)
     add(1);
     engine.durations[file(1)] = 215.0;
     player.playEntry(1);
-    const struct { int state; double position; const char *line; } cases[] = {
+    const struct
+    {
+        int state;
+        double position;
+        const char *line;
+    } cases[] = {
         {IMediaEngine::StatePlaying, 65.2, "Playing                 1:05/3:35"},
         {IMediaEngine::StatePaused, 10, "Paused                  0:10/3:35"},
         {IMediaEngine::StateStopped, 30, "Stopped                 0:00/0:00"},
@@ -375,7 +379,7 @@ TEST(PlayerAdvance, AlwaysComesToRest)
         const char *name;
         int files;
         QList<int> missing; // entries that cannot be opened
-        double seconds;     // length of the others
+        double seconds; // length of the others
         std::function<void(Rig &)> start;
         int restsAt;
         int maxOpens;
@@ -388,19 +392,40 @@ TEST(PlayerAdvance, AlwaysComesToRest)
     const Row rows[] = {
         {"three missing files", 3, {1, 2, 3}, 100, playFirst, 1, 4, {}},
         {"one damaged file alone", 1, {1}, 100, playFirst, 1, 2, {}},
-        {"a failure run longer than the bound", 30, all30, 100, playFirst, 1 + Player::kMaxFailedRun,
-         1 + Player::kMaxFailedRun, {}},
+        {"a failure run longer than the bound",
+         30,
+         all30,
+         100,
+         playFirst,
+         1 + Player::kMaxFailedRun,
+         1 + Player::kMaxFailedRun,
+         {}},
         {"files shorter than a second", 3, {}, 0.4, playFirst, 1, 4, {1, 2, 3}},
         {"missing ones between short ones", 4, {2, 3}, 0.4, playFirst, 1, 5, {1, 4}},
-        {"list cleared while playing", 3, {}, 3, [](Rig &r) { r.player.playEntry(2); r.playlist.clear(); }, 2, 1, {2}},
+        {"list cleared while playing",
+         3,
+         {},
+         3,
+         [](Rig &r) {
+             r.player.playEntry(2);
+             r.playlist.clear();
+         },
+         2,
+         1,
+         {2}},
         {"loaded list whose first entry is missing", 3, {1}, 100, [](Rig &r) { r.player.selectEntry(1); }, 1, 1, {}},
-        {"stop during a failure run", 5, {1, 2, 3, 4, 5}, 100,
+        {"stop during a failure run",
+         5,
+         {1, 2, 3, 4, 5},
+         100,
          [](Rig &r) {
              r.player.playEntry(1);
              r.player.tick();
              r.player.stop();
          },
-         2, 2, {}},
+         2,
+         2,
+         {}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -535,9 +560,13 @@ TEST_F(PlayerLogic, SlidersDriveTheEngine)
 
 TEST(FormatTime, Examples)
 {
-    const struct { double s; const char *text; } cases[] = {
-        {0, "0:00"}, {5.9, "0:05"}, {65, "1:05"}, {600.4, "10:00"}, {3725, "62:05"}, {-7.5, "0:07"},
-        {1e300, "35791394:07"}, {std::numeric_limits<double>::quiet_NaN(), "0:00"}};
+    const struct
+    {
+        double s;
+        const char *text;
+    } cases[] = {
+        {0, "0:00"},     {5.9, "0:05"},  {65, "1:05"},           {600.4, "10:00"},
+        {3725, "62:05"}, {-7.5, "0:07"}, {1e300, "35791394:07"}, {std::numeric_limits<double>::quiet_NaN(), "0:00"}};
     for (const auto &c : cases)
         EXPECT_EQ(FormatTime(c.s), QString::fromLatin1(c.text)) << c.s;
 }

@@ -73,8 +73,9 @@ TEST_F(PlaylistFolderScan, EachSubfolderWithEverythingBelowItInNameOrder)
     QDir().mkpath(at("t/empty"));
     ASSERT_EQ(mkfifo(at("t/pipe.mp3").toLocal8Bit().constData(), 0600), 0);
     model.AddFolder(at("t/"));
-    EXPECT_EQ(added(), (QStringList{"t/alpha/deep/er/1.wav", "t/alpha/9.wav", "t/Beta/Inner/0.wav", "t/Beta/2.wav",
-                                    "t/x.mp3/in.wav", "t/a.mp3", "t/B.mp3", "t/z.mp3"}));
+    EXPECT_EQ(added(),
+              (QStringList{"t/alpha/deep/er/1.wav", "t/alpha/9.wav", "t/Beta/Inner/0.wav", "t/Beta/2.wav",
+                           "t/x.mp3/in.wav", "t/a.mp3", "t/B.mp3", "t/z.mp3"}));
 }
 
 // A drive's trash, a repository's history and caches are no part of the music.
@@ -104,7 +105,7 @@ TEST_F(PlaylistFolderScan, LinkLoopsAndSecondLinksAreVisitedOnce)
 {
     touch("root/a/song.mp3");
     touch("root/b/other.wav");
-    ASSERT_TRUE(QFile::link(at("root"), at("root/a/loop")));       // back up to the top
+    ASSERT_TRUE(QFile::link(at("root"), at("root/a/loop"))); // back up to the top
     ASSERT_TRUE(QFile::link(at("root/b"), at("root/c-link-to-b"))); // b a second time
     ASSERT_TRUE(QFile::link(at("root/a/song.mp3"), at("root/linked.mp3")));
     ASSERT_TRUE(QFile::link(at("nowhere"), at("root/dangling.mp3")));
@@ -133,8 +134,7 @@ TEST_F(PlaylistFolderScan, UnlistableFolderIsSkippedAndToldOnceForTheBatch)
         EXPECT_EQ(added(), QStringList{"r/open.mp3"});
         ASSERT_EQ(told.size(), 1);
         // The second walk meets r/second/closed again; each walk tells what it met.
-        EXPECT_EQ(told[0].deniedFolders,
-                  (QStringList{at("r/closed"), at("r/second/closed"), at("r/second/closed")}));
+        EXPECT_EQ(told[0].deniedFolders, (QStringList{at("r/closed"), at("r/second/closed"), at("r/second/closed")}));
         EXPECT_FALSE(told[0].outOfTime);
     });
 }

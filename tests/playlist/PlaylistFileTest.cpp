@@ -59,8 +59,9 @@ TEST_F(PlaylistFileTest, LoadSkipsWhatAddSongRefusesAndMakesEntryOneCurrent)
     writeBytes(file("list.mpl"), "/m/x.mp3\r\n\r\n/m/notes.txt\r\n/m/y.wav \r\n/m/z.wav\r\n");
     const PlaylistFileStatus status = model.LoadPlaylist(file("list.mpl"));
     ASSERT_TRUE(status.ok()) << status.message.toStdString();
-    EXPECT_EQ(allRows(model), (QStringList{"1|/m/1|Unknown|/m/1.wav", "2|/m/2|Unknown|/m/2.wav",
-                                           "3|x||/m/x.mp3", "4|/m/z|Unknown|/m/z.wav"}));
+    EXPECT_EQ(allRows(model),
+              (QStringList{"1|/m/1|Unknown|/m/1.wav", "2|/m/2|Unknown|/m/2.wav", "3|x||/m/x.mp3",
+                           "4|/m/z|Unknown|/m/z.wav"}));
     EXPECT_EQ(selected, std::vector<int>{1});
 }
 
@@ -124,9 +125,10 @@ TEST_F(PlaylistFileTest, WindowsMadeLinesFindTheirFiles)
     const QString cafe = file(QStringLiteral("caf\u00e9.wav"));
     writeBytes(cafe, "RIFF");
     const QByteArray folder = QFile::encodeName(dir.path()) + '/';
-    writeBytes(file("list.mpl"), folder + "caf\xe9.wav\r\n"      // Windows-1252, the file exists
-                                     + folder + "gone\xe9.wav\r\n" // Windows-1252, no such file
-                                     + folder + "caf\xc3\xa9.wav\r\n"); // UTF-8
+    writeBytes(file("list.mpl"),
+               folder + "caf\xe9.wav\r\n" // Windows-1252, the file exists
+                   + folder + "gone\xe9.wav\r\n" // Windows-1252, no such file
+                   + folder + "caf\xc3\xa9.wav\r\n"); // UTF-8
     ASSERT_TRUE(model.LoadPlaylist(file("list.mpl")).ok());
     ASSERT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.path(1), cafe);
@@ -247,7 +249,8 @@ TEST_F(PlaylistSaveFailure, ReadOnlyFolderRewritesAWritableFileInPlaceOrReports)
         ASSERT_EQ(::chown(name.constData(), saver, gid_t(-1)), 0);
         ASSERT_EQ(::chmod(name.constData(), fileWritable ? 0644 : 0444), 0);
         ASSERT_EQ(::chmod(folder.constData(), root ? 0755 : 0555), 0); // root's folder: nobody may not create files
-        struct stat before{};
+        struct stat before
+        { };
         ::stat(name.constData(), &before);
         const pid_t child = ::fork();
         if (child == 0) {
@@ -263,7 +266,8 @@ TEST_F(PlaylistSaveFailure, ReadOnlyFolderRewritesAWritableFileInPlaceOrReports)
         ASSERT_EQ(::waitpid(child, &wstatus, 0), child);
         ::chmod(folder.constData(), 0755);
         ASSERT_TRUE(WIFEXITED(wstatus));
-        struct stat after{};
+        struct stat after
+        { };
         ::stat(name.constData(), &after);
         if (fileWritable) {
             EXPECT_EQ(WEXITSTATUS(wstatus), 0);
@@ -283,7 +287,8 @@ TEST_F(PlaylistSaveFailure, ReadOnlyFolderRewritesAWritableFileInPlaceOrReports)
 // A playlist with a second name (a hard link) keeps both names on the new content.
 TEST_F(PlaylistSaveFailure, HardLinkedFileKeepsItsLinks)
 {
-    ASSERT_EQ(::link(QFile::encodeName(file("keep.mpl")).constData(), QFile::encodeName(file("also.mpl")).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(file("keep.mpl")).constData(), QFile::encodeName(file("also.mpl")).constData()),
+              0);
     ASSERT_TRUE(model.SavePlaylist(file("keep.mpl")).ok());
     EXPECT_TRUE(readBytes(file("also.mpl")).startsWith("/music/folder 0/song 0.wav\r\n"));
     EXPECT_EQ(readBytes(file("also.mpl")), readBytes(file("keep.mpl")));

@@ -18,11 +18,12 @@ class Search : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const struct { const char *path, *title, *artist; } rows[] = {
-            {"/m/a/01.wav", "Crazy in Love", "Beyonc\u00e9"},
-            {"/m/a/02.wav", "Halo", "Beyonc\u00e9"},
-            {"/m/b/03.wav", "\u00c0 la claire fontaine", "Trad."},
-            {"/m/b/Bohemian Rhapsody live.wav", "", "Queen"},
+        const struct
+        {
+            const char *path, *title, *artist;
+        } rows[] = {
+            {"/m/a/01.wav", "Crazy in Love", "Beyonc\u00e9"},      {"/m/a/02.wav", "Halo", "Beyonc\u00e9"},
+            {"/m/b/03.wav", "\u00c0 la claire fontaine", "Trad."}, {"/m/b/Bohemian Rhapsody live.wav", "", "Queen"},
             {"/m/c/05.mid", "Love Me Do", "The Beatles"},
         };
         for (const auto &r : rows) {
@@ -38,18 +39,17 @@ protected:
 
 TEST_F(Search, EveryWordIsFoundInTitleArtistOrFileNameIgnoringCaseAndAccents)
 {
-    const struct { const char *query; QList<int> expected; } rows[] = {
-        {"", {1, 2, 3, 4, 5}},
-        {"   ", {1, 2, 3, 4, 5}},
-        {"beyonce", {1, 2}},
-        {"BEYONC\u00c9", {1, 2}},
-        {"love", {1, 5}},
-        {"love beyonce", {1}},
-        {"beyonce love", {1}},      // any order
-        {"a la claire", {3}},       // accents in the row's text
-        {"rhapsody", {4}},          // the file name
-        {"live queen", {4}},        // words from the file name and the artist
-        {"love queen", {}},         // every word must be held
+    const struct
+    {
+        const char *query;
+        QList<int> expected;
+    } rows[] = {
+        {"", {1, 2, 3, 4, 5}}, {"   ", {1, 2, 3, 4, 5}}, {"beyonce", {1, 2}},   {"BEYONC\u00c9", {1, 2}},
+        {"love", {1, 5}},      {"love beyonce", {1}},    {"beyonce love", {1}}, // any order
+        {"a la claire", {3}}, // accents in the row's text
+        {"rhapsody", {4}}, // the file name
+        {"live queen", {4}}, // words from the file name and the artist
+        {"love queen", {}}, // every word must be held
         {"zzz", {}},
     };
     for (const auto &r : rows) {

@@ -26,12 +26,15 @@ protected:
         for (int i = 0; i < kFiles; ++i) {
             // Names in one order, titles in the opposite one.
             const QString path = dir.filePath(QStringLiteral("lib/Song_%1.mp3").arg(i, 2, 10, QChar(u'0')));
-            const QByteArray title = "Title " + QByteArray::number(kFiles - i).rightJustified(2, '0')
-                + " of a name longer than thirty";
-            writeBytes(path, fixtures::id3v2Tag(4, fixtures::frame(4, "TIT2", fixtures::utf8Text(title))
-                                                       + fixtures::frame(4, "TPE1", fixtures::latin1Text("Artist " + QByteArray::number(i))),
-                                                0, 100)
-                                 + QByteArray(500, '\x55'));
+            const QByteArray title =
+                "Title " + QByteArray::number(kFiles - i).rightJustified(2, '0') + " of a name longer than thirty";
+            writeBytes(path,
+                       fixtures::id3v2Tag(
+                           4,
+                           fixtures::frame(4, "TIT2", fixtures::utf8Text(title))
+                               + fixtures::frame(4, "TPE1", fixtures::latin1Text("Artist " + QByteArray::number(i))),
+                           0, 100)
+                           + QByteArray(500, '\x55'));
             paths << path;
             listing += path.toUtf8() + "\r\n";
             tagRows << QStringLiteral("%1|%2|Artist %3|%4").arg(i + 1).arg(QString::fromLatin1(title)).arg(i).arg(path);
@@ -44,7 +47,7 @@ protected:
     QTemporaryDir dir;
     QStringList paths;
     QString playlist;
-    QStringList tagRows;  // with the option on: the ID3v2 texts
+    QStringList tagRows; // with the option on: the ID3v2 texts
     QStringList nameRows; // today's rows: titles from the file names, no artist
 };
 
@@ -53,7 +56,11 @@ protected:
 TEST_F(PreferId3v2, EveryWayOfAddingReadsTheTagOnlyWhenOn)
 {
     const std::pair<const char *, std::function<void(PlaylistModel &)>> ways[] = {
-        {"one by one", [&](PlaylistModel &m) { for (const QString &p : paths) m.addFile(p); }},
+        {"one by one",
+         [&](PlaylistModel &m) {
+             for (const QString &p : paths)
+                 m.addFile(p);
+         }},
         {"folder", [&](PlaylistModel &m) { m.AddFolder(dir.filePath("lib")); }},
         {"playlist file", [&](PlaylistModel &m) { ASSERT_TRUE(m.LoadPlaylist(playlist).ok()); }},
     };

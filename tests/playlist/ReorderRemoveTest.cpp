@@ -122,8 +122,8 @@ TEST(PlaylistReverse, TurnsTheListRoundAndRebuilds)
     fill(model, numbered(3));
     model.setBold(1, PlaylistModel::NumberColumn, true);
     model.reverse();
-    EXPECT_EQ(allRows(model), (QStringList{"1|/m/3|Unknown|/m/3.wav", "2|/m/2|Unknown|/m/2.wav",
-                                           "3|/m/1|Unknown|/m/1.wav"}));
+    EXPECT_EQ(allRows(model),
+              (QStringList{"1|/m/3|Unknown|/m/3.wav", "2|/m/2|Unknown|/m/2.wav", "3|/m/1|Unknown|/m/1.wav"}));
     EXPECT_FALSE(anyBold(model));
     model.reverse();
     EXPECT_EQ(model.paths(), numbered(3));

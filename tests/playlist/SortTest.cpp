@@ -116,12 +116,14 @@ TEST(PlaylistSort, ArtistThenTitleKeepsEachRowsOwnTexts)
 {
     PlaylistModel model;
     auto tester = checkModel(model);
-    fill(model, {{"/x/Bohemian.mp3", "Queen", "Bohemian"},
-                 {"/x/Waterloo.mp3", "ABBA", "Waterloo"},
-                 {"/x/Dancing.mp3", "abba", "Dancing"}});
+    fill(model,
+         {{"/x/Bohemian.mp3", "Queen", "Bohemian"},
+          {"/x/Waterloo.mp3", "ABBA", "Waterloo"},
+          {"/x/Dancing.mp3", "abba", "Dancing"}});
     model.sortByArtistTitle();
-    EXPECT_EQ(allRows(model), (QStringList{"1|Dancing|abba|/x/Dancing.mp3", "2|Waterloo|ABBA|/x/Waterloo.mp3",
-                                           "3|Bohemian|Queen|/x/Bohemian.mp3"}));
+    EXPECT_EQ(allRows(model),
+              (QStringList{"1|Dancing|abba|/x/Dancing.mp3", "2|Waterloo|ABBA|/x/Waterloo.mp3",
+                           "3|Bohemian|Queen|/x/Bohemian.mp3"}));
 }
 
 TEST(PlaylistSort, EqualKeysEndUpAsTheLoopLeavesThem)

@@ -36,15 +36,14 @@ void writeTaggedMp3(const QString &path, const QByteArray &title, const QByteArr
     tag += QByteArray(30, ' '); // album
     tag += QByteArray("2001");
     tag += QByteArray(30, ' '); // comment
-    tag += char(12);            // genre "Other"
+    tag += char(12); // genre "Other"
     EXPECT_EQ(tag.size(), 128);
     writeBytes(path, bytes + tag);
 }
 
 std::unique_ptr<QAbstractItemModelTester> checkModel(PlaylistModel &model)
 {
-    return std::make_unique<QAbstractItemModelTester>(&model,
-                                                      QAbstractItemModelTester::FailureReportingMode::Fatal);
+    return std::make_unique<QAbstractItemModelTester>(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
 }
 
 QString rowText(const PlaylistModel &model, int k)

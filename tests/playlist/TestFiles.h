@@ -26,10 +26,7 @@ QStringList allRows(const PlaylistModel &model);
 #include <ostream>
 
 // Readable failure messages for Qt texts.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 inline void PrintTo(const QStringList &texts, std::ostream *os)
 {
     *os << "{";

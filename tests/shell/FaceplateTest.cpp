@@ -16,8 +16,7 @@ QImage drawnFaceplate()
 
 // A window test: the application object and the temporary registry come with it.
 class FaceplatePicture : public Window
-{
-};
+{ };
 
 TEST_F(FaceplatePicture, BuiltPictureIsWhatTheArtDraws)
 {

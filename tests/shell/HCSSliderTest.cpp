@@ -14,7 +14,8 @@
 
 namespace {
 
-class SliderTest : public ::testing::Test {
+class SliderTest : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite() { needApplication<QApplication>(); }
     void SetUp() override
@@ -29,8 +30,9 @@ protected:
     std::unique_ptr<HCSSlider> slider;
 };
 
-struct PercentCase {
-    const char* name;
+struct PercentCase
+{
+    const char *name;
     double max;
     int min;
     double value;
@@ -38,7 +40,8 @@ struct PercentCase {
     double valueReadBack;
 };
 
-class SliderPercentTest : public SliderTest, public ::testing::WithParamInterface<PercentCase> {};
+class SliderPercentTest : public SliderTest, public ::testing::WithParamInterface<PercentCase>
+{ };
 
 TEST_P(SliderPercentTest, PercentComesFromTheThumbsPlaceAndSetValueIsSilent)
 {
@@ -52,16 +55,14 @@ TEST_P(SliderPercentTest, PercentComesFromTheThumbsPlaceAndSetValueIsSilent)
     EXPECT_EQ(moved.count(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, SliderPercentTest,
-    ::testing::Values(PercentCase{"start", 215, 0, 0, 0, 0},
-                      PercentCase{"half", 200, 0, 100, 50, 100},
-                      PercentCase{"end", 215.7, 0, 215.7, 100, 215.7},
-                      PercentCase{"small_step", 215, 0, 2.15, 1, 2.15},
+INSTANTIATE_TEST_SUITE_P(
+    Values, SliderPercentTest,
+    ::testing::Values(PercentCase{"start", 215, 0, 0, 0, 0}, PercentCase{"half", 200, 0, 100, 50, 100},
+                      PercentCase{"end", 215.7, 0, 215.7, 100, 215.7}, PercentCase{"small_step", 215, 0, 2.15, 1, 2.15},
                       PercentCase{"rounds", 300, 0, 65.2, 22, 65.2},
                       PercentCase{"beyond_end_clamped", 100, 0, 150, 100, 100},
-                      PercentCase{"below_start_clamped", 100, 0, -5, 0, 0},
-                      PercentCase{"empty_scale", 0, 0, 10, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      PercentCase{"below_start_clamped", 100, 0, -5, 0, 0}, PercentCase{"empty_scale", 0, 0, 10, 0, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SliderTest, DraggingTheThumbRaisesMovedAndIgnoresTheTimerWhileHeld)
 {
@@ -103,15 +104,17 @@ TEST_F(SliderTest, ClickingTheScaleBringsTheThumbThere)
     EXPECT_EQ(slider->Percent(), 75);
 }
 
-struct KeyCase {
-    const char* name;
+struct KeyCase
+{
+    const char *name;
     double start;
     Qt::Key key;
     double expected;
     bool moves;
 };
 
-class SliderKeyTest : public SliderTest, public ::testing::WithParamInterface<KeyCase> {};
+class SliderKeyTest : public SliderTest, public ::testing::WithParamInterface<KeyCase>
+{ };
 
 TEST_P(SliderKeyTest, KeysMoveTheThumbAsTheUser)
 {
@@ -125,17 +128,15 @@ TEST_P(SliderKeyTest, KeysMoveTheThumbAsTheUser)
     EXPECT_EQ(moved.count(), c.moves ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SliderKeyTest,
-    ::testing::Values(KeyCase{"right", 100, Qt::Key_Right, 102, true},
-                      KeyCase{"left", 100, Qt::Key_Left, 98, true},
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SliderKeyTest,
+    ::testing::Values(KeyCase{"right", 100, Qt::Key_Right, 102, true}, KeyCase{"left", 100, Qt::Key_Left, 98, true},
                       KeyCase{"page_up", 100, Qt::Key_PageUp, 120, true},
-                      KeyCase{"page_down", 10, Qt::Key_PageDown, 0, true},
-                      KeyCase{"end", 10, Qt::Key_End, 200, true},
-                      KeyCase{"home", 10, Qt::Key_Home, 0, true},
-                      KeyCase{"left_at_start", 0, Qt::Key_Left, 0, false},
+                      KeyCase{"page_down", 10, Qt::Key_PageDown, 0, true}, KeyCase{"end", 10, Qt::Key_End, 200, true},
+                      KeyCase{"home", 10, Qt::Key_Home, 0, true}, KeyCase{"left_at_start", 0, Qt::Key_Left, 0, false},
                       KeyCase{"end_at_end", 200, Qt::Key_End, 200, false},
                       KeyCase{"other_key", 50, Qt::Key_A, 50, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SliderTest, DrawsTheThumbFromTheBitmap)
 {
@@ -188,11 +189,8 @@ TEST_F(SliderTest, DrawsItsFocusFrameOnlyForFocusFromTheKeyboard)
         Qt::FocusReason reason;
         bool framed;
     } cases[] = {
-        {Qt::ActiveWindowFocusReason, false},
-        {Qt::TabFocusReason, true},
-        {Qt::MouseFocusReason, false},
-        {Qt::BacktabFocusReason, true},
-        {Qt::OtherFocusReason, false},
+        {Qt::ActiveWindowFocusReason, false}, {Qt::TabFocusReason, true},    {Qt::MouseFocusReason, false},
+        {Qt::BacktabFocusReason, true},       {Qt::OtherFocusReason, false},
     };
     slider->activateWindow();
     for (const auto &c : cases) {

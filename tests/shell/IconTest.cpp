@@ -7,8 +7,7 @@
 namespace {
 
 class Icon : public Window, public testing::WithParamInterface<int>
-{
-};
+{ };
 
 TEST_P(Icon, IsDrawnAtTheSizeAskedFor)
 {

@@ -23,8 +23,7 @@
 namespace {
 
 class KeptState : public Window
-{
-};
+{ };
 
 // Every file under `root`, by relative name, with its size and time.
 QMap<QString, QString> snapshot(const QString &root)
@@ -56,15 +55,23 @@ struct FolderCase
 
 const FolderCase kFolderCases[] = {
     {"EmptyAnswer", [](const QString &, const QString &) { return QString(); }, true, {}, {}},
-    {"CancelledQuestion", [](const QString &, const QString &) { return QString(); }, true,
+    {"CancelledQuestion",
+     [](const QString &, const QString &) { return QString(); },
+     true,
      [](QDialog *question, const QString &install) {
          question->findChild<QLineEdit *>()->setText(install); // typed, then cancelled
          question->reject();
      },
      {}},
-    {"MissingFolderTyped", [](const QString &s, const QString &) { return s + QStringLiteral("/typo"); }, true, {},
+    {"MissingFolderTyped",
+     [](const QString &s, const QString &) { return s + QStringLiteral("/typo"); },
+     true,
+     {},
      QStringLiteral("typo")},
-    {"RelativeFolder", [](const QString &, const QString &) { return QStringLiteral("install"); }, true, {},
+    {"RelativeFolder",
+     [](const QString &, const QString &) { return QStringLiteral("install"); },
+     true,
+     {},
      QStringLiteral("install")},
     {"FolderRemovedBetweenRuns",
      [](const QString &, const QString &install) {
@@ -74,9 +81,13 @@ const FolderCase kFolderCases[] = {
          QDir(install).removeRecursively();
          return QStringLiteral("never asked");
      },
-     true, {}, QStringLiteral("install")},
+     true,
+     {},
+     QStringLiteral("install")},
     {"ChosenFolder", [](const QString &, const QString &install) { return install; }, false, {}, {}},
-    {"ChosenInTheQuestion", [](const QString &, const QString &) { return QString(); }, false,
+    {"ChosenInTheQuestion",
+     [](const QString &, const QString &) { return QString(); },
+     false,
      [](QDialog *question, const QString &install) {
          question->findChild<QLineEdit *>()->setText(install);
          question->accept();
@@ -85,8 +96,7 @@ const FolderCase kFolderCases[] = {
 };
 
 class InstallFolderRun : public Window, public testing::WithParamInterface<FolderCase>
-{
-};
+{ };
 
 // One start and exit with both save flags on: the files go to the chosen
 // folder or to the player's own, and nowhere else.
@@ -368,7 +378,8 @@ TEST_F(KeptState, OddSettingsFilesKeepTheStartValuesForWhatCannotBeReadAndAreNev
          Row::MovedAside},
         {"garbage", bytes(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), start, Row::MovedAside},
         {"empty", bytes(QByteArray()), start, Row::MovedAside},
-        {"100 MB", [&] {
+        {"100 MB",
+         [&] {
              QFile f(skin);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              ASSERT_TRUE(f.resize(100 * 1024 * 1024)); // sparse: no disk is used
@@ -395,9 +406,7 @@ TEST_F(KeptState, OddSettingsFilesKeepTheStartValuesForWhatCannotBeReadAndAreNev
         }
         EXPECT_TRUE(errors.isEmpty() && informed.isEmpty());
         switch (row.outcome) {
-        case Row::Used:
-            EXPECT_TRUE(notices.isEmpty());
-            break;
+        case Row::Used: EXPECT_TRUE(notices.isEmpty()); break;
         case Row::MovedAside:
             ASSERT_EQ(notices.size(), 1);
             EXPECT_TRUE(notices[0].contains(QStringLiteral("skin.ini.damaged"))) << notices[0].toStdString();
@@ -456,8 +465,8 @@ TEST_F(KeptState, KeptFilesThatCannotBeWrittenKeepTheirBytesAndAreAllNamedOnce)
             QFile::setPermissions(it.key(), QFile::ReadOwner | QFile::WriteOwner);
         }
         ASSERT_EQ(errors.size(), 1) << "told once";
-        for (const QString &name : {QStringLiteral("skin.ini"), QStringLiteral("playlist.mpl"),
-                                    QStringLiteral("state.ini")})
+        for (const QString &name :
+             {QStringLiteral("skin.ini"), QStringLiteral("playlist.mpl"), QStringLiteral("state.ini")})
             EXPECT_TRUE(errors[0].contains(name)) << errors[0].toStdString();
         if (!fullDisk) {
             EXPECT_TRUE(errors[0].contains(QStringLiteral("read-only"))) << errors[0].toStdString();

@@ -78,8 +78,8 @@ protected:
     {
         focus->setFocus(Qt::OtherFocusReason);
         QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : focus;
-        const QString text = key < Qt::Key_Escape && !(modifiers & Qt::ControlModifier) ? QString(QChar(key)).toLower()
-                                                                                         : QString();
+        const QString text =
+            key < Qt::Key_Escape && !(modifiers & Qt::ControlModifier) ? QString(QChar(key)).toLower() : QString();
         QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
         QApplication::sendEvent(to, &press);
         QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);

@@ -11,8 +11,7 @@
 
 #include <functional>
 
-template <class D>
-class ModalDriver
+template <class D> class ModalDriver
 {
 public:
     explicit ModalDriver(std::function<void(D *)> act)

@@ -69,14 +69,16 @@ TEST_F(OpenPaths, TheWholeFileSystemAndSystemFoldersAreRefusedWithANotice)
     auto w = makeWindow(install);
     w->Form_Load();
     notices.clear();
-    w->openPaths({QStringLiteral("/"), QStringLiteral("/proc"), QStringLiteral("/sys/kernel"), QStringLiteral("/dev/"), a});
+    w->openPaths(
+        {QStringLiteral("/"), QStringLiteral("/proc"), QStringLiteral("/sys/kernel"), QStringLiteral("/dev/"), a});
     EXPECT_EQ(w->playlist().paths(), QStringList{a});
-    EXPECT_EQ(notices, (QStringList{
-                           QStringLiteral("Velmora Player does not scan /: it is the whole file system."),
-                           QStringLiteral("Velmora Player does not scan /proc: it is a system folder, not music."),
-                           QStringLiteral("Velmora Player does not scan /sys/kernel: it is a system folder, not music."),
-                           QStringLiteral("Velmora Player does not scan /dev/: it is a system folder, not music."),
-                       }));
+    EXPECT_EQ(notices,
+              (QStringList{
+                  QStringLiteral("Velmora Player does not scan /: it is the whole file system."),
+                  QStringLiteral("Velmora Player does not scan /proc: it is a system folder, not music."),
+                  QStringLiteral("Velmora Player does not scan /sys/kernel: it is a system folder, not music."),
+                  QStringLiteral("Velmora Player does not scan /dev/: it is a system folder, not music."),
+              }));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
@@ -97,12 +99,13 @@ TEST_F(OpenPaths, PermissionProblemsAreToldNotPassedOverInSilence)
         for (const char *closed : {"music/closed", "private"})
             ::chmod(QFile::encodeName(dir.filePath(QLatin1String(closed))).constData(), 0755);
         EXPECT_EQ(w->playlist().paths(), QStringList{open});
-        EXPECT_EQ(notices, (QStringList{
-                               QStringLiteral("This folder could not be read (permission denied), so its songs "
-                                              "were not added:\n")
-                                   + dir.filePath("music/closed"),
-                               QStringLiteral("This could not be reached (permission denied), so it was not added:\n") + behind,
-                           }));
+        EXPECT_EQ(notices,
+                  (QStringList{
+                      QStringLiteral("This folder could not be read (permission denied), so its songs "
+                                     "were not added:\n")
+                          + dir.filePath("music/closed"),
+                      QStringLiteral("This could not be reached (permission denied), so it was not added:\n") + behind,
+                  }));
         EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     });
 }
@@ -117,7 +120,8 @@ TEST_F(OpenPaths, TheWindowTitleNamesTheCurrentEntry)
     w->playlist().addFile(QStringLiteral("/m/two.wav"));
     w->player().playEntry(2);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("/m/two - Unknown"));
-    w->playlist().setTitle(2, QStringLiteral("Renamed")); // File Info rewrites the row; the title waits for the next change
+    w->playlist().setTitle(
+        2, QStringLiteral("Renamed")); // File Info rewrites the row; the title waits for the next change
     EXPECT_EQ(w->windowTitle(), QStringLiteral("/m/two - Unknown"));
     w->player().next(); // after the last: entry 1 loaded, not playing
     EXPECT_EQ(w->windowTitle(), QStringLiteral("/m/one - Unknown"));

@@ -19,8 +19,7 @@
 namespace {
 
 class OptionsWindow : public Window
-{
-};
+{ };
 
 // Each check box, the value it edits and how the window shows that value.
 struct BoxCase
@@ -40,8 +39,7 @@ const BoxCase kBoxCases[] = {
 };
 
 class OptionsBox : public Window, public testing::WithParamInterface<BoxCase>
-{
-};
+{ };
 
 // Through the window's own dialog: ticking one box and pressing OK sets that
 // value and no other; the same box again clears it.
@@ -206,14 +204,15 @@ TEST_F(OptionsWindow, OptionsDialogIsUsableByKeyboardAndScreenReader)
                 EXPECT_NE(l->buddy(), nullptr) << text.toStdString();
             }
         }
-        if (qobject_cast<QCheckBox *>(child) || qobject_cast<QLineEdit *>(child) || qobject_cast<QPushButton *>(child)) {
+        if (qobject_cast<QCheckBox *>(child) || qobject_cast<QLineEdit *>(child)
+            || qobject_cast<QPushButton *>(child)) {
             EXPECT_TRUE(child->focusPolicy() & Qt::TabFocus) << child->metaObject()->className();
             EXPECT_FALSE(child->accessibleName().isEmpty() && qobject_cast<QLineEdit *>(child));
             ++focusable;
         }
     }
     EXPECT_GE(accelerators.size(), 7); // four boxes, two fields, Browse
-    EXPECT_GE(focusable, 9);          // and OK, Cancel
+    EXPECT_GE(focusable, 9); // and OK, Cancel
 }
 
 } // namespace

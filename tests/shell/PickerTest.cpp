@@ -22,7 +22,9 @@
 
 namespace {
 
-const FileRequest kOpenRequest{FileRequest::Mode::Open, QStringLiteral("Open"), QStringLiteral("/music/Jazz & Blues"),
+const FileRequest kOpenRequest{FileRequest::Mode::Open,
+                               QStringLiteral("Open"),
+                               QStringLiteral("/music/Jazz & Blues"),
                                {QStringLiteral("MP3 Audio (*.mp3)"), QStringLiteral("All Files (*.*)")},
                                QStringLiteral("mpl")};
 
@@ -37,11 +39,15 @@ TEST(PickerProtocolTest, EveryCallSurvivesTheCommandLine)
         {"save, nothing known of the parent",
          {{FileRequest::Mode::Save, QStringLiteral("Save"), {}, {QStringLiteral("Playlist (*.mpl)")}, {}}, {}}},
         {"texts that look like options, ours or Qt's",
-         {{FileRequest::Mode::Open, QStringLiteral("-title"), QStringLiteral("save"), {QStringLiteral("-platform"), QStringLiteral("title=x")},
+         {{FileRequest::Mode::Open,
+           QStringLiteral("-title"),
+           QStringLiteral("save"),
+           {QStringLiteral("-platform"), QStringLiteral("title=x")},
            QStringLiteral("-style")},
           {}}},
         {"no filters, a window off the screen's left",
-         {{FileRequest::Mode::Open, QStringLiteral("Ö ü"), QStringLiteral("/tmp"), {}, {}}, {0, QRect(-300, -20, 5, 6)}}},
+         {{FileRequest::Mode::Open, QStringLiteral("Ö ü"), QStringLiteral("/tmp"), {}, {}},
+          {0, QRect(-300, -20, 5, 6)}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,7 +127,8 @@ TEST_F(PickerRunTest, AnswersAndFailures)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<QString> got = chooseFileInPicker(kOpenRequest, nullptr, script(QLatin1String(c.name), c.body));
+        const std::optional<QString> got =
+            chooseFileInPicker(kOpenRequest, nullptr, script(QLatin1String(c.name), c.body));
         ASSERT_EQ(got.has_value(), c.chosen.has_value());
         if (got) {
             EXPECT_EQ(fileNameBytes(*got), *c.chosen);
@@ -136,8 +143,9 @@ TEST_F(PickerRunTest, ThePickerGetsTheRequestAndTheWindowBelowIt)
     window.setGeometry(120, 80, 481, 300);
     window.show();
     const QString got = m_dir.filePath(QStringLiteral("arguments"));
-    const QString program = script(QStringLiteral("picker"), "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
-                                                                  + QFile::encodeName(got) + "'; exit 1");
+    const QString program =
+        script(QStringLiteral("picker"),
+               "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + QFile::encodeName(got) + "'; exit 1");
     ASSERT_EQ(chooseFileInPicker(kOpenRequest, &window, program), QString());
     QFile f(got);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -194,7 +202,10 @@ TEST(FileChooserTest, TheDialogIsSetUpAsAsked)
     QTemporaryDir folder;
     FileRequest open = kOpenRequest;
     open.folder = folder.path();
-    FileRequest save{FileRequest::Mode::Save, QStringLiteral("Save"), {}, {QStringLiteral("Playlist (*.mpl)")},
+    FileRequest save{FileRequest::Mode::Save,
+                     QStringLiteral("Save"),
+                     {},
+                     {QStringLiteral("Playlist (*.mpl)")},
                      QStringLiteral("mpl")};
     const struct
     {

@@ -165,7 +165,8 @@ const ElideCase kElideCases[] = {
          EXPECT_TRUE(s.startsWith(QStringLiteral("Current Song: A Very"))) << s.toStdString();
          EXPECT_TRUE(s.endsWith(QStringLiteral("\u2026 by Ray Charles"))) << s.toStdString();
      }},
-    {"long title and artist: both shortened", QStringLiteral("Current Song: ") + kLongTitle + QStringLiteral(" by ") + kLongArtist,
+    {"long title and artist: both shortened",
+     QStringLiteral("Current Song: ") + kLongTitle + QStringLiteral(" by ") + kLongArtist,
      QStringLiteral(" by ") + kLongArtist, [](const QFontMetrics &) { return 249; },
      [](const QString &s) {
          EXPECT_EQ(s.count(u'\u2026'), 2) << s.toStdString();
@@ -180,7 +181,8 @@ const ElideCase kElideCases[] = {
          EXPECT_TRUE(s.endsWith(QStringLiteral("\u20260:00/0:00"))) << s.toStdString();
          EXPECT_TRUE(s.startsWith(QStringLiteral("P"))) << s.toStdString();
      }},
-    {"no tail: shortened at the end", QStringLiteral("For compact Player push big button with on right hand side"), QString(),
+    {"no tail: shortened at the end", QStringLiteral("For compact Player push big button with on right hand side"),
+     QString(),
      [](const QFontMetrics &m) {
          return m.horizontalAdvance(QStringLiteral("For compact Player push big button with on right hand side")) - 10;
      },
@@ -191,8 +193,7 @@ const ElideCase kElideCases[] = {
 };
 
 class Elide : public PlaylistView, public testing::WithParamInterface<ElideCase>
-{
-};
+{ };
 
 TEST_P(Elide, FitsAndKeepsWhatMatters)
 {
@@ -203,12 +204,13 @@ TEST_P(Elide, FitsAndKeepsWhatMatters)
     GetParam().check(shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, Elide, testing::ValuesIn(kElideCases), [](const testing::TestParamInfo<ElideCase> &info) {
-    std::string name;
-    for (const char *c = info.param.name; *c; ++c)
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Lines, Elide, testing::ValuesIn(kElideCases),
+                         [](const testing::TestParamInfo<ElideCase> &info) {
+                             std::string name;
+                             for (const char *c = info.param.name; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
 
 bool fits(const ElidedLabel *label)
 {
@@ -233,8 +235,10 @@ TEST_F(PlaylistView, TheWindowsLinesNeverCutALetter)
     w->player().selectEntry(1);
     EXPECT_EQ(ui.Label1->text(), QStringLiteral("Current Song: Georgia On My Mind (Live 1964) by Ray Charles"));
     EXPECT_TRUE(fits(ui.Label1));
-    EXPECT_TRUE(ui.Label1->shownText().startsWith(QStringLiteral("Current Song: Georgia"))) << ui.Label1->shownText().toStdString();
-    EXPECT_TRUE(ui.Label1->shownText().endsWith(QStringLiteral("… by Ray Charles"))) << ui.Label1->shownText().toStdString();
+    EXPECT_TRUE(ui.Label1->shownText().startsWith(QStringLiteral("Current Song: Georgia")))
+        << ui.Label1->shownText().toStdString();
+    EXPECT_TRUE(ui.Label1->shownText().endsWith(QStringLiteral("… by Ray Charles")))
+        << ui.Label1->shownText().toStdString();
 
     // A wide display font: the times stay whole; at any size they fit.
     fontChoice = frmMain::CommonDialogState{0, QStringLiteral("Liberation Mono"), 8, true, false, 0};

@@ -20,8 +20,9 @@ QByteArray v2OnlyFile(int major, const QString &title, const QString &artist)
 {
     using namespace fixtures;
     const bool v22 = major == 2;
-    return id3v2Tag(major, frame(major, v22 ? "TT2" : "TIT2", utf16BomText(title, true))
-                               + frame(major, v22 ? "TP1" : "TPE1", utf16BomText(artist, true)))
+    return id3v2Tag(major,
+                    frame(major, v22 ? "TT2" : "TIT2", utf16BomText(title, true))
+                        + frame(major, v22 ? "TP1" : "TPE1", utf16BomText(artist, true)))
         + QByteArray(400, '\x55');
 }
 
@@ -43,8 +44,7 @@ QString shownRow(frmMain &w, int k)
 }
 
 class PreferId3v2Window : public Window
-{
-};
+{ };
 
 } // namespace
 
@@ -57,7 +57,8 @@ TEST_F(PreferId3v2Window, ShowsTheTagsOfADroppedFolderAndFileInfoRereadsWithIt)
     const QString titles[] = {QString::fromUtf8("Ça ira, a title of more than thirty characters"),
                               QString::fromUtf8("Доброе утро"), QStringLiteral("Third")};
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(fixtures::writeFile(folder + u'/' + names[i], v2OnlyFile(versions[i], titles[i], QStringLiteral("Artist %1").arg(i))));
+        ASSERT_TRUE(fixtures::writeFile(folder + u'/' + names[i],
+                                        v2OnlyFile(versions[i], titles[i], QStringLiteral("Artist %1").arg(i))));
 
     auto off = makeWindow(install);
     EXPECT_FALSE(off->preferId3v2());
@@ -73,7 +74,8 @@ TEST_F(PreferId3v2Window, ShowsTheTagsOfADroppedFolderAndFileInfoRereadsWithIt)
         EXPECT_EQ(shownRow(*on, k), titles[k - 1] + QStringLiteral("|Artist %1").arg(k - 1));
 
     // File Info reads the tag again with the same rule: a retagged file shows its new title...
-    ASSERT_TRUE(fixtures::writeFile(folder + u'/' + names[2], v2OnlyFile(4, QStringLiteral("Retagged"), QStringLiteral("New"))));
+    ASSERT_TRUE(fixtures::writeFile(folder + u'/' + names[2],
+                                    v2OnlyFile(4, QStringLiteral("Retagged"), QStringLiteral("New"))));
     on->selectRow(3);
     on->mnuFileInfo_Click();
     EXPECT_EQ(shownRow(*on, 3), QStringLiteral("Retagged|New"));
@@ -97,8 +99,8 @@ TEST_F(PreferId3v2Window, TheOptionsBoxRereadsTheRowsAlreadyListed)
     w->Form_Load();
     drop(*w, folder);
     ASSERT_EQ(w->playlist().rowCount(), 1);
-    for (const auto &[ticked, expected] : {std::pair{true, QStringLiteral("Real Title|Real Artist")},
-                                           std::pair{false, QStringLiteral("x song|")}}) {
+    for (const auto &[ticked, expected] :
+         {std::pair{true, QStringLiteral("Real Title|Real Artist")}, std::pair{false, QStringLiteral("x song|")}}) {
         ModalDriver<OptionsDialog> answer([](OptionsDialog *d) {
             d->checkBox(Kept::PreferId3v2)->click();
             d->okButton()->click();

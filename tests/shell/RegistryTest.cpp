@@ -51,13 +51,17 @@ const QByteArray kHeader = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SoftWare\\VE3Ze
 
 TEST_F(RegistryFile, StoredValuesAreReturnedWithoutAsking)
 {
-    struct { QByteArray line; const char *expected; } cases[] = {
+    struct
+    {
+        QByteArray line;
+        const char *expected;
+    } cases[] = {
         {"\"Path\"=\"/opt/velmora/\"", "/opt/velmora/"},
         {"\"path\"=\"C:\\\\Programs\\\\\"", "C:\\Programs\\"}, // names ignore letter case
         {"\"Path\"=dword:0000002a", "42"},
         {"\"Path\"=dword:ffffffff", "-1"},
-        {"\"Path\"=\"\"", ""},                    // stored empty text is an answer
-        {"\"Path\"=hex(1):61,62,63", "ab"},       // text without terminator loses its last character
+        {"\"Path\"=\"\"", ""}, // stored empty text is an answer
+        {"\"Path\"=hex(1):61,62,63", "ab"}, // text without terminator loses its last character
     };
     for (const auto &c : cases) {
         writeStore(kHeader + c.line + "\r\n");
@@ -70,12 +74,12 @@ TEST_F(RegistryFile, StoredValuesAreReturnedWithoutAsking)
 TEST_F(RegistryFile, AbsentOrUnusableValuesAskOnceAndStoreTheAnswer)
 {
     const QByteArray cases[] = {
-        "",                                   // no key at all
-        kHeader,                              // key without the value
-        kHeader + "\"Path\"=hex:01,02\r\n",   // another type
+        "", // no key at all
+        kHeader, // key without the value
+        kHeader + "\"Path\"=hex:01,02\r\n", // another type
         kHeader + "\"Path\"=\"$$empty$$\"\r\n", // the absent marker, any case
-        "garbage\r\n\x01\x02[",               // a damaged file
-        kHeader + "\"Path\"=dword:12\r\n",    // a malformed line is passed over
+        "garbage\r\n\x01\x02[", // a damaged file
+        kHeader + "\"Path\"=dword:12\r\n", // a malformed line is passed over
     };
     for (const QByteArray &text : cases) {
         QFile::remove(reg::storeFilePath());
@@ -174,8 +178,8 @@ TEST_F(RegistryFile, StoreOverOneMebibyteIsUnreadAndMovedAsideByTheNextWrite)
         qint64 size;
         bool damagedAlreadyThere;
         const char *expected; // what the query returns
-        int asked;            // questions over two queries
-        bool movedAside;      // the big file now lives under ".damaged"
+        int asked; // questions over two queries
+        bool movedAside; // the big file now lives under ".damaged"
     } cases[] = {
         {"exactly the limit is read", kLimit, false, "/stored/", 0, false},
         {"one byte over is damaged and moved aside", kLimit + 1, false, "/typed/", 1, true},

@@ -36,8 +36,9 @@ TEST_F(PlaylistRemove, AsksFirstWhenConfirmationIsOn)
     answer = false;
     EXPECT_FALSE(model.RemoveSong(2));
     ASSERT_EQ(questions.size(), 1);
-    EXPECT_EQ(questions[0], "Are you sure?#Are you sure you want to remove this song from your playlist?\r\n"
-                            "The song will still be on your computer at:\r\n/m/b.wav");
+    EXPECT_EQ(questions[0],
+              "Are you sure?#Are you sure you want to remove this song from your playlist?\r\n"
+              "The song will still be on your computer at:\r\n/m/b.wav");
     EXPECT_EQ(model.paths(), (QStringList{"/m/a.wav", "/m/b.wav", "/m/c.wav"}));
 
     answer = true;

@@ -12,8 +12,8 @@ TEST(SettingsFile, TenLinesByteForByte)
     KeptValues s;
     s[Kept::PlaylistFontColor] = qint32(0x80000008); // a system colour is negative
     s[Kept::PlaylistFamily] = QStringLiteral("MS Sans Serif");
-    s[Kept::PlaylistBackColor] = 255;          // pure red
-    s[Kept::OtherBackColor] = 16711680;        // pure blue
+    s[Kept::PlaylistBackColor] = 255; // pure red
+    s[Kept::OtherBackColor] = 16711680; // pure blue
     s[Kept::SaveSettings] = true;
     s[Kept::Balance] = -1500;
     s[Kept::PlayerTitle] = QStringLiteral("My/Player");

@@ -56,7 +56,8 @@ const ReaderCase kReaderCases[] = {
     {"no line end after the last line", [] { return written().chopped(2); }, [] { return sample(); }},
     {"garbage",
      [] {
-         static const char bytes[] = "\x7f" "ELF\0\0\x01 // //Volume\xff\xfe\r\n\0\0 //Volume\r\nhello\r\n";
+         static const char bytes[] = "\x7f"
+                                     "ELF\0\0\x01 // //Volume\xff\xfe\r\n\0\0 //Volume\r\nhello\r\n";
          return QByteArray(bytes, sizeof bytes - 1);
      },
      [] { return KeptValues(); }},
@@ -82,17 +83,15 @@ const ReaderCase kReaderCases[] = {
          return r;
      }},
     {"lines in another order, and the first of a key counts",
-     [] {
-         return QByteArray("-3000 //Volume\r\nFalse //Save Settings\r\n1 //Volume\r\nTrue //Save Settings\r\n");
-     },
+     [] { return QByteArray("-3000 //Volume\r\nFalse //Save Settings\r\n1 //Volume\r\nTrue //Save Settings\r\n"); },
      [] {
          KeptValues r;
          r[Kept::Balance] = -3000;
          r[Kept::SaveSettings] = false;
          return r;
      }},
-    {"lines past the first 8 KiB",
-     [] { return QByteArray(kMaxSettingsFileBytes, 'x') + "\r\n" + written(); }, [] { return KeptValues(); }},
+    {"lines past the first 8 KiB", [] { return QByteArray(kMaxSettingsFileBytes, 'x') + "\r\n" + written(); },
+     [] { return KeptValues(); }},
     {"a line cut by the limit",
      [] {
          // Whole, the last line would be read; the limit falls inside it.
@@ -102,8 +101,7 @@ const ReaderCase kReaderCases[] = {
 };
 
 class SettingsReader : public testing::TestWithParam<ReaderCase>
-{
-};
+{ };
 
 TEST_P(SettingsReader, ReadsWhatItCanAndLeavesTheRest)
 {

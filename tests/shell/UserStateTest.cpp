@@ -86,12 +86,13 @@ TEST(UserStateFile, ValuesOutOfRangeOrDamagedAreLeftOut)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("state.ini");
-    writeText(path, "[Sound]\nVolume=12\n"                       // above 0
-                    "[Playlist]\nFontSize=0\nBold=true\nItalic=false\nTitleWidth=-5\nCurrentEntry=40000\n"
-                    "ChosenColor=0x10\n"
-                    "[Display]\nFontName=\nFontSize=8\nBold=true\nItalic=true\nColor=255\n"
-                    "[Window]\nLeft=10\n"                        // no Top
-                    "garbage line without equals\n\x01\x02\x03\n");
+    writeText(path,
+              "[Sound]\nVolume=12\n" // above 0
+              "[Playlist]\nFontSize=0\nBold=true\nItalic=false\nTitleWidth=-5\nCurrentEntry=40000\n"
+              "ChosenColor=0x10\n"
+              "[Display]\nFontName=\nFontSize=8\nBold=true\nItalic=true\nColor=255\n"
+              "[Window]\nLeft=10\n" // no Top
+              "garbage line without equals\n\x01\x02\x03\n");
     KeptValues expected;
     expected[Kept::DisplayColor] = 255;
     EXPECT_EQ(readUserState(path), expected);
@@ -132,15 +133,14 @@ struct PlaceCase
 };
 
 class KeepOnScreen : public testing::TestWithParam<PlaceCase>
-{
-};
+{ };
 
 TEST_P(KeepOnScreen, MovesTheWindowOnlyAsFarAsNeeded)
 {
     EXPECT_EQ(keepOnScreen(GetParam().window, GetParam().screens), GetParam().expected);
 }
 
-const QRect kLeft(0, 0, 1920, 1050);     // a panel takes the bottom 30 pixels
+const QRect kLeft(0, 0, 1920, 1050); // a panel takes the bottom 30 pixels
 const QRect kRight(1920, 0, 1280, 1024);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,7 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
                     PlaceCase{"under the panel", {50, 900, 511, 346}, {kLeft, kRight}, {50, 1050 - 346}},
                     PlaceCase{"off every screen", {-5000, -5000, 511, 346}, {kLeft, kRight}, {0, 0}},
                     PlaceCase{"across two screens: the one it covers most",
-                              {1500, 10, 511, 346}, {kLeft, kRight}, {1920 - 511, 10}},
+                              {1500, 10, 511, 346},
+                              {kLeft, kRight},
+                              {1920 - 511, 10}},
                     PlaceCase{"a screen gone since", {2500, 300, 511, 346}, {kLeft}, {1920 - 511, 300}},
                     PlaceCase{"larger than the screen", {10, 10, 511, 346}, {QRect(0, 0, 400, 300)}, {0, 0}},
                     PlaceCase{"no screens known", {77, 88, 511, 346}, {}, {77, 88}}),

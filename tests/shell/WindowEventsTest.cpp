@@ -75,9 +75,27 @@ TEST_F(WindowMenuContract, MenusHoldTheirItemsInOrder)
     auto w = makeWindow(install);
     EXPECT_EQ(w->controls().mnuSort->title(), QStringLiteral("Sort"));
     EXPECT_EQ(menuText(w->controls().mnuSort),
-              QStringList({"&Open", "&Save", "-", "&Clear", "&Delete", "Remove &unavailable entries", "-", "&Hide Playlist", "-", "Sort &By",
-                           "  &Artist/Songtitle", "  &Songtitle", "  &Filename", "  -", "  &Randomize",
-                           "  R&everse Order", "-", "&File Info", "&Preferences", "  &Font", "  Font &Color",
+              QStringList({"&Open",
+                           "&Save",
+                           "-",
+                           "&Clear",
+                           "&Delete",
+                           "Remove &unavailable entries",
+                           "-",
+                           "&Hide Playlist",
+                           "-",
+                           "Sort &By",
+                           "  &Artist/Songtitle",
+                           "  &Songtitle",
+                           "  &Filename",
+                           "  -",
+                           "  &Randomize",
+                           "  R&everse Order",
+                           "-",
+                           "&File Info",
+                           "&Preferences",
+                           "  &Font",
+                           "  Font &Color",
                            "  &Back Color"}));
     EXPECT_EQ(w->controls().mnuForm->title(), QStringLiteral("Form"));
     EXPECT_EQ(menuText(w->controls().mnuForm),
@@ -135,8 +153,9 @@ TEST_F(WindowEvents, ConfirmationAsksWithThePathAndNoKeepsTheEntry)
     w->selectRow(2);
     w->mnuDelete_Click();
     ASSERT_EQ(questions.size(), 1);
-    EXPECT_EQ(questions[0], QStringLiteral("Are you sure?|Are you sure you want to remove this song from your "
-                                           "playlist?\r\nThe song will still be on your computer at:\r\n/m/2.wav"));
+    EXPECT_EQ(questions[0],
+              QStringLiteral("Are you sure?|Are you sure you want to remove this song from your "
+                             "playlist?\r\nThe song will still be on your computer at:\r\n/m/2.wav"));
     EXPECT_EQ(w->playlist().rowCount(), 3);
     answerYes = true;
     w->mnuDelete_Click();
@@ -159,7 +178,8 @@ TEST_F(WindowEvents, DropsAddFilesAndFolderTreesAskingTheFileSystem)
     auto *mime = new QMimeData;
     mime->setUrls({QUrl::fromLocalFile(root.filePath("drop/a.mp3")), QUrl::fromLocalFile(root.filePath("drop/b.txt")),
                    QUrl::fromLocalFile(root.filePath("drop/missing.mp3")),
-                   QUrl::fromLocalFile(root.filePath("drop/Vol. 2")), QUrl(QStringLiteral("https://example.org/x.mp3"))});
+                   QUrl::fromLocalFile(root.filePath("drop/Vol. 2")),
+                   QUrl(QStringLiteral("https://example.org/x.mp3"))});
     QWidget *viewport = w->controls().lstPlayList1->viewport();
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &enter);
@@ -287,7 +307,11 @@ TEST_F(WindowEvents, ExitClosesTheWindow)
 TEST_F(WindowEvents, PlaylistFontIsCappedAtEightPointsAndRoundedHalfToEven)
 {
     auto w = makeWindow(install);
-    const struct { double chosen; int applied; } cases[] = {{12, 8}, {6, 6}, {7.5, 8}, {6.5, 6}, {8, 8}};
+    const struct
+    {
+        double chosen;
+        int applied;
+    } cases[] = {{12, 8}, {6, 6}, {7.5, 8}, {6.5, 6}, {8, 8}};
     for (const auto &c : cases) {
         fontChoice = frmMain::CommonDialogState{3, QStringLiteral("Liberation Sans"), c.chosen, true, false, 0};
         w->controls().mnuFont->trigger();
@@ -413,11 +437,12 @@ class SkinImages : public WindowEvents
 protected:
     void writeSkin(const QStringList &skip = {})
     {
-        const char *files[] = {"bkgrnd1.bmp", "bkgrnd2.bmp", "Button.bmp", "ButtonDown.bmp", "NextTrack.bmp",
-                               "NextTrackDown.bmp", "Pause.bmp", "PauseActive.bmp", "PauseDown.bmp", "Play.bmp",
-                               "PlayActive.bmp", "PlayDown.bmp", "PrevTrack.bmp", "PrevTrackDown.bmp",
-                               "SmallButton.bmp", "Stop.bmp", "StopActive.bmp", "StopDown.bmp", "TitleBar.bmp",
-                               "bkgrnd3.bmp", "smallbutton.bmp"};
+        const char *files[] = {"bkgrnd1.bmp",    "bkgrnd2.bmp",       "Button.bmp",      "ButtonDown.bmp",
+                               "NextTrack.bmp",  "NextTrackDown.bmp", "Pause.bmp",       "PauseActive.bmp",
+                               "PauseDown.bmp",  "Play.bmp",          "PlayActive.bmp",  "PlayDown.bmp",
+                               "PrevTrack.bmp",  "PrevTrackDown.bmp", "SmallButton.bmp", "Stop.bmp",
+                               "StopActive.bmp", "StopDown.bmp",      "TitleBar.bmp",    "bkgrnd3.bmp",
+                               "smallbutton.bmp"};
         QImage img(4, 4, QImage::Format_RGB32);
         img.fill(Qt::red);
         for (const char *f : files)

@@ -118,7 +118,8 @@ protected:
     // A started window on the real engine with a silent real-time output, holding `files`.
     std::unique_ptr<frmMain> realEngineWindow(const QStringList &files)
     {
-        auto w = makeWindow(install, std::make_unique<MediaPlayer>(std::make_unique<velmora::playback::NullAudioOutput>()));
+        auto w =
+            makeWindow(install, std::make_unique<MediaPlayer>(std::make_unique<velmora::playback::NullAudioOutput>()));
         w->Form_Load();
         for (const QString &path : files)
             w->playlist().addFile(path);
@@ -135,8 +136,8 @@ protected:
     std::function<void()> whileErrorShows; // run inside the error box, before it returns
     Options optionsShown;
     std::optional<Options> optionsChoice; // empty: the user cancels
-    bool realOptionsDialog = false;       // the window shows its own Options dialog
-    bool realQuestion = false;            // and its own installation-folder question
+    bool realOptionsDialog = false; // the window shows its own Options dialog
+    bool realQuestion = false; // and its own installation-folder question
     QString nextOpen, nextSave;
     bool answerYes = true;
     int fontDialogs = 0;

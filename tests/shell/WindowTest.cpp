@@ -37,11 +37,15 @@ TEST_F(WindowContract, ControlsKeepTheirPlacesCaptionsAndRanges)
     EXPECT_EQ(w->width(), 511);
     EXPECT_EQ(w->height(), 346);
     // Positions are in client pixels (twips / 15); the client starts below the frame line.
-    const struct { QWidget *control; QRect rect; } cases[] = {
-        {ui.HCSSlider1, {0, 160, 497, 17}}, {ui.Label3, {216, 4, 161, 17}}, {ui.Label4, {48, 24, 17, 17}},
-        {ui.Label5, {176, 320, 33, 17}},    {ui.Label6, {240, 320, 41, 17}}, {ui.Label7, {296, 320, 41, 17}},
-        {ui.Slider3, {80, 320, 65, 9}},     {ui.Slider1, {424, 320, 49, 9}}, {ui.Label8, {16, 312, 41, 17}},
-        {ui.Label9, {376, 312, 41, 17}},    {ui.Label10, {424, 88, 49, 25}}, {ui.Label1, {120, 48, 249, 25}},
+    const struct
+    {
+        QWidget *control;
+        QRect rect;
+    } cases[] = {
+        {ui.HCSSlider1, {0, 160, 497, 17}}, {ui.Label3, {216, 4, 161, 17}},   {ui.Label4, {48, 24, 17, 17}},
+        {ui.Label5, {176, 320, 33, 17}},    {ui.Label6, {240, 320, 41, 17}},  {ui.Label7, {296, 320, 41, 17}},
+        {ui.Slider3, {80, 320, 65, 9}},     {ui.Slider1, {424, 320, 49, 9}},  {ui.Label8, {16, 312, 41, 17}},
+        {ui.Label9, {376, 312, 41, 17}},    {ui.Label10, {424, 88, 49, 25}},  {ui.Label1, {120, 48, 249, 25}},
         {ui.Label2, {160, 80, 177, 17}},    {ui.Label11, {336, 120, 17, 17}}, {ui.Label12, {112, 120, 25, 17}},
         {ui.Label13, {152, 120, 25, 17}},   {ui.Label14, {184, 120, 25, 17}}, {ui.lstPlayList1, {8, 192, 497, 121}},
         {ui.Label16, {200, 176, 281, 17}},  {ui.imgNext, {368, 120, 25, 17}},
@@ -222,7 +226,8 @@ TEST_F(Window, NulPaddingOfTagFieldsIsKeptButNotShown)
     f.close();
     auto w = makeWindow(install);
     ASSERT_TRUE(w->playlist().addFile(path));
-    EXPECT_EQ(w->playlist().title(1), QStringLiteral("Title") + QChar(u'\0') + QStringLiteral("old") + QString(21, QChar(u'\0')));
+    EXPECT_EQ(w->playlist().title(1),
+              QStringLiteral("Title") + QChar(u'\0') + QStringLiteral("old") + QString(21, QChar(u'\0')));
     EXPECT_EQ(w->playlist().index(0, 1).data().toString(), QStringLiteral("Title"));
     w->player().selectEntry(1);
     EXPECT_EQ(w->controls().Label1->text(), QStringLiteral("Current Song: Title by Band"));
@@ -294,13 +299,15 @@ TEST_F(Window, RealEngineAdvanceComesToRest)
     auto w = realEngineWindow({dir.filePath("gone.wav"), shortA, dir.filePath("gone.mp3"), shortB});
     const frmMain::Controls &ui = w->controls();
     w->player().playEntry(1);
-    EXPECT_TRUE(ui.Label1->text().startsWith(QStringLiteral("Cannot play (file not found): "))) << ui.Label1->text().toStdString();
+    EXPECT_TRUE(ui.Label1->text().startsWith(QStringLiteral("Cannot play (file not found): ")))
+        << ui.Label1->text().toStdString();
 
     QStringList played;
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 8000 && !(w->bStopped() && w->iCurrentSong() == 1)) {
-        if (w->MediaPlayer1().PlayState() == IMediaEngine::StatePlaying && !played.contains(w->MediaPlayer1().FileName()))
+        if (w->MediaPlayer1().PlayState() == IMediaEngine::StatePlaying
+            && !played.contains(w->MediaPlayer1().FileName()))
             played << w->MediaPlayer1().FileName();
         QTest::qWait(10);
     }

@@ -5,12 +5,15 @@
 namespace velmora::playback {
 
 ManualClockOutput::ManualClockOutput(int queueFrames, int blockFrames, int ownRate, bool serverLike)
-    : m_queueFrames(queueFrames), m_serverLike(serverLike), m_blockFrames(blockFrames), m_ownRate(ownRate), m_rate(ownRate),
+    : m_queueFrames(queueFrames),
+      m_serverLike(serverLike),
+      m_blockFrames(blockFrames),
+      m_ownRate(ownRate),
+      m_rate(ownRate),
       m_block(size_t(blockFrames) * 2)
-{
-}
+{ }
 
-bool ManualClockOutput::open(int sampleRate, AudioSource* source)
+bool ManualClockOutput::open(int sampleRate, AudioSource *source)
 {
     close();
     if (!m_available)

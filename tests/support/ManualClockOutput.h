@@ -16,14 +16,15 @@
 
 namespace velmora::playback {
 
-class ManualClockOutput final : public AudioOutput {
+class ManualClockOutput final : public AudioOutput
+{
 public:
     // `ownRate` is the rate it opens at when asked for the device's own rate.
     explicit ManualClockOutput(int queueFrames = 2048, int blockFrames = 512, int ownRate = 44100,
                                bool serverLike = false);
 
     // Fails while the device is unavailable.
-    bool open(int sampleRate, AudioSource* source) override;
+    bool open(int sampleRate, AudioSource *source) override;
     void close() override;
     bool isOpen() const override { return m_open; }
     int sampleRate() const override { return m_rate; }
@@ -34,7 +35,7 @@ public:
     void discardQueued() override;
     bool setGains(float left, float right) override;
     bool fadeOutQueued(int fadeFrames, bool thenPause) override;
-    const char* name() const override { return "manual"; }
+    const char *name() const override { return "manual"; }
 
     // Lets `frames` frames of time pass: the queue plays out (recorded when
     // recording) and, unless paused, is refilled from the source.
@@ -50,7 +51,7 @@ public:
     void advanceWithoutPulling(int64_t frames);
 
     void setRecording(bool on) { m_recording = on; }
-    const std::vector<float>& heard() const { return m_heard; } // interleaved stereo
+    const std::vector<float> &heard() const { return m_heard; } // interleaved stereo
     void clearHeard() { m_heard.clear(); }
     int64_t pulledFrames() const { return m_pulled; }
     int openCount() const { return m_openCount; }
@@ -64,7 +65,7 @@ private:
     int m_queueFrames;
     bool m_serverLike;
     float m_gainLeft = 1.f, m_gainRight = 1.f;
-    int64_t m_holdFrames = 0;    // a fade-out still to be heard; nothing is pulled until then
+    int64_t m_holdFrames = 0; // a fade-out still to be heard; nothing is pulled until then
     bool m_pauseAfterHold = false;
     int m_blockFrames;
     int m_ownRate;
@@ -75,7 +76,7 @@ private:
     int m_rate = 44100;
     int m_openCount = 0;
     int64_t m_pulled = 0;
-    AudioSource* m_source = nullptr;
+    AudioSource *m_source = nullptr;
     std::deque<float> m_queue;
     std::vector<float> m_block;
     std::vector<float> m_heard;

@@ -7,8 +7,7 @@
 
 #include <QCoreApplication>
 
-template <class Application = QCoreApplication>
-void needApplication()
+template <class Application = QCoreApplication> void needApplication()
 {
     if (QCoreApplication::instance())
         return;

@@ -21,7 +21,8 @@ struct NameCase
 
 void PrintTo(const NameCase &c, std::ostream *os) { *os << c.path; }
 
-class ParseFilenameTable : public testing::TestWithParam<NameCase> {};
+class ParseFilenameTable : public testing::TestWithParam<NameCase>
+{ };
 
 TEST_P(ParseFilenameTable, GivesTrimmedFields)
 {
@@ -33,33 +34,35 @@ TEST_P(ParseFilenameTable, GivesTrimmedFields)
     EXPECT_TRUE(r.Comment.isEmpty() && r.Year.isEmpty() && r.Genre.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(NamingHabits, ParseFilenameTable, testing::Values(
-    NameCase{"C:\\Music\\Yesterday.mp3", "Yesterday", "", ""},
-    NameCase{"C:\\Music\\My_Song_Name.mp3", "My Song Name", "", ""},
-    NameCase{"C:\\Music\\The_Band_-_Song.mp3", "The Band - Song", "", ""},
-    NameCase{"C:\\Music\\(Band)Song.mp3", "(Band)Song", "", ""},
-    NameCase{"C:\\Music\\Band\\Band - 03 - Song Title.mp3", "Song Title", "Band", ""},
-    NameCase{"C:\\Music\\Band - Album - 03 - Song Title.mp3", "Song Title", "Band", "Album"},
-    NameCase{"C:\\Music\\Band\\03 - Song Title.mp3", "Song Title", "Band", ""},
-    NameCase{"C:\\Music\\Band\\Album\\07 - Song.mp3", "Song", "Album", ""},
-    NameCase{"C:\\Music\\Band - Song Title.mp3", "", "Music", "Band"},
-    NameCase{"C:\\Band - Song Title.mp3", "", "Band", "Song Title"},
-    NameCase{"C:\\Band - Album - Song.mp3", "", "Band", "Album"},
-    NameCase{"C:\\Music\\(The Band) - Song Title.mp3", "Song Title", "The Band", ""},
-    NameCase{"C:\\Music\\(The Band) Song Title - Live.mp3", "Song Title", "The Band", "Live"},
-    NameCase{"C:\\Music\\(The Band) Song Title.mp3", "Song Title", "The Band", ""},
-    NameCase{"C:\\Music\\(The Band).mp3", "", "Music", "(The Band)"},
-    // Choices for names the habits above do not cover.
-    NameCase{"C:\\01 - 02.mp3", "", "", ""},                        // only numbers
-    NameCase{"C:\\Music\\No Dot Here", "", "Music", "No Dot Here"}, // no extension: whole name
-    NameCase{"C:\\Music\\(Open Paren Song.mp3", "", "Open Paren Song", ""}, // no ")": part rules, no fallback
-    NameCase{"C:\\A - 1 - T1 - X - 2 - T2.mp3", "T1", "A", "X"},   // later numbered parts never replace
-    NameCase{"C:\\A - 12.5 - Title.mp3", "Title", "A", ""},        // a decimal is a track number
-    NameCase{"C:\\A - 1e3 - Title.mp3", "", "A", "1e3"},           // an exponent is not
-    NameCase{"C:\\Dir\\A-B - C.mp3", "", "Dir", "A-B"},            // "-" without a space does not split
-    NameCase{"Song Title.mp3", "", "Song Title", ""},              // no folder at all
-    NameCase{"C:\\Music\\.mp3", "", "", ""}                        // empty name: no title, no fallback
-));
+INSTANTIATE_TEST_SUITE_P(
+    NamingHabits, ParseFilenameTable,
+    testing::Values(NameCase{"C:\\Music\\Yesterday.mp3", "Yesterday", "", ""},
+                    NameCase{"C:\\Music\\My_Song_Name.mp3", "My Song Name", "", ""},
+                    NameCase{"C:\\Music\\The_Band_-_Song.mp3", "The Band - Song", "", ""},
+                    NameCase{"C:\\Music\\(Band)Song.mp3", "(Band)Song", "", ""},
+                    NameCase{"C:\\Music\\Band\\Band - 03 - Song Title.mp3", "Song Title", "Band", ""},
+                    NameCase{"C:\\Music\\Band - Album - 03 - Song Title.mp3", "Song Title", "Band", "Album"},
+                    NameCase{"C:\\Music\\Band\\03 - Song Title.mp3", "Song Title", "Band", ""},
+                    NameCase{"C:\\Music\\Band\\Album\\07 - Song.mp3", "Song", "Album", ""},
+                    NameCase{"C:\\Music\\Band - Song Title.mp3", "", "Music", "Band"},
+                    NameCase{"C:\\Band - Song Title.mp3", "", "Band", "Song Title"},
+                    NameCase{"C:\\Band - Album - Song.mp3", "", "Band", "Album"},
+                    NameCase{"C:\\Music\\(The Band) - Song Title.mp3", "Song Title", "The Band", ""},
+                    NameCase{"C:\\Music\\(The Band) Song Title - Live.mp3", "Song Title", "The Band", "Live"},
+                    NameCase{"C:\\Music\\(The Band) Song Title.mp3", "Song Title", "The Band", ""},
+                    NameCase{"C:\\Music\\(The Band).mp3", "", "Music", "(The Band)"},
+                    // Choices for names the habits above do not cover.
+                    NameCase{"C:\\01 - 02.mp3", "", "", ""}, // only numbers
+                    NameCase{"C:\\Music\\No Dot Here", "", "Music", "No Dot Here"}, // no extension: whole name
+                    NameCase{"C:\\Music\\(Open Paren Song.mp3", "", "Open Paren Song",
+                             ""}, // no ")": part rules, no fallback
+                    NameCase{"C:\\A - 1 - T1 - X - 2 - T2.mp3", "T1", "A", "X"}, // later numbered parts never replace
+                    NameCase{"C:\\A - 12.5 - Title.mp3", "Title", "A", ""}, // a decimal is a track number
+                    NameCase{"C:\\A - 1e3 - Title.mp3", "", "A", "1e3"}, // an exponent is not
+                    NameCase{"C:\\Dir\\A-B - C.mp3", "", "Dir", "A-B"}, // "-" without a space does not split
+                    NameCase{"Song Title.mp3", "", "Song Title", ""}, // no folder at all
+                    NameCase{"C:\\Music\\.mp3", "", "", ""} // empty name: no title, no fallback
+                    ));
 
 TEST(ParseFilename, StepCutsKeepTheirSpacesUntilTheGetters)
 {
@@ -103,7 +106,8 @@ TEST(IsPlainDecimal, AcceptsOnlyPlainNumbers)
 {
     for (const char *yes : {"01", "7", " 12 ", "12.5", "12.", ".5", "0000000000000000000000000001"})
         EXPECT_TRUE(isPlainDecimal(QString::fromLatin1(yes))) << yes;
-    for (const char *no : {"", " ", ".", "NaN", "Infinity", "-1", "+1", "1,000", "1e3", "$5", "1 2", "\t1", "1.2.3", "٣"})
+    for (const char *no :
+         {"", " ", ".", "NaN", "Infinity", "-1", "+1", "1,000", "1e3", "$5", "1 2", "\t1", "1.2.3", "٣"})
         EXPECT_FALSE(isPlainDecimal(QString::fromUtf8(no))) << no;
 }
 

@@ -64,7 +64,8 @@ struct HeaderCase
 
 void PrintTo(const HeaderCase &c, std::ostream *os) { *os << c.hex << " x " << c.size; }
 
-class HeaderTable : public StreamInfo, public testing::WithParamInterface<HeaderCase> {};
+class HeaderTable : public StreamInfo, public testing::WithParamInterface<HeaderCase>
+{ };
 
 TEST_P(HeaderTable, DecodesAndEstimates)
 {
@@ -83,16 +84,17 @@ TEST_P(HeaderTable, DecodesAndEstimates)
     EXPECT_TRUE(info.refresh());
 }
 
-INSTANTIATE_TEST_SUITE_P(Headers, HeaderTable, testing::Values(
-    // MPEG-2 joint stereo: 417.96 halved once to 208.5.
-    HeaderCase{"FFF38044", 2000000, 2, 1, 64000, 22050, 1, 208, 9615, 250, "Layer III", "Joint Stereo (Stereo)"},
-    // MPEG-2.5 joint stereo is halved twice: 835 -> 417.5 -> 208.5.
-    HeaderCase{"FFE38040", 208 * 1000, 0, 1, 64000, 11025, 1, 208, 1000, 26, "Layer III", "Joint Stereo (Stereo)"},
-    // Layer I adds its padding slot; 421.96 bytes.
-    HeaderCase{"FFFFC200", 421000, 3, 3, 384000, 44100, 0, 421, 1000, 26, "Layer I", "Stereo"},
-    // MPEG-2 mono Layer II is halved; frames per second by rate index (32.5).
-    HeaderCase{"FFF4E4C9", 48000, 2, 2, 160000, 24000, 3, 480, 100, 3, "Layer II", "Single Channel (Mono)"}
-));
+INSTANTIATE_TEST_SUITE_P(
+    Headers, HeaderTable,
+    testing::Values(
+        // MPEG-2 joint stereo: 417.96 halved once to 208.5.
+        HeaderCase{"FFF38044", 2000000, 2, 1, 64000, 22050, 1, 208, 9615, 250, "Layer III", "Joint Stereo (Stereo)"},
+        // MPEG-2.5 joint stereo is halved twice: 835 -> 417.5 -> 208.5.
+        HeaderCase{"FFE38040", 208 * 1000, 0, 1, 64000, 11025, 1, 208, 1000, 26, "Layer III", "Joint Stereo (Stereo)"},
+        // Layer I adds its padding slot; 421.96 bytes.
+        HeaderCase{"FFFFC200", 421000, 3, 3, 384000, 44100, 0, 421, 1000, 26, "Layer I", "Stereo"},
+        // MPEG-2 mono Layer II is halved; frames per second by rate index (32.5).
+        HeaderCase{"FFF4E4C9", 48000, 2, 2, 160000, 24000, 3, 480, 100, 3, "Layer II", "Single Channel (Mono)"}));
 
 TEST_F(StreamInfo, HalfFramesRoundToEven)
 {
@@ -128,15 +130,20 @@ TEST_F(StreamInfo, RejectedCandidateSkipsFiveBytesAndLeavesItsTraces)
 {
     // Rate index 3 at 0 is rejected; the search resumes at 5, so the header at
     // 3 is never seen and the one at 100 (160 kbit/s) is taken.
-    info.setFilename(make("r.mp3", 100000, {{0, QByteArray::fromHex("FFFB9CFFFB9044")}, {100, QByteArray::fromHex("FFFBA044")}}));
+    info.setFilename(
+        make("r.mp3", 100000, {{0, QByteArray::fromHex("FFFB9CFFFB9044")}, {100, QByteArray::fromHex("FFFBA044")}}));
     EXPECT_EQ(info.BitRate(), 160000);
 
     // Only rejected candidates: their decoded values stay, the rest is reset.
-    const struct { const char *hex; int version, layer, bitRate, frequency; } candidates[] = {
+    const struct
+    {
+        const char *hex;
+        int version, layer, bitRate, frequency;
+    } candidates[] = {
         {"FFFB9C44", 3, 1, 128000, 99999}, // reserved rate
-        {"FFFBF044", 3, 1, 0, 44100},      // bit-rate index 15
-        {"FFFB0044", 3, 1, 0, 44100},      // bit-rate index 0
-        {"FFF99044", 3, 0, 0, 44100},      // layer 0
+        {"FFFBF044", 3, 1, 0, 44100}, // bit-rate index 15
+        {"FFFB0044", 3, 1, 0, 44100}, // bit-rate index 0
+        {"FFF99044", 3, 0, 0, 44100}, // layer 0
         {"FFEB9044", 1, 1, 128000, 44100}, // reserved version reads as MPEG-1 at 44100: accepted
     };
     for (const auto &c : candidates) {

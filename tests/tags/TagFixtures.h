@@ -84,7 +84,8 @@ inline QByteArray frame(int major, const QByteArray &id, const QByteArray &body,
 {
     if (major == 2)
         return id + bigEndian(quint32(body.size()), 3) + body;
-    const QByteArray size = major == 4 && !plainSize ? syncsafe(quint32(body.size())) : bigEndian(quint32(body.size()), 4);
+    const QByteArray size =
+        major == 4 && !plainSize ? syncsafe(quint32(body.size())) : bigEndian(quint32(body.size()), 4);
     return id + size + bigEndian(flags, 2) + body;
 }
 
@@ -105,8 +106,7 @@ inline QByteArray unsynchronise(const QByteArray &bytes)
 // A tag: header, `body` (frames, with any extended header in front), padding;
 // flag 0x10 in version 4 adds the footer. `claimedSize` overrides the size
 // the header states.
-inline QByteArray id3v2Tag(int major, const QByteArray &body, quint8 flags = 0, int padding = 0,
-                           int claimedSize = -1)
+inline QByteArray id3v2Tag(int major, const QByteArray &body, quint8 flags = 0, int padding = 0, int claimedSize = -1)
 {
     const QByteArray content = body + QByteArray(padding, '\0');
     const quint32 size = claimedSize >= 0 ? quint32(claimedSize) : quint32(content.size());

@@ -32,8 +32,8 @@ protected:
 
 TEST_F(TagReader, ReadsAllFieldsOfATagAfterAudio)
 {
-    info.setFilename(write("song.mp3", QByteArray(5000, '\x55')
-                                           + id3v1("  Yesterday", "The Beatles", "Help!", "1965", "remastered", 17)));
+    info.setFilename(write(
+        "song.mp3", QByteArray(5000, '\x55') + id3v1("  Yesterday", "The Beatles", "Help!", "1965", "remastered", 17)));
     EXPECT_EQ(info.Title(), QStringLiteral("Yesterday"));
     EXPECT_EQ(info.Artist(), QStringLiteral("The Beatles"));
     EXPECT_EQ(info.Album(), QStringLiteral("Help!"));
@@ -81,8 +81,12 @@ TEST_F(TagReader, TagNeedsTheExactMarkerAndAFullBlock)
 
 TEST_F(TagReader, GenreByteBounds)
 {
-    const struct { unsigned char byte; const char *name; } cases[] = {
-        {0, "Blues"}, {12, "Other"}, {67, "Phychedelic"}, {117, "power Ballad"}, {147, "Synth Pop"}, {148, ""}, {255, ""}};
+    const struct
+    {
+        unsigned char byte;
+        const char *name;
+    } cases[] = {{0, "Blues"}, {12, "Other"}, {67, "Phychedelic"}, {117, "power Ballad"}, {147, "Synth Pop"},
+                 {148, ""},    {255, ""}};
     for (const auto &c : cases) {
         info.setFilename(write("g.mp3", id3v1("T", "A", {}, {}, {}, c.byte)));
         EXPECT_EQ(info.Genre(), QString::fromLatin1(c.name)) << int(c.byte);
@@ -93,9 +97,13 @@ TEST_F(TagReader, GenreByteBounds)
 TEST_F(TagReader, AcceptanceLooksForAnMpegExtensionAnywhereInTheName)
 {
     const QByteArray tagged = id3v1("Title", "Artist");
-    const struct { const char *name; bool accepted; } cases[] = {
-        {"track.MP2", true}, {"track.Mp1", true}, {"a.mp3s.wav", true}, {"track.wav", false}, {"trackmp3", false},
-        {"track.mp4", false}, {"track.mp0", false}, {"x.mP3.txt", true}, {"a.m.p3", false}};
+    const struct
+    {
+        const char *name;
+        bool accepted;
+    } cases[] = {{"track.MP2", true},  {"track.Mp1", true}, {"a.mp3s.wav", true},
+                 {"track.wav", false}, {"trackmp3", false}, {"track.mp4", false},
+                 {"track.mp0", false}, {"x.mP3.txt", true}, {"a.m.p3", false}};
     for (const auto &c : cases) {
         info.setFilename(write(QString::fromLatin1(c.name), tagged));
         EXPECT_EQ(info.Title(), c.accepted ? QStringLiteral("Title") : QString()) << c.name;

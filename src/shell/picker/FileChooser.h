@@ -15,8 +15,8 @@ struct FileRequest
     enum class Mode { Open, Save };
     Mode mode = Mode::Open;
     QString title;
-    QString folder;        // where the dialog starts; empty for the current folder
-    QStringList filters;   // "MP3 Audio (*.mp3)", ...; the first is selected
+    QString folder; // where the dialog starts; empty for the current folder
+    QStringList filters; // "MP3 Audio (*.mp3)", ...; the first is selected
     QString defaultSuffix; // added to a typed name that has none; may be empty
 
     bool operator==(const FileRequest &) const = default;

@@ -29,9 +29,7 @@ bool InputBlock::eventFilter(QObject *, QEvent *e)
     case QEvent::TabletPress:
     case QEvent::TabletMove:
     case QEvent::TabletRelease:
-    case QEvent::InputMethod:
-        e->ignore();
-        return true;
+    case QEvent::InputMethod: e->ignore(); return true;
     case QEvent::Close:
         // The window manager's close button; the program's own closing goes on.
         if (e->spontaneous()) {
@@ -39,7 +37,6 @@ bool InputBlock::eventFilter(QObject *, QEvent *e)
             return true;
         }
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }

@@ -26,10 +26,7 @@ PickerParent parentOf(QWidget *parent)
 
 } // namespace
 
-QString pickerProgram()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/" VELMORA_PICKER_PROGRAM);
-}
+QString pickerProgram() { return QCoreApplication::applicationDirPath() + QStringLiteral("/" VELMORA_PICKER_PROGRAM); }
 
 std::optional<QString> chooseFileInPicker(const FileRequest &request, QWidget *parent, const QString &program)
 {
@@ -58,12 +55,9 @@ std::optional<QString> chooseFileInPicker(const FileRequest &request, QWidget *p
     if (picker.exitStatus() != QProcess::NormalExit)
         return std::nullopt;
     switch (picker.exitCode()) {
-    case picker::kChosen:
-        return picker::parseAnswer(picker.readAllStandardOutput()).value_or(QString());
-    case picker::kCancelled:
-        return QString();
-    default:
-        return std::nullopt;
+    case picker::kChosen: return picker::parseAnswer(picker.readAllStandardOutput()).value_or(QString());
+    case picker::kCancelled: return QString();
+    default: return std::nullopt;
     }
 }
 

@@ -19,7 +19,7 @@
 struct PickerParent
 {
     quint64 window = 0; // the native window (X11) id; 0 when not known
-    QRect geometry;     // on screen; empty when not known
+    QRect geometry; // on screen; empty when not known
 
     bool operator==(const PickerParent &) const = default;
 };
