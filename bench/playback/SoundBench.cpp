@@ -16,6 +16,8 @@
 // (default 60) and VELMORA_SOUND_BENCH_RUNS (default 1) set the length and
 // the rounds; VELMORA_SOUND_BENCH_LOADS=0 measures at load 0 only.
 
+#include "ChildProcess.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -47,22 +49,6 @@ int64_t steadyNs()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-
-struct Child
-{
-    QProcess process;
-    ~Child() { stop(); }
-    void stop()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(3000)) {
-            process.kill();
-            process.waitForFinished(3000);
-        }
-    }
-};
 
 // What the sink played, as 16-bit stereo frames, with the steady-clock time
 // at which each block of it reached us.

@@ -207,14 +207,18 @@ void Player::seekBy(double seconds)
 {
     m_engine.poll();
     if (canSeek())
-        seekTo(m_engine.CurrentPosition() + seconds);
+        seekWithinTrack(m_engine.CurrentPosition() + seconds);
 }
 
 void Player::seekTo(double seconds)
 {
     m_engine.poll();
-    if (!canSeek())
-        return;
+    if (canSeek())
+        seekWithinTrack(seconds);
+}
+
+void Player::seekWithinTrack(double seconds)
+{
     const double target = std::clamp(seconds, 0.0, m_engine.Duration());
     m_engine.setCurrentPosition(target);
     m_face.setPositionValue(target);

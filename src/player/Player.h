@@ -136,6 +136,8 @@ private:
     // The pass over entries that could not be opened.
     void advanceIfEnded();
     void showEngineNotice();
+    // Moves to `seconds`, kept within the track; the thumb follows. The caller has polled and checked canSeek().
+    void seekWithinTrack(double seconds);
     // The engine's state once it has taken in what playback did by itself; for commands that choose by it.
     IMediaEngine::State freshState();
     // Emits stateChanged when the engine's state differs from the last one told.

@@ -6,6 +6,7 @@
 // never stopped: the tests that stop and start their server skip there. With
 // neither, every test skips with the reason.
 
+#include "ChildProcess.h"
 #include "Fixtures.h"
 #include "MediaPlayer.h"
 #include "Soundfont.h"
@@ -43,23 +44,6 @@ namespace {
 [[maybe_unused]] const bool kOpensOnReturn = (MediaPlayer::setDefaultOpenWait(std::chrono::seconds(30)), true);
 
 constexpr int kSinkRate = 44100;
-
-// A process that is terminated (and, if need be, killed) when it goes out of scope.
-struct Child
-{
-    QProcess process;
-    ~Child() { stop(); }
-    void stop()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(3000)) {
-            process.kill();
-            process.waitForFinished(3000);
-        }
-    }
-};
 
 double secondsBetween(Clock::time_point from, Clock::time_point to)
 {
