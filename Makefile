@@ -3,6 +3,8 @@
 # `run` for the player, `test` adds the test tools), configures and builds what
 # it needs, then runs.
 # `make test SANITIZE=1` builds and tests with ASan + UBSan in build-asan/.
+# `make test PIPEWIRE=1` installs PipeWire (it then starts at every login) and
+# runs the real-sound tests through a private one as well.
 # `make fuzz` builds the libFuzzer targets with clang in build-fuzz/ and runs
 # each for FUZZ_SECONDS (default 60), one per core; `make fuzz FUZZ_SECONDS=600` runs longer.
 # `make install` / `make uninstall` (PREFIX=/usr/local, DESTDIR honoured) and
@@ -15,6 +17,12 @@ CMAKE_FLAGS :=
 ifeq ($(SANITIZE),1)
 BUILD_DIR   := build-asan
 CMAKE_FLAGS += -DVELMORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+endif
+# PIPEWIRE=1: the real-sound tests run through a private PipeWire as well.
+PIPEWIRE_TIER :=
+ifeq ($(PIPEWIRE),1)
+PIPEWIRE_TIER := pipewire
+CMAKE_FLAGS   += -DVELMORA_PIPEWIRE_TESTS=ON
 endif
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 export JOBS
@@ -59,14 +67,14 @@ run: run-build
 
 # The tests package the build and check the .deb: they need the package tier.
 test:
-	@$(DEPS) run package test
+	@$(DEPS) run package test $(PIPEWIRE_TIER)
 	$(call configure,$(BUILD_DIR),-DBUILD_TESTING=ON $(CMAKE_FLAGS))
 	$(call build,$(BUILD_DIR),)
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS); status=$$?; \
 	  ../scripts/skip-reasons Testing/Temporary/LastTest.log; exit $$status
 
 bench:
-	@$(DEPS) run bench
+	@$(DEPS) run bench $(PIPEWIRE_TIER)
 	$(call configure,$(BUILD_DIR),-DVELMORA_BENCH=ON $(CMAKE_FLAGS))
 	$(call build,$(BUILD_DIR),)
 	@for b in $(BUILD_DIR)/bench/*; do [ -x "$$b" ] && "$$b"; done

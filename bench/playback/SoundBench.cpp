@@ -1,5 +1,6 @@
-// Sound a listener can trust, measured: a tone played into a private
-// PulseAudio server's null sink and recorded from its monitor.
+// Sound a listener can trust, measured: a tone played into a private sound
+// server's null sink and recorded from its monitor (PulseAudio, or PipeWire
+// with VELMORA_SOUND_SERVER=pipewire; see PrivateSoundServer).
 //   - dropouts (runs of 2 ms or more of digital silence inside the tone) per
 //     minute and the milliseconds lost, at load 0, beside
 //     `stress-ng --cpu 4 --io 1` and beside `tar c /usr | gzip`, for the
@@ -17,6 +18,7 @@
 // the rounds; VELMORA_SOUND_BENCH_LOADS=0 measures at load 0 only.
 
 #include "ChildProcess.h"
+#include "PrivateSoundServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,6 +40,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -74,7 +77,7 @@ class Bench
 public:
     bool start(QString &why)
     {
-        for (const char *tool : {"pulseaudio", "parec", "pacat", "paplay", "pactl"})
+        for (const char *tool : {"parec", "pacat", "paplay", "pactl"})
             if (QStandardPaths::findExecutable(tool).isEmpty()) {
                 why = QStringLiteral("%1 is not installed").arg(tool);
                 return false;
@@ -84,30 +87,16 @@ public:
             why = QStringLiteral("%1 is not built").arg(m_tool);
             return false;
         }
-        m_env = QProcessEnvironment::systemEnvironment();
-        for (const char *var : {"PULSE_RUNTIME_PATH", "PULSE_STATE_PATH", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "HOME"})
-            m_env.insert(var, m_dir.path());
-        m_socket = m_dir.filePath("native");
-        m_env.insert("PULSE_SERVER", "unix:" + m_socket);
+        m_server = std::make_unique<PrivateSoundServer>(PrivateSoundServer::chosen(), m_dir.path(), m_sink, kRate);
+        m_env = m_server->environment(QProcessEnvironment::systemEnvironment());
         m_env.insert("PULSE_SINK", m_sink);
         m_env.insert("SDL_AUDIODRIVER", "pulseaudio");
-        m_server.process.setProcessEnvironment(m_env);
-        m_server.process.setProcessChannelMode(QProcess::MergedChannels);
-        m_server.process.start(
-            "pulseaudio",
-            {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
-             "--log-target=stderr", "--log-level=error", "-L",
-             QStringLiteral("module-null-sink sink_name=%1 rate=%2 channels=2").arg(m_sink).arg(kRate), "-L",
-             QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(m_socket)});
-        QElapsedTimer t;
-        t.start();
-        while (!QFileInfo::exists(m_socket) || !pactl({"info"})) {
-            if (m_server.process.state() == QProcess::NotRunning || t.elapsed() > 10000) {
-                why = QStringLiteral("pulseaudio did not come up");
-                return false;
-            }
-            QThread::msleep(50);
+        const QString failure = m_server->start();
+        if (!failure.isEmpty()) {
+            why = QStringLiteral("%1: %2").arg(PrivateSoundServer::name(m_server->kind()), failure);
+            return false;
         }
+        std::printf("sound server: a private %s\n", PrivateSoundServer::name(m_server->kind()));
         m_tone = m_dir.filePath("tone.wav");
         return writeTone(m_tone, seconds() + 1, kQuietSeconds);
     }
@@ -205,10 +194,9 @@ public:
     QString m_tool;
     QString m_tone;
     QString m_sink = QStringLiteral("bench_sink");
-    QString m_socket;
     QTemporaryDir m_dir;
     QProcessEnvironment m_env;
-    Child m_server;
+    std::unique_ptr<PrivateSoundServer> m_server;
 };
 
 // A stream of silence at `ms` latency holds the null sink there, as a sound

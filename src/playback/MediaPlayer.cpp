@@ -289,8 +289,10 @@ MediaPlayer::Heard MediaPlayer::heard() const
     const int64_t read = m_ring.readIndex();
     const AudioOutput &out = m_outputs.current();
     const int64_t queued = m_outputs.isOpen() ? out.queuedFrames() : 0;
-    // Silence an output padded the queue with sits behind the last sound.
-    const int64_t unheard = out.queuesOnlySound() ? queued : std::max<int64_t>(0, queued - m_silentRun.load());
+    // Silence in the queue (an output's padding, or ours after the end of
+    // all sound) sits behind the last sound.
+    const int64_t endPad = m_endPadRun.load();
+    const int64_t unheard = std::max<int64_t>(0, queued - (out.queuesOnlySound() ? endPad : m_silentRun.load()));
     const int64_t at = std::max(read - unheard, first.ringStart);
     size_t k = 0;
     while (k + 1 < m_segments.size() && m_segments[k + 1].ringStart <= at)
@@ -300,6 +302,11 @@ MediaPlayer::Heard MediaPlayer::heard() const
     h.serial = s.serial;
     h.frame = double(s.fileFrame) + double(within) * s.filePerRing;
     h.ended = k + 1 == m_segments.size() && m_decodeEnded && s.ringEnd >= 0 && at >= s.ringEnd;
+    if (h.ended && out.queuesOnlySound() && m_outputs.isOpen()) {
+        // Not before the sink has taken some of the silence after the end.
+        const int64_t padLength = m_endPadLength.load();
+        h.ended = endPad >= padLength && endPad - queued >= int64_t(m_outRate) * kEndHeardMs / 1000;
+    }
     return h;
 }
 
@@ -362,6 +369,8 @@ void MediaPlayer::finishTrack()
 {
     m_playing.store(false);
     output().setPaused(true);
+    if (output().queuesOnlySound())
+        output().discardQueued(); // the rest of the silence after the end, or the next Play would wait for it
     m_outputRunning = false;
     m_state.store(StateStopped);
     {

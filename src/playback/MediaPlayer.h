@@ -176,11 +176,20 @@ private:
     };
 
     static constexpr int kBlockFrames = 2048; // rendered per turn of the decoding thread
+    // After the last sound, with nothing to follow, this much silence goes to
+    // an output that queues only sound: a sound server that plays in cycles
+    // (PipeWire's graph) holds back the part of a cycle it has no more for,
+    // so the last sound needs something after it to be heard. The end counts
+    // as heard once kEndHeardMs of that silence has been taken by the sink.
+    static constexpr int kEndPadMs = 150;
+    static constexpr int kEndHeardMs = 50;
     static constexpr int kLookAgainMs = 20; // while playing, the decoding thread's look for room
     static constexpr int kMaxFadeFrames = 192000 * kFadeMs / 1000;
 
     // Every private function runs on the UI thread unless it says otherwise.
     int renderAudio(float *out, int frames) noexcept override; // audio thread
+    // Audio thread: silence after the end of all sound (kEndPadMs); the frames written.
+    int padAfterEnd(float *out, int frames) noexcept;
     void waitUntilReady(int frames) override; // a test clock's thread
     void decodeLoop(); // decoding thread
     bool renderBlock(); // decoding thread, m_work held; false at the end of all it has
@@ -268,16 +277,20 @@ private:
     std::atomic<uint64_t> m_genStart{0}; // generation << 48 | the ring frame it starts at
     std::atomic<uint32_t> m_readGen{0}; // the generation the audio thread reads (its own)
     std::atomic<int64_t> m_silentRun{0}; // silent frames handed since the last frame of sound
+    std::atomic<int64_t> m_soundEnd{-1}; // ring frame where all sound ends, nothing following; -1: more to come
+    std::atomic<int64_t> m_endPadRun{0}; // frames of silence handed after the end of all sound
     std::atomic<int> m_fadeInAsk{0}; // a count: each new one fades in what comes next
     std::atomic<int> m_fadeOutAsk{0}; // a count: each new one fades out and halts
     std::atomic<bool> m_fadeOutPending{false}; // asked, and not all handed to the output yet
     std::atomic<float> m_gainLeft{1.f};
     std::atomic<float> m_gainRight{1.f};
     std::atomic<int> m_fadeLength{0}; // frames of a fade at the output's rate
+    std::atomic<int> m_endPadLength{0}; // frames of kEndPadMs at the output's rate
     // The audio thread's own.
     int m_fadeInSeen = 0, m_fadeInDone = 0, m_fadeInLeft = 0;
     int m_fadeOutSeen = 0, m_fadeOutDone = 0, m_fadeOutLeft = 0;
     bool m_halted = true; // after a fade-out, until playing again
+    int64_t m_endPadFor = -1; // the sound end the silence after it was handed for
 
     // The next file is opened on the opener thread; guarded by m_openMutex.
     struct OpenJob

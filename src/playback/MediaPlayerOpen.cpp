@@ -215,6 +215,7 @@ void MediaPlayer::adoptNext()
         // the next one still joins it without a gap.
         m_decoding = m_next.get();
         m_decodeEnded = false;
+        m_soundEnd.store(-1, std::memory_order_release);
         const int64_t at = m_segments.back().ringEnd;
         m_segments.push_back({at, -1, 0, double(m_next->format.sampleRate) / m_outRate, m_next->serial});
         m_wake.notify_all();

@@ -75,7 +75,9 @@ void MediaPlayer::switchedOutput(int64_t heardAt)
             m_ring.allocate(rate * kAheadMs * 2 / 1000 + kBlockFrames);
             m_genStart.store(uint64_t(m_wantGen.load()) << 48);
             m_readGen.store(m_wantGen.load());
+            m_soundEnd.store(-1);
             m_fadeLength.store(std::min(fadeFrames(rate), kMaxFadeFrames));
+            m_endPadLength.store(int(int64_t(rate) * kEndPadMs / 1000));
             for (Track *t : {m_current.get(), m_next.get()}) {
                 if (t) {
                     t->converter.reset();

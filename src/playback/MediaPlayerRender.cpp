@@ -89,14 +89,37 @@ int MediaPlayer::renderAudio(float *out, int frames) noexcept
                 dst[2 * i] *= gl * g;
                 dst[2 * i + 1] *= gr * g;
             }
-            if (n > 0)
+            if (n > 0) {
                 m_halted = false;
+                m_endPadRun.store(0, std::memory_order_relaxed);
+            }
             done += n;
         }
     }
-    const int64_t silent = frames - done;
-    m_silentRun.store((done > 0 ? 0 : m_silentRun.load(std::memory_order_relaxed)) + silent, std::memory_order_relaxed);
+    const int sound = done;
+    if (playing && done < frames)
+        done += padAfterEnd(out + size_t(done) * 2, frames - done);
+    const int64_t silent = frames - sound;
+    m_silentRun.store((sound > 0 ? 0 : m_silentRun.load(std::memory_order_relaxed)) + silent,
+                      std::memory_order_relaxed);
     return done;
+}
+
+int MediaPlayer::padAfterEnd(float *out, int frames) noexcept
+{
+    const int64_t end = m_soundEnd.load(std::memory_order_acquire);
+    if (end < 0 || m_readGen.load(std::memory_order_relaxed) != m_wantGen.load(std::memory_order_acquire)
+        || m_ring.readIndex() < end)
+        return 0;
+    if (end != m_endPadFor) {
+        m_endPadFor = end;
+        m_endPadRun.store(0, std::memory_order_relaxed);
+    }
+    const int64_t padded = m_endPadRun.load(std::memory_order_relaxed);
+    const int n = int(std::clamp<int64_t>(m_endPadLength.load(std::memory_order_relaxed) - padded, 0, frames));
+    std::fill(out, out + size_t(n) * 2, 0.f);
+    m_endPadRun.store(padded + n, std::memory_order_relaxed);
+    return n;
 }
 
 // ---- the decoding thread -----------------------------------------------------------
@@ -111,6 +134,7 @@ void MediaPlayer::restartAt(Track *track, int64_t frame)
     }
     m_decoding = track;
     m_decodeEnded = track == nullptr;
+    m_soundEnd.store(-1, std::memory_order_release);
     m_pausedAt = frame;
     const int64_t at = m_ring.writeIndex();
     m_segments.clear();
@@ -203,6 +227,7 @@ bool MediaPlayer::renderBlock()
         return true;
     }
     m_decodeEnded = true;
+    m_soundEnd.store(end, std::memory_order_release);
     return false;
 }
 

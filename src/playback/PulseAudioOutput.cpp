@@ -14,6 +14,16 @@ constexpr size_t kFrameBytes = 2 * sizeof(float);
 // so that it lands ahead of the server's read index (see fadeOutQueued).
 constexpr pa_usec_t kFadeMarginUsec = 10 * PA_USEC_PER_MSEC;
 
+// How long the sink takes to play what it has taken from our queue.
+// PipeWire's PulseAudio server reports no delay at all for its sinks, though
+// its graph holds a cycle and it fills the next one from our queue ahead of
+// time; two cycles of the latency configured for the sink (what our stream's
+// requests asked for) stand in for it there.
+pa_usec_t sinkDelayUsec(const pa_timing_info &timing)
+{
+    return timing.sink_usec > 0 ? timing.sink_usec : 2 * timing.configured_sink_usec;
+}
+
 uint32_t bytesFor(int rate, int ms) { return uint32_t(int64_t(rate) * ms / 1000) * uint32_t(kFrameBytes); }
 
 size_t powerOfTwoAtLeast(size_t n)
@@ -302,6 +312,8 @@ int64_t PulseAudioOutput::queuedFrames() const
     int negative = 0;
     if (m_ranDry || pa_stream_get_latency(m_stream, &latency, &negative) < 0 || negative)
         latency = 0;
+    else if (const pa_timing_info *timing = pa_stream_get_timing_info(m_stream))
+        latency += sinkDelayUsec(*timing) - timing->sink_usec; // the sink's part, where it is not reported
     m_lastQueued = std::min(framesOf(latency), m_written);
     m_lastQueuedAt = now;
     return m_lastQueued;
@@ -315,7 +327,7 @@ void PulseAudioOutput::discardQueued()
     // A fade-out on its way ends in this same flush once it has been heard
     // (Stop, then the rewind to the start): flushing now would cut it off,
     // the click the fade is there to avoid.
-    if (m_holding && m_fadeEvent)
+    if (m_holding)
         return;
     endHold();
 }
@@ -352,6 +364,31 @@ void PulseAudioOutput::fadeHeard(pa_mainloop_api *api, pa_time_event *event, con
     auto *out = static_cast<PulseAudioOutput *>(self);
     api->time_free(event);
     out->m_fadeEvent = nullptr;
+    // A server that fell behind (PipeWire's, on a busy machine) has not taken
+    // all of the fade yet, and a flush now would cut it: ask where it is.
+    if (out->m_fadeEndIndex >= 0 && pa_rtclock_now() < out->m_holdDeadline) {
+        if (pa_operation *o = pa_stream_update_timing_info(out->m_stream, &PulseAudioOutput::fadeProgress, out)) {
+            pa_operation_unref(o);
+            return;
+        }
+    }
+    out->endHold();
+}
+
+void PulseAudioOutput::fadeProgress(pa_stream *stream, int success, void *self)
+{
+    auto *out = static_cast<PulseAudioOutput *>(self);
+    if (stream != out->m_stream || !out->m_holding || out->m_fadeEvent)
+        return;
+    const pa_timing_info *timing = success ? pa_stream_get_timing_info(stream) : nullptr;
+    if (timing && !timing->read_index_corrupt && timing->read_index < out->m_fadeEndIndex) {
+        const int64_t frames = (out->m_fadeEndIndex - timing->read_index) / int64_t(kFrameBytes);
+        const pa_usec_t until = pa_rtclock_now() + pa_usec_t(frames) * PA_USEC_PER_SEC / pa_usec_t(out->m_rate)
+            + sinkDelayUsec(*timing) + 2 * PA_USEC_PER_MSEC;
+        out->m_fadeEvent = pa_context_rttime_new(out->m_context, until, &PulseAudioOutput::fadeHeard, out);
+        if (out->m_fadeEvent)
+            return;
+    }
     out->endHold();
 }
 
@@ -389,24 +426,29 @@ bool PulseAudioOutput::fadeOutQueued(int fadeFrames, bool thenPause)
     }
     m_holding = true; // nothing is written while we look, so the server's indices are ours
     m_pauseAfterFade = thenPause;
+    const pa_usec_t asked = pa_rtclock_now();
     if (!waitFor(pa_stream_update_timing_info(m_stream, nullptr, nullptr))) {
         m_holding = false;
         return false;
     }
+    // The server moves on while its answer comes and our write goes: about
+    // one round trip, which a busy machine stretches.
+    const pa_usec_t roundTrip = pa_rtclock_now() - asked;
     const pa_timing_info *timing = pa_stream_get_timing_info(m_stream);
     int64_t queued = 0;
     uint64_t sinkUsec = 0;
     if (timing && !timing->write_index_corrupt && !timing->read_index_corrupt) {
         queued = (timing->write_index - timing->read_index) / int64_t(kFrameBytes);
-        sinkUsec = timing->sink_usec;
+        sinkUsec = sinkDelayUsec(*timing);
     }
     queued = std::clamp<int64_t>(queued, 0, std::min<int64_t>(m_written, int64_t(m_history.size() / 2)));
     // The sink takes what it plays from the queue in blocks of up to its
     // latency, so by the time our write arrives the read index may have moved
-    // on by a block: audio written behind it would not be heard, and the cut
-    // would come without its fade. The first `keep` queued frames are left
-    // as they are; the fade starts after them.
-    const int64_t keep = std::min<int64_t>(queued, int64_t(m_rate) * int64_t(sinkUsec + kFadeMarginUsec) / 1000000);
+    // on by a block and a round trip: audio written behind it would not be
+    // heard, and the cut would come without its fade. The first `keep` queued
+    // frames are left as they are; the fade starts after them.
+    const pa_usec_t ahead = sinkUsec + roundTrip + kFadeMarginUsec;
+    const int64_t keep = std::min<int64_t>(queued, int64_t(m_rate) * int64_t(ahead) / 1000000);
     const int64_t rest = queued - keep;
     const int fade = int(std::min<int64_t>(fadeFrames, rest));
     if (rest > 0 && !m_ranDry) {
@@ -424,8 +466,11 @@ bool PulseAudioOutput::fadeOutQueued(int fadeFrames, bool thenPause)
                         PA_SEEK_RELATIVE);
     }
     // Once the fade has gone through the sink, the silence after it is flushed.
-    const pa_usec_t until = pa_rtclock_now() + sinkUsec + pa_usec_t(keep + fade) * PA_USEC_PER_SEC / pa_usec_t(m_rate)
-        + 2 * PA_USEC_PER_MSEC;
+    const pa_usec_t fadeUsec = pa_usec_t(keep + fade) * PA_USEC_PER_SEC / pa_usec_t(m_rate);
+    const pa_usec_t until = pa_rtclock_now() + sinkUsec + fadeUsec + 2 * PA_USEC_PER_MSEC;
+    m_fadeEndIndex =
+        timing && !timing->read_index_corrupt ? timing->read_index + (keep + fade) * int64_t(kFrameBytes) : -1;
+    m_holdDeadline = until + 500 * PA_USEC_PER_MSEC;
     m_fadeEvent = pa_context_rttime_new(m_context, until, &PulseAudioOutput::fadeHeard, this);
     if (!m_fadeEvent)
         endHold();

@@ -70,6 +70,7 @@ private:
     static void underflow(pa_stream *stream, void *self);
     static void retryTimer(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *self);
     static void fadeHeard(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *self);
+    static void fadeProgress(pa_stream *stream, int success, void *self);
     static void connectTimeout(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *self);
     static void operationDone(pa_operation *, void *self);
 
@@ -94,6 +95,8 @@ private:
     bool m_corked = true;
     bool m_holding = false; // a fade-out is queued: nothing more is written until it is heard
     bool m_pauseAfterFade = false;
+    int64_t m_fadeEndIndex = -1; // the server's read index once it has taken the fade-out; -1: unknown
+    uint64_t m_holdDeadline = 0; // rtclock µs: the hold ends by then, whatever the server says
     bool m_ranDry = false; // the server played everything written
     bool m_timedOut = false;
     // The last frames written, so a fade-out can be made of what is queued.

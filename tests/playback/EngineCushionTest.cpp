@@ -259,6 +259,7 @@ struct OutputKind
     const char *name;
     int queue;
     bool serverLike;
+    int cycle = 0; // a server that plays whole cycles of this many frames
 };
 
 class GaplessTest : public ::testing::TestWithParam<OutputKind>
@@ -284,6 +285,7 @@ TEST_P(GaplessTest, FilesFollowOneAnotherWholeAndWithoutAGap)
         {writeTone(dir, "c.wav", 0.6, constant(0.6), 22050, 2), 0.6, 0.6},
     };
     auto out = std::make_unique<ManualClockOutput>(kind.queue, 512, kRate, kind.serverLike);
+    out->setCycleFrames(kind.cycle);
     ManualClockOutput *device = out.get();
     MediaPlayer engine(std::move(out));
     engine.setFileName(files[0].path);
@@ -333,7 +335,8 @@ TEST_P(GaplessTest, FilesFollowOneAnotherWholeAndWithoutAGap)
 
 INSTANTIATE_TEST_SUITE_P(Outputs, GaplessTest,
                          ::testing::Values(OutputKind{"sound_card", kCardQueue, false},
-                                           OutputKind{"sound_server", kServerQueue, true}),
+                                           OutputKind{"sound_server", kServerQueue, true},
+                                           OutputKind{"sound_server_in_cycles", kServerQueue, true, 2048}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A MIDI file's last note rings out after its last event, and the engine

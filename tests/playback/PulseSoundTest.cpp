@@ -1,14 +1,16 @@
 // Real sound: the engine plays generated files through the sound server output into a null sink;
 // parec records the sink's monitor, and sox or a scan of the recorded samples
-// measures it. The server is a private PulseAudio where that program is
-// installed; otherwise the session's own PulseAudio-compatible server (such
-// as PipeWire's), which gets a null sink of ours for the test's length and is
-// never stopped: the tests that stop and start their server skip there. With
-// neither, every test skips with the reason.
+// measures it. The server is a private one (PrivateSoundServer: PulseAudio,
+// or PipeWire with VELMORA_SOUND_SERVER=pipewire) where its programs are
+// installed; otherwise the session's own PulseAudio-compatible server, which
+// gets a null sink of ours for the test's length and is never stopped: the
+// tests that stop and start their server skip there. With neither, every
+// test skips with the reason.
 
 #include "ChildProcess.h"
 #include "Fixtures.h"
 #include "MediaPlayer.h"
+#include "PrivateSoundServer.h"
 #include "Soundfont.h"
 #include "TestApplication.h"
 
@@ -75,6 +77,16 @@ protected:
     // Tests that stop and start their server need a private one.
     virtual bool stopsTheServer() const { return false; }
 
+    // For the tests that count silences. PipeWire's PulseAudio server feeds
+    // its graph from its main thread, which has no real-time priority: on a
+    // busy machine the graph misses cycles for any client (paplay of a plain
+    // WAV loses sound there too). Such silences are the server's, not ours;
+    // velmora-sound-bench measures them against paplay's.
+    bool serverLosesCyclesWhenBusy() const { return server && server->kind() == PrivateSoundServer::Kind::PipeWire; }
+    static constexpr const char *kLosesCycles =
+        "this test counts silences, and PipeWire's PulseAudio server loses cycles for any client on a busy machine "
+        "(velmora-sound-bench measures that against paplay)";
+
     static void SetUpTestSuite()
     {
         // The engine's timer (lost device, retry, idle close) needs an application and its events.
@@ -87,21 +99,25 @@ protected:
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 GTEST_SKIP() << "real-sound check skipped: " << tool << " is not installed";
         ASSERT_TRUE(runtime.isValid());
-        env = QProcessEnvironment::systemEnvironment();
-        for (const char *var : {"PULSE_RUNTIME_PATH", "PULSE_STATE_PATH", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "HOME"})
-            env.insert(var, runtime.path());
-        if (!QStandardPaths::findExecutable("pulseaudio").isEmpty()) {
-            socket = runtime.filePath("native");
-            env.insert("PULSE_SERVER", "unix:" + socket);
-            const QString failure = startServer();
+        const PrivateSoundServer::Kind kind = PrivateSoundServer::chosen();
+        if (kind == PrivateSoundServer::Kind::PipeWire || PrivateSoundServer::missingPrograms(kind).isEmpty()) {
+            server = std::make_unique<PrivateSoundServer>(kind, runtime.path(), sink, kSinkRate);
+            env = server->environment(QProcessEnvironment::systemEnvironment());
+            socket = server->socket();
+            const QString failure = server->start();
             if (!failure.isEmpty())
-                GTEST_SKIP() << "real-sound check skipped: " << failure.toStdString();
+                GTEST_SKIP() << "real-sound check skipped: " << PrivateSoundServer::name(kind) << ": "
+                             << failure.toStdString();
         } else {
+            env = QProcessEnvironment::systemEnvironment();
+            for (const char *var :
+                 {"PULSE_RUNTIME_PATH", "PULSE_STATE_PATH", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "HOME"})
+                env.insert(var, runtime.path());
             const QString failure = useSessionServer();
             if (!failure.isEmpty())
                 GTEST_SKIP() << "real-sound check skipped: " << failure.toStdString();
         }
-        // The engine reaches the server, and our sink on it, through SDL's PulseAudio driver.
+        // The engine reaches the server, and our sink on it, through PULSE_SERVER and PULSE_SINK.
         qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
         qputenv("PULSE_SINK", sink.toLocal8Bit());
         qputenv("SDL_AUDIODRIVER", "pulseaudio");
@@ -134,39 +150,6 @@ protected:
             return QStringLiteral("the session's sound server at %1 takes no null sink").arg(socket);
         sessionModule = QString::fromUtf8(out.trimmed());
         return {};
-    }
-
-    // Starts the private server (again, on the same socket); empty on success.
-    QString startServer()
-    {
-        // -n: no default configuration; only a null sink and a private socket.
-        server.process.setProcessEnvironment(env);
-        server.process.setProcessChannelMode(QProcess::MergedChannels);
-        server.process.start(
-            "pulseaudio",
-            {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
-             "--log-target=stderr", "--log-level=error", "-L",
-             QStringLiteral("module-null-sink sink_name=%1 rate=%2 channels=2").arg(sink).arg(kSinkRate), "-L",
-             QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket)});
-        if (!server.process.waitForStarted(5000))
-            return QStringLiteral("cannot start pulseaudio");
-        QElapsedTimer t;
-        t.start();
-        while (!serverAnswers()) {
-            if (server.process.state() == QProcess::NotRunning || t.elapsed() > 10000)
-                return QStringLiteral("pulseaudio did not come up: ")
-                    + QString::fromLocal8Bit(server.process.readAll().trimmed());
-            QThread::msleep(50);
-        }
-        return {};
-    }
-
-    bool serverAnswers()
-    {
-        if (!QFileInfo::exists(socket))
-            return false;
-        QByteArray out;
-        return pactl({"info"}, &out);
     }
 
     bool pactl(const QStringList &args, QByteArray *out)
@@ -213,11 +196,21 @@ protected:
         QThread::msleep(2500);
     }
 
+    // A sink held at low latency, recorded from its monitor into `path`.
+    void holdSinkAndRecord(Child &keepAlive, Child &recorder, const QString &path)
+    {
+        holdSinkAtLowLatency(keepAlive);
+        startRecorder(recorder, path);
+        QThread::msleep(300);
+    }
+
+    // In blocks of 100 ms: in the server's own choice of blocks PipeWire's
+    // PulseAudio server hands over only part of the recording.
     void startRecorder(Child &recorder, const QString &path)
     {
         recorder.process.setProcessEnvironment(env);
         recorder.process.start("parec",
-                               {QStringLiteral("--device=%1.monitor").arg(sink),
+                               {QStringLiteral("--device=%1.monitor").arg(sink), "--latency-msec=100",
                                 QStringLiteral("--rate=%1").arg(kSinkRate), "--channels=2", "--format=s16le",
                                 "--file-format=wav", path});
         ASSERT_TRUE(recorder.process.waitForStarted(5000));
@@ -276,7 +269,7 @@ protected:
     QString sink = QStringLiteral("velmora_test_sink");
     QString sessionModule; // the null sink's module on the session's server, unloaded at the end
     QProcessEnvironment env;
-    Child server;
+    std::unique_ptr<PrivateSoundServer> server; // none when the session's server is used
 };
 
 TEST_F(PulseSoundTest, EnginePlaysTheToneIntoTheSink)
@@ -293,8 +286,8 @@ TEST_F(PulseSoundTest, EnginePlaysTheToneIntoTheSink)
     Child recorder;
     recorder.process.setProcessEnvironment(env);
     recorder.process.start("parec",
-                           {QStringLiteral("--device=%1.monitor").arg(sink), "--rate=44100", "--channels=2",
-                            "--format=s16le", "--file-format=wav", recording});
+                           {QStringLiteral("--device=%1.monitor").arg(sink), "--latency-msec=100", "--rate=44100",
+                            "--channels=2", "--format=s16le", "--file-format=wav", recording});
     ASSERT_TRUE(recorder.process.waitForStarted(5000));
     QThread::msleep(300);
 
@@ -333,12 +326,9 @@ TEST_F(PulseSoundTest, StopThenRewindEndsTheSoundWithItsFade)
 {
     const QString tone = runtime.filePath("stop.wav");
     ASSERT_TRUE(writeWav(tone, 44100, 2, SF_FORMAT_PCM_16, 44100 * 5, sine(440, 0.5, 44100)));
-    Child keepAlive;
-    holdSinkAtLowLatency(keepAlive); // a sound card's sink
+    Child keepAlive, recorder;
     const QString recording = runtime.filePath("stopped.wav");
-    Child recorder;
-    startRecorder(recorder, recording);
-    QThread::msleep(300);
+    holdSinkAndRecord(keepAlive, recorder, recording);
     {
         MediaPlayer engine;
         engine.setFileName(tone);
@@ -372,6 +362,9 @@ TEST_F(PulseSoundTest, StopThenRewindEndsTheSoundWithItsFade)
 // frames goes missing (a dropout: 2 ms or more of digital silence inside it).
 TEST_F(PulseSoundTest, NoDropoutsWhileEveryCoreIsBusy)
 {
+    if (serverLosesCyclesWhenBusy()) {
+        GTEST_SKIP() << kLosesCycles;
+    }
     const int seconds = 12;
     const QString tone = runtime.filePath("busy.wav");
     ASSERT_TRUE(
@@ -432,12 +425,76 @@ TEST_F(PulseSoundTest, NoDropoutsWhileEveryCoreIsBusy)
     EXPECT_EQ(dropouts, 0);
 }
 
+// A file with nothing after it is heard to its last frame: the sound goes on
+// until the file's end, however the server takes it in (a PipeWire graph
+// holds back a cycle that is not full), and only then does the engine stop.
+// The file's tone doubles its level halfway, a mark no server moves (a sink
+// that a new stream joins may leave its first milliseconds out of its
+// monitor); from that mark to the last sound is measured.
+TEST_F(PulseSoundTest, TheLastFileIsHeardToItsLastFrame)
+{
+    const int64_t half = kSinkRate / 2;
+    const SampleFn tone = sine(440, 0.5, kSinkRate); // 440 whole periods a second
+    const QString path = runtime.filePath("last.wav");
+    ASSERT_TRUE(writeWav(path, kSinkRate, 2, SF_FORMAT_PCM_16, 2 * half, [&](int64_t frame, int channel) {
+        return tone(frame, channel) * (frame < half ? 0.5 : 1.0);
+    }));
+    // The louder half passes 0.375 a third of a millisecond after it starts,
+    // and its last sample above 0.01 is its very last.
+    const double expectedMs = 500.0 - std::asin(0.75) / (2 * M_PI * 440) * 1000;
+    // A server that loses cycles (see serverLosesCyclesWhenBusy) drops sound
+    // where it happens to be, the mark or the end among them: a recording
+    // with such a silence in it is taken again.
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        Child keepAlive, recorder;
+        const QString recording = runtime.filePath("last_recorded.wav");
+        holdSinkAndRecord(keepAlive, recorder, recording);
+        {
+            MediaPlayer engine;
+            engine.setFileName(path);
+            engine.Play();
+            ASSERT_STREQ(engine.output().name(), "pulse") << "the engine could not reach the sound server";
+            QElapsedTimer t;
+            t.start();
+            while (polledState(engine) == 2 && t.elapsed() < 10000)
+                wait(10);
+            ASSERT_EQ(polledState(engine), 0) << "did not play to its end in time";
+            wait(500); // the engine stopped: anything it held back is never heard
+        }
+        const std::vector<float> heard = stopRecorder(recorder, recording);
+        auto above = [&](size_t frame, float level) {
+            return std::abs(heard[2 * frame]) > level || std::abs(heard[2 * frame + 1]) > level;
+        };
+        const size_t frames = heard.size() / 2;
+        size_t mark = 0, last = frames;
+        while (mark < frames && !above(mark, 0.375f))
+            ++mark;
+        while (last > mark && !above(last - 1, 0.01f))
+            --last;
+        ASSERT_LT(mark, frames) << "the louder half was not heard";
+        const auto spans = soundSpans(heard, 0.01f, kSinkRate * 3 / 1000);
+        if (spans.size() > 1 && serverLosesCyclesWhenBusy()) {
+            std::printf("attempt %d: the server lost sound inside the file; again\n", attempt);
+            continue;
+        }
+        const double heardMs = double(last - mark) * 1000 / kSinkRate;
+        std::printf("the louder half: %.2f ms heard of %.2f ms\n", heardMs, expectedMs);
+        EXPECT_NEAR(heardMs, expectedMs, 0.5) << "the file's end was cut or stretched";
+        EXPECT_EQ(spans.size(), 1u) << "silence inside the file";
+        return;
+    }
+    GTEST_SKIP() << kLosesCycles << "; it did in each of 3 recordings";
+}
+
 // Files of other rates and channel counts one after the other, each set and
 // played as soon as the engine says the last one stopped (as a player that
 // names no next file would). Each file is a tone from its first frame to its
 // last, so any silence in the recording between them is the change's.
 TEST_F(PulseSoundTest, TrackChangesAcrossRatesAndChannelsLeaveLittleSilence)
 {
+    if (serverLosesCyclesWhenBusy()) {
+        GTEST_SKIP() << kLosesCycles;
+    }
     struct Step
     {
         QString name;
@@ -463,12 +520,9 @@ TEST_F(PulseSoundTest, TrackChangesAcrossRatesAndChannelsLeaveLittleSilence)
     // measured here: NamedNextFilesFollowWholeAndWithoutAGap ends on one.
     steps.push_back({"44.1 kHz MP3 again", steps.front().path});
 
-    Child keepAlive;
-    holdSinkAtLowLatency(keepAlive);
+    Child keepAlive, recorder;
     const QString recording = runtime.filePath("changes.wav");
-    Child recorder;
-    startRecorder(recorder, recording);
-    QThread::msleep(300);
+    holdSinkAndRecord(keepAlive, recorder, recording);
     std::vector<double> openSeconds; // how long each setFileName took: the file's own share of its change
     {
         MediaPlayer engine;
@@ -530,6 +584,9 @@ TEST_F(PulseSoundTest, TrackChangesAcrossRatesAndChannelsLeaveLittleSilence)
 // any silence between them; the MIDI file at the end rings out.
 TEST_F(PulseSoundTest, NamedNextFilesFollowWholeAndWithoutAGap)
 {
+    if (serverLosesCyclesWhenBusy()) {
+        GTEST_SKIP() << kLosesCycles;
+    }
     struct File
     {
         QString path;
@@ -555,12 +612,9 @@ TEST_F(PulseSoundTest, NamedNextFilesFollowWholeAndWithoutAGap)
         files.push_back({mid, 1.0, 0.0});
     }
 
-    Child keepAlive;
-    holdSinkAtLowLatency(keepAlive);
+    Child keepAlive, recorder;
     const QString recording = runtime.filePath("gapless.wav");
-    Child recorder;
-    startRecorder(recorder, recording);
-    QThread::msleep(300);
+    holdSinkAndRecord(keepAlive, recorder, recording);
     {
         MediaPlayer engine;
         engine.setFileName(files[0].path);
@@ -661,8 +715,7 @@ TEST_P(PulseServerTest, SoundComesOnceTheServerIsUp)
     if (serverAtStart) {
         startKeepAlive(*keepAlive, 20);
     } else {
-        server.process.kill();
-        ASSERT_TRUE(server.process.waitForFinished(5000));
+        server->stop();
     }
     MediaPlayer engine;
     engine.setFileName(tone);
@@ -672,8 +725,7 @@ TEST_P(PulseServerTest, SoundComesOnceTheServerIsUp)
         EXPECT_EQ(engine.takeNotice(), QString());
         wait(1000);
         EXPECT_EQ(ourStreams(), 1);
-        server.process.kill();
-        ASSERT_TRUE(server.process.waitForFinished(5000));
+        server->stop();
         keepAlive.reset();
     }
     const double before = engine.CurrentPosition();
@@ -699,7 +751,7 @@ TEST_P(PulseServerTest, SoundComesOnceTheServerIsUp)
         << "the position stopped or jumped";
     EXPECT_EQ(engine.takeNotice(), QString()) << "told more than once";
 
-    const QString failure = startServer();
+    const QString failure = server->start();
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     const Clock::time_point serverUp = Clock::now();
     keepAlive = std::make_unique<Child>();

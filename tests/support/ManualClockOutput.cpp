@@ -44,6 +44,7 @@ void ManualClockOutput::setPaused(bool paused)
 void ManualClockOutput::discardQueued()
 {
     m_queue.clear();
+    m_playedSinceFlush = 0;
     m_holdFrames = 0;
     if (m_pauseAfterHold)
         m_paused = true;
@@ -110,6 +111,7 @@ void ManualClockOutput::play(int64_t n)
         m_heard.insert(m_heard.end(), size_t(n) * 2, 0.f); // a lost device plays nothing
     }
     m_queue.erase(m_queue.begin(), m_queue.begin() + n * 2);
+    m_playedSinceFlush += n;
     if (m_holdFrames > 0) {
         m_holdFrames -= std::min(m_holdFrames, n);
         if (m_holdFrames == 0)
@@ -117,11 +119,22 @@ void ManualClockOutput::play(int64_t n)
     }
 }
 
+int64_t ManualClockOutput::playable(int64_t frames) const
+{
+    const int64_t queued = int64_t(m_queue.size() / 2);
+    if (m_serverLike && m_paused)
+        return 0; // a paused server stream holds its queue
+    if (!m_serverLike || m_cycleFrames <= 0)
+        return std::min(frames, queued);
+    // Only what completes a cycle plays; the rest waits for more.
+    const int64_t whole = (m_playedSinceFlush + queued) / m_cycleFrames * m_cycleFrames - m_playedSinceFlush;
+    return std::min(frames, whole);
+}
+
 void ManualClockOutput::advanceWithoutPulling(int64_t frames)
 {
-    const int64_t n = std::min<int64_t>(frames, int64_t(m_queue.size() / 2));
-    if (!(m_serverLike && m_paused))
-        play(n);
+    const int64_t n = playable(frames);
+    play(n);
     if (m_recording && frames > n)
         m_heard.insert(m_heard.end(), size_t(frames - n) * 2, 0.f);
 }
@@ -130,10 +143,9 @@ void ManualClockOutput::advance(int64_t frames)
 {
     while (frames > 0) {
         refill();
-        // A paused server stream holds its queue.
-        const int64_t n = m_serverLike && m_paused ? 0 : std::min<int64_t>(frames, int64_t(m_queue.size() / 2));
+        const int64_t n = playable(frames);
         if (n == 0) {
-            // Paused or closed with nothing queued: the time passes in silence.
+            // Paused, closed, or nothing (whole) queued: the time passes in silence.
             if (m_recording)
                 m_heard.insert(m_heard.end(), size_t(frames) * 2, 0.f);
             return;

@@ -7,7 +7,9 @@
 // that stops and starts again. Made `serverLike`, it behaves like a sound
 // server's stream rather than a sound card: it keeps only what the source
 // wrote, holds its queue while paused, applies the gains to what it plays,
-// and fades out and drops its queue when asked.
+// and fades out and drops its queue when asked; with setCycleFrames() it
+// plays in whole cycles, as PipeWire's graph does, holding back the part of
+// a cycle it has nothing more for.
 
 #include "AudioOutput.h"
 
@@ -46,6 +48,9 @@ public:
     // in time, like SDL does, but nothing more is heard) or gives it back.
     void setAvailable(bool available) { m_available = available; }
 
+    // A server-like output that plays only whole cycles of `frames` (0: any frame).
+    void setCycleFrames(int frames) { m_cycleFrames = frames; }
+
     // A stall of the audio thread: `frames` frames of time pass with nothing
     // taken from the source; what is queued plays on.
     void advanceWithoutPulling(int64_t frames);
@@ -62,8 +67,12 @@ private:
 
     void play(int64_t frames); // moves up to `frames` queued frames to what is heard
 
+    int64_t playable(int64_t frames) const; // of `frames` of time, the frames the queue plays
+
     int m_queueFrames;
     bool m_serverLike;
+    int m_cycleFrames = 0;
+    int64_t m_playedSinceFlush = 0; // where the cycles stand
     float m_gainLeft = 1.f, m_gainRight = 1.f;
     int64_t m_holdFrames = 0; // a fade-out still to be heard; nothing is pulled until then
     bool m_pauseAfterHold = false;
