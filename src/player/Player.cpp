@@ -73,16 +73,36 @@ void Player::showNowPlaying(int entry)
     const QString artist = shown::text(m_playlist.artist(entry));
     const QString whyNot = m_engine.PlayState() == IMediaEngine::StateNoFile ? m_engine.lastError() : QString();
     if (whyNot.isEmpty()) {
+        // The last failure stays in view until something plays.
+        if (m_showingFailure && m_engine.PlayState() != IMediaEngine::StatePlaying)
+            return;
+        m_showingFailure = false;
         m_nowPlayingTail = QStringLiteral(" by ") + artist;
         m_nowPlaying = QStringLiteral("Current Song: ") + title + m_nowPlayingTail;
     } else {
         // A file that cannot be played says so, and why, where its name would
-        // stand; with no artist there is no " by " left dangling.
+        // stand; with no artist there is no " by " left dangling. Its row keeps
+        // the reason until the file plays.
+        m_playlist.setFailure(entry, whyNot);
+        m_showingFailure = true;
         m_nowPlayingTail = artist.isEmpty() ? QString() : QStringLiteral(" by ") + artist;
         m_nowPlaying = QStringLiteral("Cannot play (%1): ").arg(whyNot) + title + m_nowPlayingTail;
     }
     m_noticeTicks = 0;
     m_face.setNowPlaying(m_nowPlaying, m_nowPlayingTail);
+}
+
+void Player::notePlaying()
+{
+    if (m_engine.PlayState() != IMediaEngine::StatePlaying || m_engine.opening())
+        return;
+    if (m_playlist.hasFailure(m_currentEntry) && m_playlist.path(m_currentEntry) == m_engine.FileName())
+        m_playlist.setFailure(m_currentEntry, QString());
+    if (m_showingFailure) {
+        m_showingFailure = false;
+        if (m_currentEntry >= 1 && m_currentEntry <= m_playlist.rowCount())
+            showNowPlaying(m_currentEntry);
+    }
 }
 
 void Player::fileOpened()
@@ -234,6 +254,7 @@ void Player::seekToPercent(int percent)
 
 void Player::tellState()
 {
+    notePlaying();
     const IMediaEngine::State state = m_engine.PlayState();
     if (state == m_toldState)
         return;

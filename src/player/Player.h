@@ -128,6 +128,9 @@ private:
     void showCurrent(int entry);
     // The now-playing line for `entry`: its song, or why its file cannot be played.
     void showNowPlaying(int entry);
+    // Something plays: the current entry's failure mark goes, and a failure
+    // kept in the now-playing line gives way to the song.
+    void notePlaying();
     // The engine has ended a slow open of the current file.
     void fileOpened();
     // Tells the engine the entry to follow the playing one without a gap.
@@ -155,6 +158,7 @@ private:
     QString m_nowPlaying; // what the now-playing line says when no notice covers it
     QString m_nowPlayingTail; // its " by artist" end, kept in view when the line is shortened
     int m_noticeTicks = 0; // ticks left before the line shows m_nowPlaying again
+    bool m_showingFailure = false; // m_nowPlaying tells why a file cannot be played; kept until something plays
     IMediaEngine::State m_lastState = IMediaEngine::StateNoFile; // the engine's state at the end of the last tick
     IMediaEngine::State m_toldState = IMediaEngine::StateNoFile; // the last state stateChanged announced
     bool m_toldToStop = false; // the player stopped the engine (Stop, a new file) since the last tick
