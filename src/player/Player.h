@@ -8,6 +8,7 @@
 
 #include "IMediaEngine.h"
 #include "NowPlayingTitle.h"
+#include "PlayOrder.h"
 
 #include <QItemSelectionModel>
 #include <QObject>
@@ -47,8 +48,8 @@ public:
     // (resume after a pause).
     void pauseResume();
     void stop();
-    void previous(); // from the first entry: the last
-    void next(); // after the last: stopped, with entry 1 loaded
+    void previous(); // from the first entry: the last (see PlayOrder for the play modes)
+    void next(); // after the last: stopped, with entry 1 loaded (see PlayOrder)
     void toggleCompact(); // full / compact view
     void close();
 
@@ -88,7 +89,21 @@ public:
     // The window title: the current entry's "title - artist", the player's name before that.
     void setTitleText(const QString &title) { m_titleText = title; }
 
+    // Play modes, all off at start (PlayOrder says what each does). Each
+    // change is told by playModesChanged.
+    void setRepeat(RepeatMode mode);
+    void setShuffle(bool on);
+    // Once the track playing now ends by itself, stop with the entry that
+    // would have followed loaded; then this turns itself off.
+    void setStopAfterCurrent(bool on);
+    // Fixes shuffle play's draws (tests).
+    void seedShuffle(unsigned value) { m_order.seed(value); }
+
     // ---- reads ----
+
+    RepeatMode repeat() const { return m_order.repeat(); }
+    bool shuffle() const { return m_order.shuffle(); }
+    bool stopAfterCurrent() const { return m_stopAfterCurrent; }
 
     int currentEntry() const { return m_currentEntry; }
     // Stopped by the user (or never started): the end of a track does not move on.
@@ -120,8 +135,15 @@ signals:
     // A seek: playback jumped to `seconds`.
     void positionJumped(double seconds);
     void volumeChanged(int hundredthsDb);
+    // Repeat, shuffle play or stop-after-this-track changed, whoever changed it.
+    void playModesChanged();
 
 private:
+    // Moves on from the current entry as PlayOrder says; with nothing to
+    // follow, stops with entry 1 loaded.
+    void moveOn(PlayOrder::Move why);
+    // The current track was heard to its end.
+    void trackEnded();
     // selectEntry without telling the state.
     void loadEntry(int entry);
     // Makes `entry` the current one on the face: now-playing line, title, slider range, bold row.
@@ -149,6 +171,8 @@ private:
     PlaylistModel &m_playlist;
     IMediaEngine &m_engine;
     PlayerFace &m_face;
+    PlayOrder m_order{m_playlist};
+    bool m_stopAfterCurrent = false;
     int m_currentEntry = 1;
     bool m_stopped = true;
     bool m_scrollTitle = false;
