@@ -9,11 +9,15 @@
 #include "PlaylistSearch.h"
 #include "SongTexts.h"
 #include "TextOrder.h"
+#include "UnavailableEntries.h"
 
 #include <clsMP3Info.h>
 
+#include <QFile>
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <malloc.h>
 #include <numeric>
 #include <random>
@@ -252,6 +256,74 @@ void BM_JumpToSongKeystroke(benchmark::State &state)
     state.counters["found"] = double(found);
 }
 BENCHMARK(BM_JumpToSongKeystroke)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// "Remove unavailable entries" on a full list of which every second file is
+// gone: a playlist file naming the library's files alternately with files
+// that do not exist, loaded once per run.
+QString halfMissingPlaylist()
+{
+    static const QString list = [] {
+        const Library &lib = library();
+        QByteArray text;
+        for (int i = 0; i < kFull; ++i) {
+            const QString path = i % 2 == 0 ? lib.paths[i] : lib.dir.filePath(QStringLiteral("gone/%1.mp3").arg(i));
+            text += QFile::encodeName(path) + "\r\n";
+        }
+        const QString name = lib.dir.filePath(QStringLiteral("half-missing.mpl"));
+        QFile f(name);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+            qFatal("cannot write the half-missing playlist");
+        return name;
+    }();
+    return list;
+}
+
+void halfMissingModel(PlaylistModel &model)
+{
+    if (!model.LoadPlaylist(halfMissingPlaylist()).ok() || model.rowCount() != kFull)
+        qFatal("cannot load the half-missing playlist");
+}
+
+// The check, on the thread the window starts for it: every path asked of the
+// file system (warm cache), several at a time.
+void BM_RemoveUnavailable_Check(benchmark::State &state)
+{
+    PlaylistModel model;
+    halfMissingModel(model);
+    const QStringList paths = model.paths();
+    std::size_t gone = 0;
+    for (auto _ : state) {
+        const std::vector<bool> flags = findUnavailable(paths);
+        gone = std::size_t(std::count(flags.begin(), flags.end(), true));
+    }
+    if (gone != std::size_t(kFull / 2))
+        state.SkipWithError("not every second entry was found missing");
+    state.counters["gone"] = double(gone);
+}
+BENCHMARK(BM_RemoveUnavailable_Check)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// What the window's thread does with the answer: the list's paths taken
+// for the check and compared again, then the 16,383 entries removed at once.
+void BM_RemoveUnavailable_WindowThread(benchmark::State &state)
+{
+    PlaylistModel model;
+    halfMissingModel(model);
+    const std::vector<bool> gone = findUnavailable(model.paths());
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (model.rowCount() != kFull) {
+            model.clear();
+            halfMissingModel(model);
+        }
+        state.ResumeTiming();
+        const QStringList checked = model.paths(); // taken when the check starts
+        if (model.paths() != checked) // compared when its answer arrives
+            state.SkipWithError("the list changed");
+        model.removeEntries(gone);
+    }
+    state.counters["left"] = double(model.rowCount());
+}
+BENCHMARK(BM_RemoveUnavailable_WindowThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_MemoryFullModel(benchmark::State &state)
 {

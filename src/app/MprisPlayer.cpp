@@ -109,6 +109,35 @@ void MprisPlayer::called()
         afterCall();
 }
 
+namespace {
+const std::pair<RepeatMode, const char *> kLoopStatuses[] = {
+    {RepeatMode::Off, "None"}, {RepeatMode::List, "Playlist"}, {RepeatMode::Track, "Track"}};
+}
+
+QString MprisPlayer::loopStatus() const
+{
+    for (const auto &[mode, name] : kLoopStatuses)
+        if (mode == m_player.repeat())
+            return QString::fromLatin1(name);
+    return QStringLiteral("None");
+}
+
+void MprisPlayer::setLoopStatus(const QString &status)
+{
+    for (const auto &[mode, name] : kLoopStatuses)
+        if (status == QLatin1String(name))
+            m_player.setRepeat(mode);
+    called();
+}
+
+bool MprisPlayer::shuffle() const { return m_player.shuffle(); }
+
+void MprisPlayer::setShuffle(bool on)
+{
+    m_player.setShuffle(on);
+    called();
+}
+
 bool MprisPlayer::canGoNext() const { return m_playlist.rowCount() > 0; }
 bool MprisPlayer::canGoPrevious() const { return m_playlist.rowCount() > 0; }
 bool MprisPlayer::canPlay() const { return m_playlist.rowCount() > 0 || m_player.hasFile(); }

@@ -2,7 +2,7 @@
 // The MPRIS Player interface. Every method is a command of the player, the
 // same the window's click areas give, so a desktop's media controls and the
 // window never disagree. Volume is the player's, its range mapped onto 0 .. 1.
-// LoopStatus and Shuffle are left out: the player has neither.
+// LoopStatus and Shuffle are the player's repeat mode and shuffle play.
 
 #include "BusNames.h"
 
@@ -34,6 +34,8 @@ class MprisPlayer : public QDBusAbstractAdaptor
     Q_PROPERTY(bool CanPause READ canPause)
     Q_PROPERTY(bool CanSeek READ canSeek)
     Q_PROPERTY(bool CanControl READ canControl)
+    Q_PROPERTY(QString LoopStatus READ loopStatus WRITE setLoopStatus)
+    Q_PROPERTY(bool Shuffle READ shuffle WRITE setShuffle)
 public:
     MprisPlayer(QObject *exported, frmMain &window);
 
@@ -53,6 +55,11 @@ public:
     bool canPause() const { return canPlay(); }
     bool canSeek() const;
     bool canControl() const { return true; }
+    // "None", "Playlist" or "Track"; any other text changes nothing.
+    QString loopStatus() const;
+    void setLoopStatus(const QString &status);
+    bool shuffle() const;
+    void setShuffle(bool on);
 
     // The current track's id: a new one each time another entry or file
     // becomes current. "/org/mpris/MediaPlayer2/TrackList/NoTrack" while the

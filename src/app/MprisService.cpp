@@ -28,7 +28,9 @@ QVariantMap signalledProperties(const MprisPlayer &p)
             {QStringLiteral("CanGoPrevious"), p.canGoPrevious()},
             {QStringLiteral("CanPlay"), p.canPlay()},
             {QStringLiteral("CanPause"), p.canPause()},
-            {QStringLiteral("CanSeek"), p.canSeek()}};
+            {QStringLiteral("CanSeek"), p.canSeek()},
+            {QStringLiteral("LoopStatus"), p.loopStatus()},
+            {QStringLiteral("Shuffle"), p.shuffle()}};
 }
 
 } // namespace
@@ -84,6 +86,7 @@ bool MprisService::start()
     connect(player, &Player::currentEntryChanged, this, &MprisService::refreshSoon);
     connect(player, &Player::stateChanged, this, &MprisService::refreshSoon);
     connect(player, &Player::volumeChanged, this, &MprisService::refreshSoon);
+    connect(player, &Player::playModesChanged, this, &MprisService::refreshSoon);
     connect(player, &Player::positionJumped, m_player, [this] { emit m_player->Seeked(m_player->position()); });
     PlaylistModel *list = &m_window.playlist();
     connect(list, &PlaylistModel::rowsInserted, this, &MprisService::refreshSoon);

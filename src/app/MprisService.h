@@ -7,7 +7,7 @@
 // bus (main() makes sure the D-Bus library cannot autolaunch one).
 //
 // PropertiesChanged goes out when the play state, the current track, the
-// volume or what can be done changes: checked after each method call and
+// volume, the play modes or what can be done changes: checked after each method call and
 // whenever the player or the playlist announces a change, whoever made it
 // (the window, a key, the end of a track). Every seek the player makes is
 // told with Seeked. UI thread only.

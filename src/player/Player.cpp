@@ -73,16 +73,36 @@ void Player::showNowPlaying(int entry)
     const QString artist = shown::text(m_playlist.artist(entry));
     const QString whyNot = m_engine.PlayState() == IMediaEngine::StateNoFile ? m_engine.lastError() : QString();
     if (whyNot.isEmpty()) {
+        // The last failure stays in view until something plays.
+        if (m_showingFailure && m_engine.PlayState() != IMediaEngine::StatePlaying)
+            return;
+        m_showingFailure = false;
         m_nowPlayingTail = QStringLiteral(" by ") + artist;
         m_nowPlaying = QStringLiteral("Current Song: ") + title + m_nowPlayingTail;
     } else {
         // A file that cannot be played says so, and why, where its name would
-        // stand; with no artist there is no " by " left dangling.
+        // stand; with no artist there is no " by " left dangling. Its row keeps
+        // the reason until the file plays.
+        m_playlist.setFailure(entry, whyNot);
+        m_showingFailure = true;
         m_nowPlayingTail = artist.isEmpty() ? QString() : QStringLiteral(" by ") + artist;
         m_nowPlaying = QStringLiteral("Cannot play (%1): ").arg(whyNot) + title + m_nowPlayingTail;
     }
     m_noticeTicks = 0;
     m_face.setNowPlaying(m_nowPlaying, m_nowPlayingTail);
+}
+
+void Player::notePlaying()
+{
+    if (m_engine.PlayState() != IMediaEngine::StatePlaying || m_engine.opening())
+        return;
+    if (m_playlist.hasFailure(m_currentEntry) && m_playlist.path(m_currentEntry) == m_engine.FileName())
+        m_playlist.setFailure(m_currentEntry, QString());
+    if (m_showingFailure) {
+        m_showingFailure = false;
+        if (m_currentEntry >= 1 && m_currentEntry <= m_playlist.rowCount())
+            showNowPlaying(m_currentEntry);
+    }
 }
 
 void Player::fileOpened()
@@ -106,6 +126,7 @@ void Player::playEntry(int entry)
         if (m_stopped)
             m_failedRun = 0; // a fresh start may pass over entries again
         m_stopped = false;
+        m_order.started(m_currentEntry);
     }
     tellState();
 }
@@ -143,25 +164,66 @@ void Player::stop()
     tellState();
 }
 
-void Player::previous()
-{
-    if (m_currentEntry == 1)
-        playEntry(m_playlist.rowCount());
-    else
-        playEntry(m_currentEntry - 1);
-}
+void Player::previous() { playEntry(m_order.previous(m_currentEntry)); }
 
-void Player::next()
+void Player::next() { moveOn(PlayOrder::Move::Skip); }
+
+void Player::moveOn(PlayOrder::Move why)
 {
     // After the last entry, and also when the current entry is gone (the list
     // was cleared or cut short), stop with entry 1 loaded: going "past" a
     // missing entry would only start the engine's old file again.
-    if (m_currentEntry >= m_playlist.rowCount()) {
+    if (const int following = m_order.next(m_currentEntry, why)) {
+        playEntry(following);
+    } else {
         m_stopped = true;
         selectEntry(1);
-    } else {
-        playEntry(m_currentEntry + 1);
     }
+}
+
+void Player::trackEnded()
+{
+    if (!m_stopAfterCurrent) {
+        moveOn(PlayOrder::Move::TrackEnded);
+        return;
+    }
+    // Stopped, with what would have followed ready to play.
+    setStopAfterCurrent(false);
+    m_stopped = true;
+    const int following = m_order.next(m_currentEntry, PlayOrder::Move::Skip);
+    selectEntry(following != 0 ? following : 1);
+}
+
+void Player::setRepeat(RepeatMode mode)
+{
+    if (mode == m_order.repeat())
+        return;
+    m_order.setRepeat(mode);
+    announceNext();
+    emit playModesChanged();
+}
+
+void Player::setShuffle(bool on)
+{
+    if (on == m_order.shuffle())
+        return;
+    m_order.setShuffle(on);
+    // What plays now (or is paused) is the first of the round.
+    const IMediaEngine::State state = m_engine.PlayState();
+    if (on && (state == IMediaEngine::StatePlaying || state == IMediaEngine::StatePaused)
+        && m_engine.FileName() == m_playlist.path(m_currentEntry))
+        m_order.started(m_currentEntry);
+    announceNext();
+    emit playModesChanged();
+}
+
+void Player::setStopAfterCurrent(bool on)
+{
+    if (on == m_stopAfterCurrent)
+        return;
+    m_stopAfterCurrent = on;
+    announceNext();
+    emit playModesChanged();
 }
 
 void Player::toggleCompact()
@@ -234,6 +296,7 @@ void Player::seekToPercent(int percent)
 
 void Player::tellState()
 {
+    notePlaying();
     const IMediaEngine::State state = m_engine.PlayState();
     if (state == m_toldState)
         return;
@@ -268,8 +331,10 @@ void Player::tick()
         }
         m_announced = 0;
         m_announcedPath.clear();
-        if (k >= 1)
+        if (k >= 1) {
             showCurrent(k);
+            m_order.started(k);
+        }
     }
     const IMediaEngine::State state = m_engine.PlayState();
     // Playing at the last tick and stopped now, with no word from the player:
@@ -280,7 +345,7 @@ void Player::tick()
         state == IMediaEngine::StateStopped && m_lastState == IMediaEngine::StatePlaying && !m_toldToStop;
     m_toldToStop = false;
     if (state == IMediaEngine::StateStopped && (!m_stopped || playedOut))
-        next(); // the track ended by itself
+        trackEnded(); // by itself
     const QString word = statusWord(state);
     if (state == IMediaEngine::StatePlaying)
         m_face.setPositionValue(m_engine.CurrentPosition());
@@ -313,8 +378,9 @@ void Player::announceNext()
     // Only while playing: a paused or stopped player keeps what it said.
     if (m_stopped || m_engine.PlayState() != IMediaEngine::StatePlaying)
         return;
-    // What Next would start: the following entry; none after the last.
-    const int following = m_currentEntry >= 1 && m_currentEntry < m_playlist.rowCount() ? m_currentEntry + 1 : 0;
+    // What the end of this track starts: by the play modes, the following
+    // entry (none after the last); nothing when the player stops after it.
+    const int following = m_stopAfterCurrent ? 0 : m_order.following(m_currentEntry);
     const QString path = following > 0 ? m_playlist.path(following) : QString();
     if (following == m_announced && path == m_announcedPath)
         return;

@@ -8,6 +8,7 @@
 
 #include "IMediaEngine.h"
 #include "NowPlayingTitle.h"
+#include "PlayOrder.h"
 
 #include <QItemSelectionModel>
 #include <QObject>
@@ -47,8 +48,8 @@ public:
     // (resume after a pause).
     void pauseResume();
     void stop();
-    void previous(); // from the first entry: the last
-    void next(); // after the last: stopped, with entry 1 loaded
+    void previous(); // from the first entry: the last (see PlayOrder for the play modes)
+    void next(); // after the last: stopped, with entry 1 loaded (see PlayOrder)
     void toggleCompact(); // full / compact view
     void close();
 
@@ -88,7 +89,21 @@ public:
     // The window title: the current entry's "title - artist", the player's name before that.
     void setTitleText(const QString &title) { m_titleText = title; }
 
+    // Play modes, all off at start (PlayOrder says what each does). Each
+    // change is told by playModesChanged.
+    void setRepeat(RepeatMode mode);
+    void setShuffle(bool on);
+    // Once the track playing now ends by itself, stop with the entry that
+    // would have followed loaded; then this turns itself off.
+    void setStopAfterCurrent(bool on);
+    // Fixes shuffle play's draws (tests).
+    void seedShuffle(unsigned value) { m_order.seed(value); }
+
     // ---- reads ----
+
+    RepeatMode repeat() const { return m_order.repeat(); }
+    bool shuffle() const { return m_order.shuffle(); }
+    bool stopAfterCurrent() const { return m_stopAfterCurrent; }
 
     int currentEntry() const { return m_currentEntry; }
     // Stopped by the user (or never started): the end of a track does not move on.
@@ -120,14 +135,24 @@ signals:
     // A seek: playback jumped to `seconds`.
     void positionJumped(double seconds);
     void volumeChanged(int hundredthsDb);
+    // Repeat, shuffle play or stop-after-this-track changed, whoever changed it.
+    void playModesChanged();
 
 private:
+    // Moves on from the current entry as PlayOrder says; with nothing to
+    // follow, stops with entry 1 loaded.
+    void moveOn(PlayOrder::Move why);
+    // The current track was heard to its end.
+    void trackEnded();
     // selectEntry without telling the state.
     void loadEntry(int entry);
     // Makes `entry` the current one on the face: now-playing line, title, slider range, bold row.
     void showCurrent(int entry);
     // The now-playing line for `entry`: its song, or why its file cannot be played.
     void showNowPlaying(int entry);
+    // Something plays: the current entry's failure mark goes, and a failure
+    // kept in the now-playing line gives way to the song.
+    void notePlaying();
     // The engine has ended a slow open of the current file.
     void fileOpened();
     // Tells the engine the entry to follow the playing one without a gap.
@@ -146,6 +171,8 @@ private:
     PlaylistModel &m_playlist;
     IMediaEngine &m_engine;
     PlayerFace &m_face;
+    PlayOrder m_order{m_playlist};
+    bool m_stopAfterCurrent = false;
     int m_currentEntry = 1;
     bool m_stopped = true;
     bool m_scrollTitle = false;
@@ -155,6 +182,7 @@ private:
     QString m_nowPlaying; // what the now-playing line says when no notice covers it
     QString m_nowPlayingTail; // its " by artist" end, kept in view when the line is shortened
     int m_noticeTicks = 0; // ticks left before the line shows m_nowPlaying again
+    bool m_showingFailure = false; // m_nowPlaying tells why a file cannot be played; kept until something plays
     IMediaEngine::State m_lastState = IMediaEngine::StateNoFile; // the engine's state at the end of the last tick
     IMediaEngine::State m_toldState = IMediaEngine::StateNoFile; // the last state stateChanged announced
     bool m_toldToStop = false; // the player stopped the engine (Stop, a new file) since the last tick

@@ -65,6 +65,15 @@ QVariant PlaylistModel::data(const QModelIndex &index, int role) const
             return font;
         }
         break;
+    case FailureRole:
+        if (m_rows.hasFailure(k - 1))
+            return m_rows.failure(k - 1);
+        break;
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+        if (m_rows.hasFailure(k - 1))
+            return failureText(m_rows.failure(k - 1));
+        break;
     }
     return {};
 }
@@ -160,6 +169,30 @@ bool PlaylistModel::isBold(int k, int column) const
     if (!valid(k) || column < 0 || column >= ColumnCount)
         return false;
     return m_rows.isBold(k - 1, column);
+}
+
+QString PlaylistModel::failure(int k) const { return valid(k) ? m_rows.failure(k - 1) : QString(); }
+
+QString PlaylistModel::failureText(const QString &reason) { return QStringLiteral("Cannot play (%1)").arg(reason); }
+
+void PlaylistModel::setFailure(int k, const QString &reason)
+{
+    if (!valid(k) || !m_rows.setFailure(k - 1, reason))
+        return;
+    Q_EMIT dataChanged(index(k - 1, 0), index(k - 1, ColumnCount - 1),
+                       {FailureRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+}
+
+void PlaylistModel::setShuffleTurn(int k, int turn)
+{
+    if (valid(k))
+        m_rows.setTurn(k - 1, quint16(turn));
+}
+
+void PlaylistModel::clearShuffleTurns()
+{
+    for (int row = 0; row < rowCount(); ++row)
+        m_rows.setTurn(row, 0);
 }
 
 bool PlaylistModel::RemoveSong(int position)

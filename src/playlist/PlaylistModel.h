@@ -25,6 +25,12 @@ class clsMP3Info;
 // it is, removing an entry moves the marks below it up with their entries,
 // and rebuilds (sort by file name, shuffle, reverse, clear) drop all marks.
 //
+// An entry whose file could not be played carries the reason until the
+// player clears it (the file played) or the entry is removed; it moves with
+// its entry through sorts, shuffles and removals. The view shows it through
+// FailureRole, Qt::ToolTipRole and Qt::AccessibleDescriptionRole; the Number
+// column keeps its text.
+//
 // Rows come into being only through AddSong (or the bulk operations, which
 // give the same rows). AddSong appends the row; the caller then appends the
 // path with appendFilename when AddSong returned true. addFile does both.
@@ -48,6 +54,8 @@ class PlaylistModel : public QAbstractTableModel
 public:
     static constexpr int kMaxEntries = PlaylistRows::kMaxRows;
     enum Column { NumberColumn = 0, TitleColumn = 1, ArtistColumn = 2, ColumnCount = 3 };
+    // Every cell of a failed entry: the reason (a QString); nothing otherwise.
+    static constexpr int FailureRole = Qt::UserRole + 1;
 
     explicit PlaylistModel(QObject *parent = nullptr);
     ~PlaylistModel() override;
@@ -91,6 +99,23 @@ public:
     // The File Info command rewrites a row's texts. Out-of-range is ignored.
     void setTitle(int k, const QString &title);
     void setArtist(int k, const QString &artist);
+
+    // Why entry k's file could not be played ("file not found"...), as the
+    // player noted it; empty when nothing is noted or k is out of range.
+    QString failure(int k) const;
+    bool hasFailure(int k) const { return valid(k) && m_rows.hasFailure(k - 1); }
+    // Notes the reason (empty: clears it) and tells the views when it changed.
+    // Out-of-range is ignored.
+    void setFailure(int k, const QString &reason);
+    // The text a failed entry's tip and accessible description give.
+    static QString failureText(const QString &reason);
+
+    // Shuffle play's turn of entry k: its place in the order entries are
+    // played this round, 0 when it has none (and for an out-of-range k).
+    // Kept with the entry, unseen; only the play order reads and sets it.
+    int shuffleTurn(int k) const { return valid(k) ? m_rows.turn(k - 1) : 0; }
+    void setShuffleTurn(int k, int turn);
+    void clearShuffleTurns();
 
     // Bold marking of one cell; column is a Column value.
     void setBold(int k, int column, bool bold);

@@ -59,10 +59,11 @@ void PlaylistModel::rebuildRows()
 {
     Batch operation(*this);
     noteRows(rowCount());
-    const PlaylistRows::Admitted admitted = m_rows.admitForRebuild();
+    std::vector<PlaylistRows::Marks> marks; // failures and shuffle turns stay with their entries
+    const PlaylistRows::Admitted admitted = m_rows.admitForRebuild(&marks);
     const std::vector<SongTexts> texts = readSongTextsBatch(admitted.paths, admitted.types, m_preferId3v2);
     beginResetModel();
-    m_rows.replaceAll(texts, admitted.paths);
+    m_rows.replaceAll(texts, admitted.paths, marks);
     endResetModel();
 }
 

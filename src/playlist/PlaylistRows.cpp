@@ -29,17 +29,34 @@ PlaylistRows::Admitted PlaylistRows::admit(QStringList paths) const
     return admitInto(std::move(paths), kMaxRows - size());
 }
 
-PlaylistRows::Admitted PlaylistRows::admitForRebuild() const
+PlaylistRows::Admitted PlaylistRows::admitForRebuild(std::vector<Marks> *marks) const
 {
     // As if every row were removed and added again from its path: a row still
     // waiting for its path has none to be rebuilt from.
     QStringList withPath;
     withPath.reserve(size());
+    std::vector<Marks> withPathMarks;
     for (const Entry &e : m_entries) {
-        if (e.hasPath)
+        if (e.hasPath) {
             withPath.append(m_text.get(e.path));
+            withPathMarks.push_back(e.marks);
+        }
     }
-    return admitInto(std::move(withPath), kMaxRows);
+    if (!marks)
+        return admitInto(std::move(withPath), kMaxRows);
+    Admitted admitted = admitInto(withPath, kMaxRows);
+    {
+        // Every row's path was admitted once, so nearly always all are again;
+        // otherwise the marks follow their paths in order.
+        marks->clear();
+        qsizetype from = 0;
+        for (const QString &path : admitted.paths) {
+            while (withPath[from] != path)
+                ++from;
+            marks->push_back(withPathMarks[std::size_t(from++)]);
+        }
+    }
+    return admitted;
 }
 
 CompactText::Ref PlaylistRows::ref(int row, Field field) const
@@ -150,7 +167,8 @@ void PlaylistRows::append(Packed &&packed)
     m_bold.resize(m_bold.size() + added.size(), 0);
 }
 
-void PlaylistRows::replaceAll(const std::vector<SongTexts> &texts, const QStringList &paths)
+void PlaylistRows::replaceAll(const std::vector<SongTexts> &texts, const QStringList &paths,
+                              const std::vector<Marks> &marks)
 {
     const std::size_t previousBytes = m_text.bytesUsed() - m_text.bytesUnused();
     m_text.clear();
@@ -158,8 +176,11 @@ void PlaylistRows::replaceAll(const std::vector<SongTexts> &texts, const QString
     m_text.reserve(previousBytes);
     m_entries.clear();
     m_entries.reserve(std::size_t(paths.size()));
-    for (qsizetype i = 0; i < paths.size(); ++i)
+    for (qsizetype i = 0; i < paths.size(); ++i) {
         m_entries.push_back(makeEntry(texts[std::size_t(i)], paths[i]));
+        if (std::size_t(i) < marks.size())
+            m_entries.back().marks = marks[std::size_t(i)];
+    }
     m_bold.assign(m_entries.size(), 0);
     m_waitingForPath = 0;
 }
@@ -224,6 +245,7 @@ void PlaylistRows::clear()
 {
     std::vector<Entry>().swap(m_entries);
     std::vector<quint8>().swap(m_bold);
+    m_failureReasons.clear();
     m_text.clear();
     m_text.shrinkToFit();
     m_waitingForPath = 0;
@@ -249,6 +271,55 @@ bool PlaylistRows::setBold(int row, int column, bool bold)
         return false;
     marks = updated;
     return true;
+}
+
+QString PlaylistRows::failure(int row) const
+{
+    const quint8 code = m_entries[std::size_t(row)].marks.failure;
+    if (code == 0)
+        return QString();
+    if (code == kOtherFailure)
+        return QStringLiteral("cannot be played");
+    return m_failureReasons[code - 1];
+}
+
+bool PlaylistRows::setFailure(int row, const QString &reason)
+{
+    const quint8 code = reason.isEmpty() ? quint8(0) : failureCode(reason);
+    quint8 &now = m_entries[std::size_t(row)].marks.failure;
+    if (now == code)
+        return false;
+    now = code;
+    return true;
+}
+
+quint8 PlaylistRows::failureCode(const QString &reason)
+{
+    constexpr qsizetype kMaxReasons = kOtherFailure - 1;
+    qsizetype at = m_failureReasons.indexOf(reason);
+    if (at < 0 && m_failureReasons.size() >= kMaxReasons) {
+        // Full: keep only the reasons still named, renumbering their entries.
+        QStringList inUse;
+        for (Entry &e : m_entries) {
+            if (e.marks.failure == 0 || e.marks.failure == kOtherFailure)
+                continue;
+            const QString &text = m_failureReasons[e.marks.failure - 1];
+            qsizetype kept = inUse.indexOf(text);
+            if (kept < 0) {
+                kept = inUse.size();
+                inUse.append(text);
+            }
+            e.marks.failure = quint8(kept + 1);
+        }
+        m_failureReasons = std::move(inUse);
+        if (m_failureReasons.size() >= kMaxReasons)
+            return kOtherFailure;
+    }
+    if (at < 0) {
+        at = m_failureReasons.size();
+        m_failureReasons.append(reason);
+    }
+    return quint8(at + 1);
 }
 
 void PlaylistRows::compactIfWasteful()

@@ -20,15 +20,29 @@
 // A row may have no path for a while: AddSong's row waits for appendFilename.
 // Bold marks belong to the row position: reordering moves texts and paths,
 // never marks; removing a row moves the marks below it up with their rows.
+// The entry's own marks (why its file could not be played, its turn in shuffle
+// play) belong to the entry: they move with it through every reordering and
+// rebuild, and go when it is removed. They cost no memory of their own: a
+// failure names one of the few reasons kept once for the whole list.
 //
 // A change that leaves texts unused compacts the buffer once they are most
 // of it. Nothing is announced here: the model tells its views. UI thread only.
 class PlaylistRows
 {
+public:
+    // What the player noted on an entry.
+    struct Marks
+    {
+        quint8 failure = 0; // 0: none; kOtherFailure; otherwise 1 + the reason's place in m_failureReasons
+        quint16 turn = 0; // its place in shuffle play's order; 0: none this round
+    };
+
+private:
     struct Entry
     {
         CompactText::Ref title, artist, path;
         bool hasPath = false;
+        Marks marks;
     };
 
 public:
@@ -47,8 +61,9 @@ public:
     // What of `paths` this list takes: the type and capacity check.
     Admitted admit(QStringList paths) const;
     // The paths of every row that has one, checked as if the list were empty:
-    // what a rebuild reads again.
-    Admitted admitForRebuild() const;
+    // what a rebuild reads again; `marks` (when given) gets each admitted
+    // path's entry marks, for the rebuilt rows to keep.
+    Admitted admitForRebuild(std::vector<Marks> *marks = nullptr) const;
 
     int size() const { return int(m_entries.size()); }
     // A row without a path gives the empty text as its path.
@@ -85,8 +100,10 @@ public:
     // One row per path with texts[i], in order.
     Packed pack(const std::vector<SongTexts> &texts, const QStringList &paths);
     void append(Packed &&packed);
-    // Every row replaced by one per path with texts[i]; all marks dropped.
-    void replaceAll(const std::vector<SongTexts> &texts, const QStringList &paths);
+    // Every row replaced by one per path with texts[i]; bold marks dropped,
+    // entry marks taken from marks[i] (none when `marks` is shorter).
+    void replaceAll(const std::vector<SongTexts> &texts, const QStringList &paths,
+                    const std::vector<Marks> &marks = {});
 
     // Rewrites a row's title or artist (field is not Path).
     void setText(int row, Field field, const QString &text);
@@ -109,6 +126,15 @@ public:
     // True when the mark changed.
     bool setBold(int row, int column, bool bold);
 
+    // Why the row's file could not be played; empty when nothing is noted.
+    QString failure(int row) const;
+    bool hasFailure(int row) const { return m_entries[std::size_t(row)].marks.failure != 0; }
+    // Notes `reason` (empty: clears the note). True when the note changed.
+    bool setFailure(int row, const QString &reason);
+
+    quint16 turn(int row) const { return m_entries[std::size_t(row)].marks.turn; }
+    void setTurn(int row, quint16 turn) { m_entries[std::size_t(row)].marks.turn = turn; }
+
     // Bytes of text storage and of row records; for memory figures.
     std::size_t storageBytes() const;
 
@@ -121,8 +147,14 @@ private:
     void givePath(Entry &e, const QString &path);
     void compactIfWasteful();
 
+    // A failure whose reason found no room: more than 254 different reasons in use.
+    static constexpr quint8 kOtherFailure = 0xFF;
+    // The failure code of `reason` (see Marks), its text kept when new.
+    quint8 failureCode(const QString &reason);
+
     std::vector<Entry> m_entries;
     std::vector<quint8> m_bold; // per row: bit c = column c is bold
+    QStringList m_failureReasons; // the few texts failures name ("file not found"...)
     CompactText m_text;
     int m_waitingForPath = 0;
 };

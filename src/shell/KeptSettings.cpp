@@ -1,6 +1,7 @@
 // The table of kept values, and how the window reads and sets each of them.
 #include "KeptSettings.h"
 
+#include "Player.h"
 #include "PlaylistColumns.h"
 #include "PlaylistModel.h"
 #include "UserState.h"
@@ -187,6 +188,12 @@ struct KeptAccess
         return qint32(current);
     }
     static void setCurrentEntry(frmMain &w, const KeptValue &v) { w.m_keptEntry = std::get<qint32>(v); }
+
+    // The play modes are the player's; stop-after-this-track is for one track and not kept.
+    static KeptValue repeat(const frmMain &w) { return qint32(w.m_player->repeat()); }
+    static void setRepeat(frmMain &w, const KeptValue &v) { w.m_player->setRepeat(RepeatMode(std::get<qint32>(v))); }
+    static KeptValue shufflePlay(const frmMain &w) { return w.m_player->shuffle(); }
+    static void setShufflePlay(frmMain &w, const KeptValue &v) { w.m_player->setShuffle(std::get<bool>(v)); }
 };
 
 std::span<const KeptSetting> KeptAccess::table()
@@ -260,6 +267,9 @@ std::span<const KeptSetting> KeptAccess::table()
          32767,
          qint32(1),
          {&currentEntry, &setCurrentEntry}},
+        // RepeatMode: 0 off, 1 the list, 2 this track.
+        {Kept::Repeat, StateIni, "Play/Repeat", Number, 0, 2, qint32(RepeatMode::Off), {&repeat, &setRepeat}},
+        {Kept::ShufflePlay, StateIni, "Play/Shuffle", Flag, 0, 0, false, {&shufflePlay, &setShufflePlay}},
     };
     return rows;
 }

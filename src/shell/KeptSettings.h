@@ -45,6 +45,8 @@ enum class Kept {
     OpenFolder,
     PreferId3v2,
     CurrentEntry,
+    Repeat,
+    ShufflePlay,
     Count // not a value: how many there are
 };
 

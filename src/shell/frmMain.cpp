@@ -186,6 +186,8 @@ void frmMain::wireControls()
     // A volume set elsewhere (the desktop's media controls) moves the slider;
     // the slider's own change comes back unchanged and stops there.
     connect(m_player.get(), &Player::volumeChanged, Slider3, &QSlider::setValue);
+    connect(m_player.get(), &Player::playModesChanged, this, &frmMain::showPlayModes);
+    showPlayModes();
     // A drag moves the thumb many times a second, and a seek on each would
     // make the sound stutter (a MIDI seek restarts the synthesizer). The first
     // move seeks at once; the moves that follow within kSeekIntervalMs end in

@@ -241,6 +241,9 @@ protected:
 
 private:
     void buildMenus();
+    void buildPlayModeItems();
+    // The play mode items' checks, as the player holds the modes (whoever changed them).
+    void showPlayModes();
     void hidePlaylist();
     void showListFull();
     void showFolderScanIncomplete(const struct FolderScanReport &report);

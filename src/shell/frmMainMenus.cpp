@@ -1,8 +1,10 @@
 // The window's pop-up menus and the Hide Playlist item its two menus share.
 #include "frmMain.h"
 
+#include "Player.h"
 #include "PlaylistModel.h"
 
+#include <QActionGroup>
 #include <QCoreApplication>
 #include <QMenu>
 
@@ -45,6 +47,7 @@ void frmMain::buildMenus()
     mnuForm->addAction(mnuHidePlaylist);
     mnuHidePlaylist2 = mnuHidePlaylist;
     mnuCompact = noAction(mnuForm, QStringLiteral("&Compact View"));
+    buildPlayModeItems();
     mnuPref2 = mnuForm->addMenu(QStringLiteral("&Preferences"));
     mnuFont2 = item(mnuPref2, QStringLiteral("&Font"), &frmMain::mnuFont2_Click);
     mnuFontColor2 = item(mnuPref2, QStringLiteral("Font &Color"), &frmMain::mnuFontColor2_Click);
@@ -71,6 +74,42 @@ void frmMain::buildMenus()
         action->setShortcutContext(Qt::WidgetShortcut); // shown only: never a second way in
         action->setShortcutVisibleInContextMenu(true);
     }
+}
+
+void frmMain::buildPlayModeItems()
+{
+    mnuForm->addSeparator();
+    mnuRepeat = mnuForm->addMenu(QStringLiteral("&Repeat"));
+    auto *repeatGroup = new QActionGroup(mnuRepeat); // one of three
+    const std::pair<QAction **, std::pair<const char *, RepeatMode>> repeats[] = {
+        {&mnuRepeatOff, {"&Off", RepeatMode::Off}},
+        {&mnuRepeatList, {"The &List", RepeatMode::List}},
+        {&mnuRepeatTrack, {"This &Track", RepeatMode::Track}},
+    };
+    for (const auto &[action, item] : repeats) {
+        const RepeatMode mode = item.second;
+        *action = mnuRepeat->addAction(QString::fromLatin1(item.first));
+        (*action)->setCheckable(true);
+        repeatGroup->addAction(*action);
+        connect(*action, &QAction::triggered, this, [this, mode] { m_player->setRepeat(mode); });
+    }
+    mnuShufflePlay = mnuForm->addAction(QStringLiteral("&Shuffle Play"));
+    mnuShufflePlay->setCheckable(true);
+    connect(mnuShufflePlay, &QAction::triggered, this, [this](bool on) { m_player->setShuffle(on); });
+    mnuStopAfter = mnuForm->addAction(QStringLiteral("Stop &After This Track"));
+    mnuStopAfter->setCheckable(true);
+    connect(mnuStopAfter, &QAction::triggered, this, [this](bool on) { m_player->setStopAfterCurrent(on); });
+    mnuForm->addSeparator();
+}
+
+void frmMain::showPlayModes()
+{
+    const RepeatMode repeat = m_player->repeat();
+    mnuRepeatOff->setChecked(repeat == RepeatMode::Off);
+    mnuRepeatList->setChecked(repeat == RepeatMode::List);
+    mnuRepeatTrack->setChecked(repeat == RepeatMode::Track);
+    mnuShufflePlay->setChecked(m_player->shuffle());
+    mnuStopAfter->setChecked(m_player->stopAfterCurrent());
 }
 
 void frmMain::mnuExit_Click() { close(); }

@@ -5,6 +5,7 @@
 #include "JumpToSong.h"
 
 #include "Faceplate.h"
+#include "FailedEntryLook.h"
 #include "FreeMemory.h"
 #include "Layout.h"
 #include "Player.h"
@@ -38,6 +39,7 @@ QTreeView *frmMain::makePlaylistView()
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->header()->setSectionsClickable(false);
     view->setAccessibleName(QStringLiteral("Playlist"));
+    view->setItemDelegate(new FailedEntryLook(view)); // entries that could not be played, dimmed
     view->setAcceptDrops(true);
     view->viewport()->setAcceptDrops(true);
     view->installEventFilter(this);

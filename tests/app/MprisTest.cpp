@@ -240,8 +240,10 @@ TEST_F(Mpris, IntrospectionShowsBothInterfaces)
         "org.mpris.MediaPlayer2.Player property CanPause b read",
         "org.mpris.MediaPlayer2.Player property CanSeek b read",
         "org.mpris.MediaPlayer2.Player property CanControl b read",
+        "org.mpris.MediaPlayer2.Player property LoopStatus s readwrite",
+        "org.mpris.MediaPlayer2.Player property Shuffle b readwrite",
     };
-    // Exactly these: no LoopStatus (the player has no loop), nothing of the player's own.
+    // Exactly these: nothing of the player's own.
     EXPECT_EQ(members, expected);
 }
 
@@ -591,6 +593,60 @@ TEST_F(Mpris, ChangesMadeAnywhereAreToldWithinOneEventLoopTurn)
     EXPECT_EQ(qdbus_cast<QVariantMap>(told.value("Metadata")).value("xesam:title").toString(), QStringLiteral("/n/a"));
 }
 
+// The play modes: set over the bus, they are the player's (and the menu's);
+// changed anywhere, the bus is told.
+TEST_F(Mpris, LoopStatusAndShuffleAreThePlayModes)
+{
+    SignalLog log;
+    listen(log);
+    const auto set = [&](const QString &name, const QVariant &value) {
+        const QDBusMessage reply =
+            call(bus::mprisPath(), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+                 {kPlayerInterface, name, QVariant::fromValue(QDBusVariant(value))});
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    };
+    const auto lastTold = [&](const QString &name) {
+        return log.changed.isEmpty() ? QVariant() : log.changed.last().value(name);
+    };
+    EXPECT_EQ(property(kPlayerInterface, QStringLiteral("LoopStatus")).toString(), QStringLiteral("None"));
+    EXPECT_FALSE(property(kPlayerInterface, QStringLiteral("Shuffle")).toBool());
+
+    const struct
+    {
+        const char *status;
+        RepeatMode mode;
+        QAction *frmMain::Controls::*item;
+    } loops[] = {{"Playlist", RepeatMode::List, &frmMain::Controls::mnuRepeatList},
+                 {"Track", RepeatMode::Track, &frmMain::Controls::mnuRepeatTrack},
+                 {"None", RepeatMode::Off, &frmMain::Controls::mnuRepeatOff}};
+    for (const auto &loop : loops) {
+        SCOPED_TRACE(loop.status);
+        log.changed.clear();
+        set(QStringLiteral("LoopStatus"), QString::fromLatin1(loop.status));
+        EXPECT_EQ(w->player().repeat(), loop.mode);
+        EXPECT_TRUE((w->controls().*loop.item)->isChecked());
+        EXPECT_EQ(property(kPlayerInterface, QStringLiteral("LoopStatus")).toString(), QLatin1String(loop.status));
+        EXPECT_TRUE(waitFor([&] { return lastTold(QStringLiteral("LoopStatus")) == QLatin1String(loop.status); }));
+    }
+    set(QStringLiteral("LoopStatus"), QStringLiteral("Sometimes"));
+    EXPECT_EQ(w->player().repeat(), RepeatMode::Off);
+
+    log.changed.clear();
+    set(QStringLiteral("Shuffle"), true);
+    EXPECT_TRUE(w->player().shuffle());
+    EXPECT_TRUE(w->controls().mnuShufflePlay->isChecked());
+    EXPECT_TRUE(waitFor([&] { return lastTold(QStringLiteral("Shuffle")) == true; }));
+
+    // From the window's menu: the bus hears of it too.
+    log.changed.clear();
+    w->controls().mnuShufflePlay->trigger();
+    EXPECT_FALSE(w->player().shuffle());
+    EXPECT_TRUE(waitFor([&] { return lastTold(QStringLiteral("Shuffle")) == false; }));
+    w->controls().mnuRepeatTrack->trigger();
+    EXPECT_TRUE(waitFor([&] { return lastTold(QStringLiteral("LoopStatus")) == QStringLiteral("Track"); }));
+    EXPECT_EQ(property(kPlayerInterface, QStringLiteral("LoopStatus")).toString(), QStringLiteral("Track"));
+}
+
 // playerctl is what many desktops' media keys run; check it sees the player.
 TEST_F(Mpris, PlayerctlDrivesAndDescribesThePlayer)
 {
@@ -615,6 +671,12 @@ TEST_F(Mpris, PlayerctlDrivesAndDescribesThePlayer)
     EXPECT_EQ(playerctl({QStringLiteral("metadata"), QStringLiteral("--format"),
                          QStringLiteral("{{xesam:title}}|{{xesam:artist}}|{{mpris:length}}")}),
               QStringLiteral("/m/2|Unknown|100000000"));
+    playerctl({QStringLiteral("loop"), QStringLiteral("Playlist")});
+    playerctl({QStringLiteral("shuffle"), QStringLiteral("On")});
+    EXPECT_EQ(w->player().repeat(), RepeatMode::List);
+    EXPECT_TRUE(w->player().shuffle());
+    EXPECT_EQ(playerctl({QStringLiteral("loop")}), QStringLiteral("Playlist"));
+    EXPECT_EQ(playerctl({QStringLiteral("shuffle")}), QStringLiteral("On"));
 }
 
 } // namespace

@@ -12,7 +12,8 @@ class FakeEngine : public IMediaEngine
 {
 public:
     QHash<QString, double> durations; // per file; unknown files last 100 s
-    QSet<QString> unopenable; // these fail to open with "file not found"
+    QSet<QString> unopenable; // these fail to open with "file not found"...
+    QHash<QString, QString> reasons; // ...or the reason given here
     QSet<QString> slow; // these stay opening until answerOpen()
     QStringList log;
     QStringList notices; // handed out one per takeNotice()
@@ -37,7 +38,7 @@ public:
         } else if (unopenable.contains(path)) {
             state = StateNoFile;
             duration = 0;
-            error = QStringLiteral("file not found");
+            error = reasons.value(path, QStringLiteral("file not found"));
         } else {
             state = StateStopped;
             duration = durations.value(path, 100.0);
@@ -52,7 +53,7 @@ public:
         m_opening = false;
         if (unopenable.contains(m_file)) {
             state = StateNoFile;
-            error = QStringLiteral("file not found");
+            error = reasons.value(m_file, QStringLiteral("file not found"));
         } else {
             duration = durations.value(m_file, 100.0);
         }

@@ -252,7 +252,8 @@ TEST_F(PlayerLogic, ASongWithoutAnArtistHasNoDanglingBy)
     player.selectEntry(1);
     EXPECT_EQ(face.nowPlaying, QStringLiteral("Cannot play (file not found): /m/1"));
     EXPECT_EQ(face.nowPlayingTail, QString());
-    player.selectEntry(2);
+    player.playEntry(2); // the failure stays in the line until something plays
+
     EXPECT_EQ(face.nowPlaying, QStringLiteral("Current Song: /m/2 by Unknown"));
     EXPECT_EQ(face.nowPlayingTail, QStringLiteral(" by Unknown"));
 }

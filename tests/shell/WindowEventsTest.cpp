@@ -99,7 +99,8 @@ TEST_F(WindowMenuContract, MenusHoldTheirItemsInOrder)
                            "  &Back Color"}));
     EXPECT_EQ(w->controls().mnuForm->title(), QStringLiteral("Form"));
     EXPECT_EQ(menuText(w->controls().mnuForm),
-              QStringList({"&Hide Playlist", "&Compact View", "&Preferences", "  &Font", "  Font &Color",
+              QStringList({"&Hide Playlist", "&Compact View", "-", "&Repeat", "  &Off", "  The &List", "  This &Track",
+                           "&Shuffle Play", "Stop &After This Track", "-", "&Preferences", "  &Font", "  Font &Color",
                            "  &Back Color", "  &Options", "-", "E&xit"}));
     EXPECT_EQ(w->controls().mnuControls->title(), QStringLiteral("Controls"));
     EXPECT_EQ(menuText(w->controls().mnuControls), QStringList({"&Full View"}));
