@@ -66,6 +66,8 @@ QSet<QString> commandsIn(QString shell)
     for (auto it = QRegularExpression(QStringLiteral("command -v ([a-z][a-z0-9+._-]*)")).globalMatch(shell);
          it.hasNext();)
         optional.insert(it.next().captured(1));
+    // A case label (`pipewire) ...`) names a pattern, not a command.
+    shell.remove(QRegularExpression(QStringLiteral("(?m)^\\s*[a-z][a-z0-9|*-]*\\)(?=\\s)")));
     shell.remove(QRegularExpression(QStringLiteral("'[^'\\n]*'")));
     // Double-quoted text with no substitution in it is a message, not a command.
     shell.remove(QRegularExpression(QStringLiteral("\"[^\"$\\n]*\"")));

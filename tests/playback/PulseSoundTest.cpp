@@ -278,37 +278,38 @@ TEST_F(PulseSoundTest, EnginePlaysTheToneIntoTheSink)
     const double amplitude = 0.5;
     ASSERT_TRUE(writeWav(tone, 44100, 2, SF_FORMAT_PCM_16, 44100 * 5 / 2, sine(440, amplitude, 44100)));
 
-    // A keep-alive stream of silence, so the sink runs before and after the tone.
-    Child keepAlive;
-    startKeepAlive(keepAlive, 0);
-
-    const QString recording = runtime.filePath("recorded.wav");
-    Child recorder;
-    recorder.process.setProcessEnvironment(env);
-    recorder.process.start("parec",
-                           {QStringLiteral("--device=%1.monitor").arg(sink), "--latency-msec=100", "--rate=44100",
-                            "--channels=2", "--format=s16le", "--file-format=wav", recording});
-    ASSERT_TRUE(recorder.process.waitForStarted(5000));
-    QThread::msleep(300);
-
     const int volume = -600; // -6 dB
-    {
-        MediaPlayer engine;
-        engine.setFileName(tone);
-        ASSERT_EQ(polledState(engine), 0) << engine.lastErrorDetail().toStdString();
-        engine.setVolume(volume);
-        engine.Play();
-        ASSERT_STREQ(engine.output().name(), "pulse") << "the engine could not reach the PulseAudio server";
-        QElapsedTimer t;
-        t.start();
-        while (polledState(engine) == 2 && t.elapsed() < 15000)
-            QThread::msleep(20);
-        ASSERT_EQ(polledState(engine), 0) << "the tone did not play to its end in time";
-        EXPECT_GE(t.elapsed(), 2300) << "played faster than real time";
+    const QString recording = runtime.filePath("recorded.wav");
+    // A server that loses cycles (see serverLosesCyclesWhenBusy) would put
+    // silences into the tone that throw its measure off: taken again.
+    for (int attempt = 1;; ++attempt) {
+        // A keep-alive stream of silence, so the sink runs before and after the tone.
+        Child keepAlive, recorder;
+        startKeepAlive(keepAlive, 0);
+        startRecorder(recorder, recording);
+        QThread::msleep(300);
+        {
+            MediaPlayer engine;
+            engine.setFileName(tone);
+            ASSERT_EQ(polledState(engine), 0) << engine.lastErrorDetail().toStdString();
+            engine.setVolume(volume);
+            engine.Play();
+            ASSERT_STREQ(engine.output().name(), "pulse") << "the engine could not reach the PulseAudio server";
+            QElapsedTimer t;
+            t.start();
+            while (polledState(engine) == 2 && t.elapsed() < 15000)
+                QThread::msleep(20);
+            ASSERT_EQ(polledState(engine), 0) << "the tone did not play to its end in time";
+            EXPECT_GE(t.elapsed(), 2300) << "played faster than real time";
+        }
+        QThread::msleep(300);
+        const std::vector<float> heard = stopRecorder(recorder, recording);
+        if (!serverLosesCyclesWhenBusy() || soundSpans(heard, 0.01f, kSinkRate * 3 / 1000).size() <= 1)
+            break;
+        if (attempt == 3) {
+            GTEST_SKIP() << kLosesCycles << "; it did in each of 3 recordings";
+        }
     }
-    QThread::msleep(300);
-    recorder.process.terminate(); // parec finishes the WAV header on SIGTERM
-    ASSERT_TRUE(recorder.process.waitForFinished(5000));
 
     const double expectedRms = amplitude / std::sqrt(2.0) * std::pow(10.0, volume / 2000.0);
     for (int channel : {1, 2}) {
