@@ -299,6 +299,18 @@ void frmMain::setWindowHeightTwips(int twips) { setFixedHeight(twipsToPixels(twi
 void frmMain::setWindowTitle(const QString &title) { QWidget::setWindowTitle(title); }
 void frmMain::closeWindow() { close(); }
 
+void frmMain::bringToFront(const QString &activationToken)
+{
+    // Qt's Wayland plugin hands this token to the compositor with the next
+    // activation, and only once; X11 needs none.
+    if (!activationToken.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+    show();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+}
+
 // ---- look ----
 
 void frmMain::setPlaylistForeColor(qint32 c)

@@ -45,6 +45,8 @@ TEST(PickerProtocolTest, EveryCallSurvivesTheCommandLine)
            {QStringLiteral("-platform"), QStringLiteral("title=x")},
            QStringLiteral("-style")},
           {}}},
+        {"on Wayland: no window id, a handle the compositor gave (it may hold '=' and ',')",
+         {kOpenRequest, {0, QRect(0, 0, 511, 346), QStringLiteral("v1:a=b,c")}}},
         {"no filters, a window off the screen's left",
          {{FileRequest::Mode::Open, QStringLiteral("Ö ü"), QStringLiteral("/tmp"), {}, {}},
           {0, QRect(-300, -20, 5, 6)}}},
