@@ -77,9 +77,11 @@ int main(int argc, char **argv)
     {
         QString error;
         switch (handOverPaths(givenPaths, activationToken, &error)) {
-        case HandoverResult::Delivered: return 0;
+        case HandoverResult::Delivered: endWithoutWindow(0);
         case HandoverResult::NotResponding:
-        case HandoverResult::Failed: printTo(stderr, QStringLiteral("velmora-player: %1\n").arg(error)); return 1;
+        case HandoverResult::Failed:
+            printTo(stderr, QStringLiteral("velmora-player: %1\n").arg(error));
+            endWithoutWindow(1);
         case HandoverResult::NoPlayer: break;
         }
     }
