@@ -25,32 +25,21 @@ HeadlessCompositor::HeadlessCompositor()
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
     env.insert(QStringLiteral("HOME"), m_runtime.path());
     env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory")); // no dconf service to start
-    m_process.setProcessEnvironment(env);
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(QStringLiteral("mutter"),
-                    {QStringLiteral("--headless"), QStringLiteral("--wayland"), QStringLiteral("--no-x11"),
-                     QStringLiteral("--virtual-monitor"), QStringLiteral("1024x768"),
-                     QStringLiteral("--wayland-display=wayland-test")});
+    m_mutter.process.setProcessEnvironment(env);
+    m_mutter.process.setProcessChannelMode(QProcess::MergedChannels);
+    m_mutter.process.start(QStringLiteral("mutter"),
+                           {QStringLiteral("--headless"), QStringLiteral("--wayland"), QStringLiteral("--no-x11"),
+                            QStringLiteral("--virtual-monitor"), QStringLiteral("1024x768"),
+                            QStringLiteral("--wayland-display=wayland-test")});
     const QString socket = m_runtime.filePath(QStringLiteral("wayland-test"));
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 20000 && m_process.state() != QProcess::NotRunning && !QFileInfo(socket).exists())
+    while (t.elapsed() < 20000 && m_mutter.process.state() != QProcess::NotRunning && !QFileInfo(socket).exists())
         QThread::msleep(20);
     if (QFileInfo(socket).exists())
         m_display = socket;
     else
-        m_whyNot = QStringLiteral("mutter did not start: ") + QString::fromLocal8Bit(m_process.readAll());
-}
-
-HeadlessCompositor::~HeadlessCompositor()
-{
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+        m_whyNot = QStringLiteral("mutter did not start: ") + QString::fromLocal8Bit(m_mutter.process.readAll());
 }
 
 bool HeadlessCompositor::qtCanRunOnWayland()

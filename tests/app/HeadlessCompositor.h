@@ -4,9 +4,9 @@
 // the tests, as Xvfb is an X11 one. Its socket is an absolute path, so a
 // client needs only WAYLAND_DISPLAY. Stopped when this goes. Bounded waits.
 
+#include "ChildProcess.h"
 #include "PrivateBus.h"
 
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -14,7 +14,6 @@ class HeadlessCompositor
 {
 public:
     HeadlessCompositor();
-    ~HeadlessCompositor();
 
     // For WAYLAND_DISPLAY; empty when the compositor is missing or did not start.
     QString display() const { return m_display; }
@@ -24,9 +23,9 @@ public:
     static bool qtCanRunOnWayland();
 
 private:
-    PrivateBus m_bus;
+    PrivateBus m_bus; // goes after the compositor
     QTemporaryDir m_runtime;
-    QProcess m_process;
+    Child m_mutter;
     QString m_display;
     QString m_whyNot;
 };
