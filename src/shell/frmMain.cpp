@@ -19,6 +19,7 @@
 #include "RemoveQuestion.h"
 #include "ShownText.h"
 #include "Twips.h"
+#include "WindowSystem.h"
 #include "VbColor.h"
 
 #include <QCloseEvent>
@@ -301,14 +302,18 @@ void frmMain::closeWindow() { close(); }
 
 void frmMain::bringToFront(const QString &activationToken)
 {
-    // Qt's Wayland plugin hands this token to the compositor with the next
-    // activation, and only once; X11 needs none.
-    if (!activationToken.isEmpty())
+    // Qt's Wayland plugin hands this token to the compositor with the
+    // activation below; X11 needs none. It is not left for a later
+    // activation, nor for the programs the player starts.
+    const bool withToken = !activationToken.isEmpty() && windowSystemPlacesWindows();
+    if (withToken)
         qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
     show();
     setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
+    if (withToken)
+        qunsetenv("XDG_ACTIVATION_TOKEN");
 }
 
 // ---- look ----
