@@ -72,9 +72,10 @@ TEST(PickerOnWayland, TheDialogIsAChildOfThePlayersWindowBeforeItsFirstFrame)
                        &window, picker);
 
     const auto exported =
-        QRegularExpression(QStringLiteral(R"(^parent-exported=v([12]):(\S+)$)"), QRegularExpression::MultilineOption)
+        QRegularExpression(QStringLiteral(R"(^parent-exported=v([12]):(.+)$)"), QRegularExpression::MultilineOption)
             .match(readFile(dir.filePath(QStringLiteral("arguments"))));
     ASSERT_TRUE(exported.hasMatch()) << "the player did not export its window";
+    // GNOME's handles are any printable characters, spaces and quotes too.
     const QString version = exported.captured(1), handle = exported.captured(2);
     const QString said = readFile(log);
     const auto dialog =
