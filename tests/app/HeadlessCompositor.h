@@ -18,6 +18,8 @@ public:
     // For WAYLAND_DISPLAY; empty when the compositor is missing or did not start.
     QString display() const { return m_display; }
     QString whyNot() const { return m_whyNot; }
+    // The compositor's session bus, where it offers remote input (org.gnome.Mutter.RemoteDesktop).
+    QString busAddress() const { return m_bus.address(); }
 
     // True when Qt has its Wayland plugin (qt6-wayland) here.
     static bool qtCanRunOnWayland();
