@@ -197,8 +197,9 @@ TEST_F(OnWayland, TheKeptWindowPlaceIsWrittenOnlyWhereTheProgramKnowsIt)
         }
         ASSERT_TRUE(player.start());
         ASSERT_TRUE(player.waitUntilReady(kWaitMs)) << player.output().toStdString();
-        if (c.wayland)
+        if (c.wayland) {
             ASSERT_FALSE(waitForFirstFrame(player).isEmpty());
+        }
         EXPECT_TRUE(player.signalAndWait(SIGTERM, 10000));
         EXPECT_EQ(player.exitCode(), 0);
 
