@@ -1,6 +1,9 @@
 # `make package`: a Debian package of what `make install` installs, under /usr.
 # dpkg-shlibdeps finds the runtime libraries the programs link; the soundfont
-# for MIDI and the layout's font are recommended, as apt installs them by default.
+# for MIDI, the layout's font and Qt's Wayland plugin (without it the player
+# runs through XWayland on a Wayland desktop) are recommended, as apt installs
+# them by default. The programs reach Qt's Wayland connection through Qt's
+# private platform interface, so they need the very Qt they were built with.
 # The description is the AppStream file's (data/description.txt); the version
 # and its history are debian/changelog's (cmake/Release.cmake checks they agree).
 set(CPACK_PACKAGE_NAME velmora-player)
@@ -12,7 +15,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "timgm6mb-soundfont | fluid-soundfont-gm, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "timgm6mb-soundfont | fluid-soundfont-gm, fonts-liberation2, qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-base-abi (= ${Qt6_VERSION})")
 # Stripped as Debian strips its packages (cmake/PrepareDebianPackage.cmake), after
 # CPack has staged the files; CPack's own plain strip would keep the compiler's
 # .comment notes.

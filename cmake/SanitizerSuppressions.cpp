@@ -8,6 +8,9 @@ extern "C" const char *__lsan_default_suppressions()
     // libpulse leaves a few small blocks behind when SDL's PulseAudio driver
     // is shut down after its server went away (a reconnect after a server
     // restart does exactly that); the engine never calls libpulse itself.
+    // Qt's Wayland plugin leaves a few of its protocol objects to the end of
+    // the process when the application goes.
     return "leak:libfontconfig.so\n"
-           "leak:libpulse.so\n";
+           "leak:libpulse.so\n"
+           "leak:libwayland-client.so\n";
 }

@@ -16,6 +16,7 @@
 #include "IMediaEngine.h"
 #include "Player.h"
 #include "PlaylistModel.h"
+#include "WindowSystem.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -54,6 +55,7 @@ long residentKiB()
 
 int main(int argc, char **argv)
 {
+    drawWithoutOpenGl(); // as the player does
     QApplication app(argc, argv);
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("startup");
     frmMain window;

@@ -1,6 +1,7 @@
 #include "Handover.h"
 
 #include "CommandLine.h"
+#include "Player.h"
 #include "frmMain.h"
 
 #include <QDBusConnection>
@@ -35,9 +36,16 @@ QString runningPlayerName(QDBusConnection &bus)
                          : QStringLiteral("the running player");
 }
 
+// The key of platformData that carries the activation token, as in
+// org.freedesktop.Application's Activate.
+constexpr QLatin1String kActivationToken("activation-token");
+
 } // namespace
 
-HandoverResult handOverPaths(const QList<QByteArray> &paths, QString *error, int timeoutMs)
+QString launchActivationToken() { return qEnvironmentVariable("XDG_ACTIVATION_TOKEN"); }
+
+HandoverResult handOverPaths(const QList<QByteArray> &paths, const QString &activationToken, QString *error,
+                             int timeoutMs)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -48,7 +56,10 @@ HandoverResult handOverPaths(const QList<QByteArray> &paths, QString *error, int
                                        QStringLiteral(VELMORA_HANDOVER_INTERFACE), QStringLiteral("AddPaths"));
     call.setAutoStartService(false); // only a player that runs already
     const QString batch = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    call << batch << qlonglong(monotonicMilliseconds() + timeoutMs) << QVariant::fromValue(paths);
+    QVariantMap platformData;
+    if (!activationToken.isEmpty())
+        platformData.insert(kActivationToken, activationToken);
+    call << batch << qlonglong(monotonicMilliseconds() + timeoutMs) << QVariant::fromValue(paths) << platformData;
     const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return HandoverResult::Delivered;
@@ -58,9 +69,10 @@ HandoverResult handOverPaths(const QList<QByteArray> &paths, QString *error, int
         return HandoverResult::NoPlayer;
     if (isTimeout(name)) {
         if (error) {
-            *error = QStringLiteral("%1 is not responding, so the paths were not added. "
-                                    "Try again once it responds, or end it first.")
-                         .arg(runningPlayerName(bus));
+            *error = (paths.isEmpty() ? QStringLiteral("%1 is not responding. ")
+                                      : QStringLiteral("%1 is not responding, so the paths were not added. "))
+                         .arg(runningPlayerName(bus))
+                + QStringLiteral("Try again once it responds, or end it first.");
         }
         return HandoverResult::NotResponding;
     }
@@ -88,7 +100,7 @@ bool HandoverAdaptor::takeOnce(const QString &batch)
 }
 
 void HandoverAdaptor::AddPaths(const QString &batch, qlonglong senderWaitsUntil, const QList<QByteArray> &paths,
-                               const QDBusMessage &message)
+                               const QVariantMap &platformData, const QDBusMessage &message)
 {
     // Too late: the sender has told the user, or is about to, that these
     // paths were not added; the error reaches one that still listens.
@@ -105,16 +117,9 @@ void HandoverAdaptor::AddPaths(const QString &batch, qlonglong senderWaitsUntil,
         names << fileNameFromArgument(path);
     // After the answer has gone out: the sender is waiting to exit, and a
     // folder scan can take a while.
-    QTimer::singleShot(0, &m_window, [window = &m_window, names] {
+    const QString token = platformData.value(kActivationToken).toString();
+    QTimer::singleShot(0, &m_window, [window = &m_window, names, token] {
         window->openPaths(names);
-        raiseWindow(*window);
+        window->player().bringToFront(token);
     });
-}
-
-void raiseWindow(frmMain &window)
-{
-    window.show();
-    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-    window.raise();
-    window.activateWindow();
 }

@@ -1,7 +1,10 @@
 #pragma once
 // A second start of the program hands its paths to the running player over
 // the session bus, and the player adds them as if given on its own command
-// line and comes to the front.
+// line and comes to the front. A second start without paths only brings the
+// running player to the front. The desktop's activation token, given to the
+// second start by whoever launched it, goes along: on Wayland a window comes
+// to the front only with one.
 //
 // The hand-over is taken at most once: each batch carries an id, and the
 // player ignores an id it has taken before (a sender that tries again cannot
@@ -20,6 +23,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 class frmMain;
 
@@ -42,14 +46,22 @@ constexpr int kHandoverAnswerMarginMs = 500;
 // Milliseconds on the system's monotonic clock (the same in every process).
 qint64 monotonicMilliseconds();
 
-// Asks the player on the session bus to add `paths` (absolute, as bytes).
-// Waits for its answer up to `timeoutMs`. For NotResponding and Failed,
-// `error` says what happened, in a sentence for the user.
-HandoverResult handOverPaths(const QList<QByteArray> &paths, QString *error, int timeoutMs = kHandoverWaitMs);
+// The activation token this process was started with (XDG_ACTIVATION_TOKEN),
+// for handing on; empty when none.
+QString launchActivationToken();
+
+// Asks the player on the session bus to add `paths` (absolute, as bytes;
+// none: only to come to the front), with `activationToken` for coming to the
+// front. Waits for its answer up to `timeoutMs`. For NotResponding and
+// Failed, `error` says what happened, in a sentence for the user.
+HandoverResult handOverPaths(const QList<QByteArray> &paths, const QString &activationToken, QString *error,
+                             int timeoutMs = kHandoverWaitMs);
 
 // The receiving end, on the player's handover object:
-// AddPaths(s batch, x senderWaitsUntil, aay paths) answers at once; the
-// window adds the paths and is raised right after. A batch id already taken
+// AddPaths(s batch, x senderWaitsUntil, aay paths, a{sv} platformData)
+// answers at once; the window adds the paths and is brought to the front
+// right after, with platformData's "activation-token" (a string) when it
+// holds one. A batch id already taken
 // is answered as taken and not added again; a batch read (nearly) after its
 // sender stops waiting is dropped with a Timeout error. An empty id is never
 // remembered.
@@ -62,7 +74,7 @@ public:
 
 public slots:
     void AddPaths(const QString &batch, qlonglong senderWaitsUntil, const QList<QByteArray> &paths,
-                  const QDBusMessage &message);
+                  const QVariantMap &platformData, const QDBusMessage &message);
 
 private:
     // Remembers `batch`; false when it was taken before. Only the latest
@@ -74,6 +86,3 @@ private:
     QSet<QString> m_taken;
     QStringList m_takenOrder; // oldest first
 };
-
-// Shows the window in front, as far as the desktop lets a program do that.
-void raiseWindow(frmMain &window);

@@ -1,6 +1,5 @@
 #include "MprisRoot.h"
 
-#include "Handover.h"
 #include "NowPlayingTitle.h"
 #include "Player.h"
 #include "frmMain.h"
@@ -17,7 +16,10 @@ QStringList MprisRoot::supportedMimeTypes() const
             QStringLiteral("audio/midi"), QStringLiteral("audio/x-midi")};
 }
 
-void MprisRoot::Raise() { raiseWindow(m_window); }
+// Raise carries no activation token, so on Wayland the compositor decides:
+// GNOME Shell's media controls bring the window up themselves, through
+// DesktopEntry, and call Raise only for a player they cannot match.
+void MprisRoot::Raise() { m_window.player().bringToFront(); }
 
 void MprisRoot::Quit()
 {

@@ -12,3 +12,8 @@ class IMediaEngine;
 // thread (up to 100 ms plus one more scan of every card), and the widgets,
 // Qt's D-Bus thread and the font caches hold nothing that must be written.
 [[noreturn]] void endProcess(IMediaEngine &engine, int exitCode);
+
+// The same end for a start that handed over to the running player and has
+// no window nor sound: stdio flushed, no destructors (taking down Qt's
+// connection to the window system and the bus keeps nothing).
+[[noreturn]] void endWithoutWindow(int exitCode);

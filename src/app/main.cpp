@@ -9,6 +9,7 @@
 #include "SessionBus.h"
 #include "ShutdownSignals.h"
 #include "Twips.h"
+#include "WindowSystem.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -57,6 +58,10 @@ int main(int argc, char **argv)
         return 1;
 
     useExistingSessionBusOnly(); // before Qt can autolaunch a bus that would outlive us
+    // Read before Qt's Wayland plugin can take it for a window of ours: it
+    // belongs to the running player when there is one.
+    const QString activationToken = launchActivationToken();
+    drawWithoutOpenGl();
 
     // Qt sees none of our arguments: a path could look like one of its options.
     int qtArgc = 1;
@@ -64,16 +69,19 @@ int main(int argc, char **argv)
     QApplication app(qtArgc, qtArgv);
     nameTheApplication();
 
-    // A player that runs already takes the paths, and this start ends here.
-    // A player that does not answer in a few seconds is not stood in for:
-    // two players would each write the playlist and settings at exit, and the
-    // last one to close would undo the other's; the user is told instead.
-    if (!givenPaths.isEmpty()) {
+    // A player that runs already takes the paths (with none, it only comes
+    // to the front), and this start ends here. A player that does not answer
+    // in a few seconds is not stood in for: two players would each write the
+    // playlist and settings at exit, and the last one to close would undo the
+    // other's; the user is told instead.
+    {
         QString error;
-        switch (handOverPaths(givenPaths, &error)) {
-        case HandoverResult::Delivered: return 0;
+        switch (handOverPaths(givenPaths, activationToken, &error)) {
+        case HandoverResult::Delivered: endWithoutWindow(0);
         case HandoverResult::NotResponding:
-        case HandoverResult::Failed: printTo(stderr, QStringLiteral("velmora-player: %1\n").arg(error)); return 1;
+        case HandoverResult::Failed:
+            printTo(stderr, QStringLiteral("velmora-player: %1\n").arg(error));
+            endWithoutWindow(1);
         case HandoverResult::NoPlayer: break;
         }
     }

@@ -233,6 +233,8 @@ void Player::toggleCompact()
 
 void Player::close() { m_face.closeWindow(); }
 
+void Player::bringToFront(const QString &activationToken) { m_face.bringToFront(activationToken); }
+
 void Player::play()
 {
     const IMediaEngine::State state = freshState();

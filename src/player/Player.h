@@ -52,6 +52,10 @@ public:
     void next(); // after the last: stopped, with entry 1 loaded (see PlayOrder)
     void toggleCompact(); // full / compact view
     void close();
+    // Shows the window in front: a second start of the program, or the
+    // desktop's media controls, asked for the player. `activationToken`: see
+    // PlayerFace::bringToFront.
+    void bringToFront(const QString &activationToken = {});
 
     // Playing: nothing. Paused: resume. Otherwise playSelected().
     void play();

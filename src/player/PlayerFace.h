@@ -27,4 +27,8 @@ public:
     virtual void setWindowTitle(const QString &title) = 0;
     // Closes the window; its shut-down work runs on the way.
     virtual void closeWindow() = 0;
+    // Shows the window in front, as far as the desktop lets a program do
+    // that; `activationToken` is the desktop's leave to take the focus
+    // (Wayland's xdg-activation), empty when none came.
+    virtual void bringToFront(const QString &activationToken) = 0;
 };

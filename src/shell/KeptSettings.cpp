@@ -6,6 +6,7 @@
 #include "PlaylistModel.h"
 #include "UserState.h"
 #include "VbColor.h"
+#include "WindowSystem.h"
 #include "frmMain.h"
 
 #include <QFontDatabase>
@@ -155,11 +156,20 @@ struct KeptAccess
         w.m_columns->setTitleWidth(std::get<qint32>(v));
     }
 
-    // Applied by whoever shows the window, from keptPosition().
-    static KeptValue windowPlace(const frmMain &w) { return w.pos(); }
+    // Applied by whoever shows the window, from keptPosition(). Where the
+    // window system places windows itself, a program can neither read nor set
+    // its place: the one kept from a session that could stays as it was.
+    static KeptValue windowPlace(const frmMain &w)
+    {
+        if (windowSystemPlacesWindows())
+            return w.m_placeAsRead ? KeptValue(*w.m_placeAsRead) : KeptValue();
+        return w.pos();
+    }
     static void setWindowPlace(frmMain &w, const KeptValue &v)
     {
-        w.m_keptPosition = keepOnScreen(QRect(std::get<QPoint>(v), w.size()), availableScreens());
+        w.m_placeAsRead = std::get<QPoint>(v);
+        if (!windowSystemPlacesWindows())
+            w.m_keptPosition = keepOnScreen(QRect(std::get<QPoint>(v), w.size()), availableScreens());
     }
 
     // Empty: the Open dialog's own choice, which is not kept.

@@ -19,6 +19,7 @@
 #include "RemoveQuestion.h"
 #include "ShownText.h"
 #include "Twips.h"
+#include "WindowSystem.h"
 #include "VbColor.h"
 
 #include <QCloseEvent>
@@ -300,6 +301,22 @@ int frmMain::windowHeightTwips() const { return pixelsToTwips(height()); }
 void frmMain::setWindowHeightTwips(int twips) { setFixedHeight(twipsToPixels(twips)); }
 void frmMain::setWindowTitle(const QString &title) { QWidget::setWindowTitle(title); }
 void frmMain::closeWindow() { close(); }
+
+void frmMain::bringToFront(const QString &activationToken)
+{
+    // Qt's Wayland plugin hands this token to the compositor with the
+    // activation below; X11 needs none. It is not left for a later
+    // activation, nor for the programs the player starts.
+    const bool withToken = !activationToken.isEmpty() && windowSystemPlacesWindows();
+    if (withToken)
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+    show();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+    if (withToken)
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+}
 
 // ---- look ----
 

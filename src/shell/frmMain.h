@@ -201,7 +201,8 @@ public:
     KeptValues currentSettings() const;
 
     // What start-up found to keep from the last run. The window's place is
-    // applied by whoever shows the window; empty when nothing was kept.
+    // applied by whoever shows the window; empty when nothing was kept, and
+    // where the window system places windows itself (Wayland).
     std::optional<QPoint> keptPosition() const { return m_keptPosition; }
     // What "state.ini" would hold now.
     KeptValues currentUserState() const;
@@ -223,6 +224,7 @@ public:
     void setWindowHeightTwips(int twips) override;
     void setWindowTitle(const QString &title) override;
     void closeWindow() override;
+    void bringToFront(const QString &activationToken) override;
 
     // Seeks while the position thumb is dragged are at least this far apart.
     static constexpr int kSeekIntervalMs = 80;
@@ -306,6 +308,7 @@ private:
     void removeUnavailable(const QStringList &checked, const std::vector<bool> &gone);
     QString m_untouchableSettingsFile; // a damaged settings file that could not be moved aside
     std::optional<QPoint> m_keptPosition;
+    std::optional<QPoint> m_placeAsRead; // the kept place as "state.ini" held it
     int m_keptEntry = 0; // made current once the kept playlist is loaded (start: keptSettings())
     std::optional<QFont> m_listFontAhead; // see showListFontAhead
     QString m_openFolder;

@@ -4,8 +4,8 @@
 
 #include "Faceplate.h"
 #include "Twips.h"
+#include "WindowSystem.h"
 
-#include <QGuiApplication>
 #include <QMenu>
 #include <QWindow>
 
@@ -14,10 +14,12 @@
 void frmMain::Form_MouseDown(MouseButton button, int, float x, float y)
 {
     if (button == MouseButton::Left) {
-        bDragging = true;
-        // A Wayland compositor places windows itself; it moves this one on request.
-        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && windowHandle())
-            windowHandle()->startSystemMove();
+        // A Wayland compositor places windows itself and moves this one on
+        // request, holding the pointer until its move ends: no release comes
+        // back, so the drag is the compositor's alone and nothing here stays
+        // dragging (every later hover would move the window).
+        const bool compositorMoves = windowSystemPlacesWindows() && windowHandle() && windowHandle()->startSystemMove();
+        bDragging = !compositorMoves;
     } else if (button == MouseButton::Right) {
         mnuForm->popup(m_client->mapToGlobal(QPoint(int(twipsToPixels(x)), int(twipsToPixels(y)))));
     }

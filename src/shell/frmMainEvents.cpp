@@ -57,6 +57,14 @@ bool frmMain::eventFilter(QObject *watched, QEvent *e)
             const float x = float(pixelsToTwips(m->position().x()));
             const float y = float(pixelsToTwips(m->position().y()));
             const int shift = shiftCode(m->modifiers());
+            // Dragging, but the left button is up: its release went to
+            // whoever took the pointer meanwhile (the window system, a grab).
+            // The drag ended there.
+            if (e->type() == QEvent::MouseMove && bDragging && !(m->buttons() & Qt::LeftButton)) {
+                Form_MouseUp(MouseButton::Left, shift, x, y);
+                Form_MouseMove(MouseButton::None, shift, x, y);
+                return true;
+            }
             if (e->type() == QEvent::MouseButtonPress)
                 Form_MouseDown(buttonCode(m->button()), shift, x, y);
             else if (e->type() == QEvent::MouseMove)

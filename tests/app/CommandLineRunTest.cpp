@@ -250,6 +250,43 @@ TEST_F(Paths, SecondStartHandsThemToTheRunningPlayerAndEnds)
     EXPECT_EQ(first.exitCode(), 0);
 }
 
+// A start with no paths beside a running player (on X11, as on a desktop)
+// opens no second player: the running one comes to the front, and the start
+// ends with status 0 and says nothing. Before, it ran a player of its own.
+TEST_F(Paths, ASecondStartWithoutPathsOpensNoSecondPlayer)
+{
+    PrivateBus bus;
+    if (bus.address().isEmpty())
+        GTEST_SKIP() << bus.whyNot().toStdString();
+    XServer x;
+    PlayerRun first;
+    first.env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    if (!x.display().isEmpty()) {
+        first.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        first.env.insert(QStringLiteral("DISPLAY"), x.display());
+    }
+    ASSERT_TRUE(first.start(arguments, files.path()));
+    Remote remote(bus.address());
+    ASSERT_TRUE(remote.waitForPlayer(20000)) << first.output().toStdString();
+
+    PlayerRun second;
+    second.env = first.env;
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(second.waitForEnd(10000)) << "the second start runs a player of its own";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(second.output().toStdString(), "");
+    const QStringList names = QDBusConnection::connectToBus(bus.address(), QStringLiteral("names"))
+                                  .interface()
+                                  ->registeredServiceNames()
+                                  .value();
+    QDBusConnection::disconnectFromBus(QStringLiteral("names"));
+    EXPECT_EQ(names.filter(QStringLiteral("velmoraplayer")), QStringList{bus::serviceName()});
+    EXPECT_EQ(remote.entries(5), expectedFiles()) << "the running player's list changed";
+    EXPECT_TRUE(first.signalAndWait(SIGTERM, 10000));
+    EXPECT_EQ(first.exitCode(), 0);
+}
+
 // A second start beside a player that does not answer (stopped with SIGSTOP
 // here) waits a few seconds, says so plainly and ends; the player, let go
 // again, does not add the paths it was too late for, so trying again adds

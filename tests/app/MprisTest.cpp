@@ -416,7 +416,7 @@ protected:
     {
         qDBusRegisterMetaType<QList<QByteArray>>();
         return call(bus::handoverPath(), QStringLiteral(VELMORA_HANDOVER_INTERFACE), QStringLiteral("AddPaths"),
-                    {batch, qlonglong(senderWaitsUntil), QVariant::fromValue(paths)});
+                    {batch, qlonglong(senderWaitsUntil), QVariant::fromValue(paths), QVariantMap()});
     }
     QByteArray song(const char *name)
     {

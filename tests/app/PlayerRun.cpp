@@ -97,6 +97,26 @@ bool PlayerRun::waitUntilReady(int timeoutMs)
     return false;
 }
 
+QByteArray PlayerRun::output()
+{
+    QByteArray all = m_unread + m_process.readAll();
+    m_unread.clear();
+    return all;
+}
+
+QRegularExpressionMatch PlayerRun::waitForOutput(const QRegularExpression &pattern, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        m_unread += m_process.readAll();
+        QRegularExpressionMatch match = pattern.match(QString::fromLocal8Bit(m_unread));
+        if (match.hasMatch() || t.elapsed() >= timeoutMs || m_process.state() == QProcess::NotRunning)
+            return match;
+        m_process.waitForReadyRead(50);
+    }
+}
+
 bool PlayerRun::signalAndWait(int signalNumber, int timeoutMs)
 {
     ::kill(pid_t(pid()), signalNumber);

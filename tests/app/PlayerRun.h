@@ -6,6 +6,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -37,7 +38,11 @@ public:
     bool signalAndWait(int signalNumber, int timeoutMs);
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
     int exitCode() const { return m_process.exitCode(); }
-    QByteArray output() { return m_process.readAll(); } // stdout and stderr
+    QByteArray output(); // stdout and stderr, from where the last call stopped
+    // Waits until the output since the last output() call holds a match of
+    // `pattern` (output() still returns all of it); the first match, or none
+    // on timeout or when the player ended first.
+    QRegularExpressionMatch waitForOutput(const QRegularExpression &pattern, int timeoutMs);
 
     // Processes alive now whose environment carries this run's tag: the
     // player and whatever it started, however far they moved away from it.
@@ -47,6 +52,7 @@ private:
     QTemporaryDir m_home;
     QString m_tag;
     QProcess m_process;
+    QByteArray m_unread; // read by waitForOutput, not yet by output()
 };
 
 // A private X server on a free display; empty display() when there is none.

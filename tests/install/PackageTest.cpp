@@ -82,9 +82,13 @@ TEST_F(Package, DeclaresItsLibrariesAndRunsNoMaintainerScript)
     const QByteArray depends =
         output(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, QStringLiteral("Depends")}, &failure);
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-    for (const char *library :
-         {"libc6", "libqt6widgets6", "libmpg123-0", "libsdl2-2.0-0", "libfluidsynth3", "libsndfile1"})
+    for (const char *library : {"libc6", "libqt6widgets6", "libmpg123-0", "libsdl2-2.0-0", "libfluidsynth3",
+                                "libsndfile1", "libwayland-client0", "qt6-base-abi (= "})
         EXPECT_TRUE(depends.contains(library)) << library << " missing from Depends: " << depends.toStdString();
+    // Recommended, not needed: without it the player runs through XWayland.
+    const QByteArray recommends =
+        output(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, QStringLiteral("Recommends")}, &failure);
+    EXPECT_TRUE(recommends.contains("qt6-wayland")) << recommends.toStdString();
 
     QProcess control;
     control.setStandardOutputFile(packages.filePath(QStringLiteral("control.tar")));

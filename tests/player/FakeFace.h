@@ -7,6 +7,7 @@
 
 #include <QItemSelectionModel>
 #include <QString>
+#include <QStringList>
 
 // The window side, as plain members; its list selection is a selection model
 // over the playlist, as the window's is.
@@ -20,6 +21,7 @@ struct FakeFace : PlayerFace
     double rangeEnd = -1, value = -1;
     int rangeStart = -1, height = Player::kFullHeight, redraws = 0;
     bool closed = false;
+    QStringList broughtToFront; // the activation token of each time
 
     void setNowPlaying(const QString &t, const QString &tail) override { nowPlaying = t, nowPlayingTail = tail; }
     void setStatusLine(const QString &t) override { status = t; }
@@ -44,6 +46,7 @@ struct FakeFace : PlayerFace
     void setWindowHeightTwips(int t) override { height = t; }
     void setWindowTitle(const QString &t) override { title = t; }
     void closeWindow() override { closed = true; }
+    void bringToFront(const QString &token) override { broughtToFront << token; }
 };
 
 // A player on a playlist, a scripted engine and the face above.

@@ -35,7 +35,7 @@ TEST(PickerProtocolTest, EveryCallSurvivesTheCommandLine)
         const char *name;
         PickerCall call;
     } cases[] = {
-        {"open with a parent", {kOpenRequest, {0x3a00007, QRect(149, 138, 481, 600)}}},
+        {"open with a parent", {kOpenRequest, {0x3a00007, QRect(149, 138, 481, 600), {}}}},
         {"save, nothing known of the parent",
          {{FileRequest::Mode::Save, QStringLiteral("Save"), {}, {QStringLiteral("Playlist (*.mpl)")}, {}}, {}}},
         {"texts that look like options, ours or Qt's",
@@ -45,9 +45,11 @@ TEST(PickerProtocolTest, EveryCallSurvivesTheCommandLine)
            {QStringLiteral("-platform"), QStringLiteral("title=x")},
            QStringLiteral("-style")},
           {}}},
+        {"on Wayland: no window id, a handle as GNOME gives them (any printable characters)",
+         {kOpenRequest, {0, QRect(0, 0, 511, 346), QStringLiteral(R"(v1: a"iu=vK<'b,c -x)")}}},
         {"no filters, a window off the screen's left",
          {{FileRequest::Mode::Open, QStringLiteral("Ö ü"), QStringLiteral("/tmp"), {}, {}},
-          {0, QRect(-300, -20, 5, 6)}}},
+          {0, QRect(-300, -20, 5, 6), {}}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

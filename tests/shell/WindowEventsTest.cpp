@@ -283,6 +283,29 @@ TEST_F(WindowEvents, DraggingTheBackgroundMovesTheWindowByTheMousesTravel)
     EXPECT_EQ(w->pos(), QPoint(217, 171));
 }
 
+// The window system (a Wayland compositor's move, a grab) took the pointer
+// and kept the release: the next move, with the button up, ends the drag
+// where it is, and later hovers no longer move the window.
+TEST_F(WindowEvents, ADragWhoseReleaseWentElsewhereEndsAtTheNextMove)
+{
+    auto w = makeWindow(install);
+    w->move(200, 150);
+    auto *background = w->findChild<Faceplate *>();
+    ASSERT_NE(background, nullptr);
+    moveTo(background, QPoint(30, 10), {});
+    press(background, Qt::LeftButton, QPoint(30, 10));
+    ASSERT_TRUE(w->isDragging());
+    moveTo(background, QPoint(47, 31), {});
+    EXPECT_FALSE(w->isDragging());
+    EXPECT_EQ(w->pos(), QPoint(200, 150));
+    moveTo(background, QPoint(80, 40), {});
+    EXPECT_EQ(w->pos(), QPoint(200, 150));
+    // The grab point follows the mouse again: a new drag starts from here.
+    press(background, Qt::LeftButton, QPoint(80, 40));
+    moveTo(background, QPoint(90, 45), Qt::LeftButton);
+    EXPECT_EQ(w->pos(), QPoint(210, 155));
+}
+
 TEST_F(WindowEvents, RightButtonOnTheBackgroundOpensTheWindowMenuButNotOnALabel)
 {
     auto w = makeWindow(install);

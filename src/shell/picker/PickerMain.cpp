@@ -4,11 +4,16 @@
 // path on standard output.
 #include "ApplicationNames.h"
 #include "FileChooser.h"
+#include "ForeignWindow.h"
 #include "PickerProtocol.h"
+#include "WindowSystem.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QWindow>
+
+#include <memory>
 
 #include <csignal>
 #include <cstdio>
@@ -33,6 +38,34 @@ void placeOver(QFileDialog &dialog, const PickerParent &parent)
         dialog.move(r.topLeft());
     }
 }
+
+// On Wayland: ties the dialog to the player's exported window as soon as the
+// compositor knows the dialog as a window, which it does by the first expose,
+// before the dialog's first frame is drawn.
+class ForeignParentOnExpose : public QObject
+{
+public:
+    ForeignParentOnExpose(QWindow *dialog, const QString &handle) : m_handle(handle)
+    {
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Expose && !m_parent) {
+            auto *window = static_cast<QWindow *>(watched);
+            m_parent = std::make_unique<ForeignParent>(window, m_handle);
+            if (!m_parent->isSet())
+                std::fputs("velmora-pick: the dialog could not be tied to the player's window\n", stderr);
+        }
+        return false;
+    }
+
+private:
+    QString m_handle;
+    std::unique_ptr<ForeignParent> m_parent;
+};
 
 bool writeAll(const QByteArray &bytes)
 {
@@ -60,6 +93,7 @@ int main(int argc, char **argv)
     // Qt sees none of the request: a title could look like one of its options.
     int qtArgc = 1;
     char *qtArgv[] = {argv[0], nullptr};
+    drawWithoutOpenGl();
     QApplication app(qtArgc, qtArgv);
     nameTheApplication();
     const std::optional<PickerCall> call = picker::parseArguments(arguments);
@@ -70,6 +104,11 @@ int main(int argc, char **argv)
     QFileDialog dialog;
     setUpFileDialog(dialog, call->request);
     placeOver(dialog, call->parent);
+    std::unique_ptr<ForeignParentOnExpose> foreignParent;
+    if (!call->parent.exported.isEmpty()) {
+        dialog.winId(); // the dialog's own window, to watch
+        foreignParent = std::make_unique<ForeignParentOnExpose>(dialog.windowHandle(), call->parent.exported);
+    }
     const QString chosen = runFileDialog(dialog);
     if (chosen.isEmpty())
         return picker::kCancelled;

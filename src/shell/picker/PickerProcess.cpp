@@ -1,7 +1,9 @@
 #include "PickerProcess.h"
 
+#include "ForeignWindow.h"
 #include "InputBlock.h"
 #include "PickerProtocol.h"
+#include "WindowSystem.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -9,18 +11,23 @@
 #include <QProcess>
 #include <QWidget>
 
+#include <memory>
+
 namespace {
 
-PickerParent parentOf(QWidget *parent)
+PickerParent parentOf(QWidget *parent, const ExportedWindow *exported)
 {
     PickerParent p;
     if (!parent)
         return p;
     QWidget *window = parent->window();
     p.geometry = window->frameGeometry();
-    // Only X11 window ids mean anything to another process.
+    // X11 window ids mean something to another process; on Wayland the
+    // exported window's handle does.
     if (QGuiApplication::platformName() == QLatin1String("xcb") && window->testAttribute(Qt::WA_WState_Created))
         p.window = quint64(window->winId());
+    if (exported)
+        p.exported = exported->handle();
     return p;
 }
 
@@ -30,9 +37,18 @@ QString pickerProgram() { return QCoreApplication::applicationDirPath() + QStrin
 
 std::optional<QString> chooseFileInPicker(const FileRequest &request, QWidget *parent, const QString &program)
 {
+    // On Wayland the dialog can be tied to the player's window only through
+    // an exported handle, good while this lives. Without one the player would
+    // cover the dialog whenever it is clicked, and look frozen.
+    std::unique_ptr<ExportedWindow> exported;
+    if (parent && windowSystemPlacesWindows()) {
+        exported = std::make_unique<ExportedWindow>(parent->window()->windowHandle());
+        if (exported->handle().isEmpty())
+            return std::nullopt;
+    }
     QProcess picker;
     picker.setProgram(program);
-    picker.setArguments(picker::arguments({request, parentOf(parent)}));
+    picker.setArguments(picker::arguments({request, parentOf(parent, exported.get())}));
     // Its warnings go where ours go; it reads nothing.
     picker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     picker.setStandardInputFile(QProcess::nullDevice());

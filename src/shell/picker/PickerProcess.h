@@ -22,8 +22,9 @@ QString pickerProgram();
 // Shows the request's dialog in the picker, kept above `parent`'s window and
 // centred over it, and waits for the answer while the event loop runs. The
 // chosen path, or empty when the user cancelled; nullopt when the picker could
-// not be started or failed (died, or did not understand the request): the
-// caller then shows the dialog itself.
+// not be started or failed (died, or did not understand the request), or, on
+// Wayland, when the compositor cannot tie another process's dialog to
+// `parent`'s window (no xdg-foreign): the caller then shows the dialog itself.
 std::optional<QString> chooseFileInPicker(const FileRequest &request, QWidget *parent,
                                           const QString &program = pickerProgram());
 

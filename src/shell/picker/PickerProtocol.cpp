@@ -16,6 +16,7 @@ const QString kFilter = QStringLiteral("filter");
 const QString kSuffix = QStringLiteral("suffix");
 const QString kWindow = QStringLiteral("parent-window");
 const QString kGeometry = QStringLiteral("parent-geometry");
+const QString kExported = QStringLiteral("parent-exported");
 
 QString option(const QString &name, const QString &value) { return name + QLatin1Char('=') + value; }
 } // namespace
@@ -33,6 +34,8 @@ QStringList arguments(const PickerCall &call)
         const QRect g = call.parent.geometry;
         args << option(kGeometry, QStringLiteral("%1,%2,%3,%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()));
     }
+    if (!call.parent.exported.isEmpty())
+        args << option(kExported, call.parent.exported);
     return args;
 }
 
@@ -70,6 +73,8 @@ std::optional<PickerCall> parseArguments(const QStringList &args)
             if (!ok)
                 return std::nullopt;
             call.parent.geometry = QRect(v[0], v[1], v[2], v[3]);
+        } else if (name == kExported) {
+            call.parent.exported = value;
         } else {
             return std::nullopt;
         }

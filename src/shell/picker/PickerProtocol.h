@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QRect>
+#include <QString>
 #include <QStringList>
 
 #include <optional>
@@ -20,6 +21,7 @@ struct PickerParent
 {
     quint64 window = 0; // the native window (X11) id; 0 when not known
     QRect geometry; // on screen; empty when not known
+    QString exported; // on Wayland, the window's xdg-foreign handle (ForeignWindow.h); empty when not known
 
     bool operator==(const PickerParent &) const = default;
 };

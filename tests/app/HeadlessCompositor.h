@@ -1,0 +1,33 @@
+#pragma once
+// GNOME's compositor, mutter, run headless with one virtual monitor and no
+// XWayland, on a session bus of its own (PrivateBus): a Wayland desktop for
+// the tests, as Xvfb is an X11 one. Its socket is an absolute path, so a
+// client needs only WAYLAND_DISPLAY. Stopped when this goes. Bounded waits.
+
+#include "ChildProcess.h"
+#include "PrivateBus.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+class HeadlessCompositor
+{
+public:
+    HeadlessCompositor();
+
+    // For WAYLAND_DISPLAY; empty when the compositor is missing or did not start.
+    QString display() const { return m_display; }
+    QString whyNot() const { return m_whyNot; }
+    // The compositor's session bus, where it offers remote input (org.gnome.Mutter.RemoteDesktop).
+    QString busAddress() const { return m_bus.address(); }
+
+    // True when Qt has its Wayland plugin (qt6-wayland) here.
+    static bool qtCanRunOnWayland();
+
+private:
+    PrivateBus m_bus; // goes after the compositor
+    QTemporaryDir m_runtime;
+    Child m_mutter;
+    QString m_display;
+    QString m_whyNot;
+};
