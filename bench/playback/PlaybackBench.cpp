@@ -285,10 +285,25 @@ double cpuSeconds()
     return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
 }
 
-// Opens `path` in the engine, or says on standard error why it cannot.
+// Lets `ms` pass in an event loop, as the window's would: the engine's timers
+// run, and nothing else wakes the process.
+void runEvents(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Opens `path` in the engine, or says on standard error why it cannot. An
+// open slower than the engine's wait finishes on its thread and is adopted
+// through the event loop, as in the window.
 bool openOrSay(MediaPlayer &engine, const QString &path)
 {
     engine.setFileName(path);
+    QElapsedTimer t;
+    t.start();
+    while (engine.opening() && t.elapsed() < 30000)
+        runEvents(5);
     if (engine.PlayState() != IMediaEngine::StateNoFile)
         return true;
     std::fprintf(stderr, "%s\n", qPrintable(engine.lastErrorDetail()));
@@ -306,7 +321,7 @@ int play(const QString &path, double seconds)
     t.start();
     // Poll like the window's status timer does, twice a second.
     while (t.elapsed() < seconds * 1000 && (engine.poll(), engine.PlayState()) == 2) {
-        QThread::msleep(500);
+        runEvents(500);
         (void)engine.CurrentPosition();
     }
     const double wall = t.nsecsElapsed() / 1e9;
@@ -328,15 +343,6 @@ long long writeCalls()
         if (line.startsWith("syscw:"))
             return line.mid(6).trimmed().toLongLong();
     return -1;
-}
-
-// Lets `ms` pass in an event loop, as the window's would: the engine's timers
-// run, and nothing else wakes the process.
-void runEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 int pause(const QString &path, double seconds)

@@ -33,6 +33,16 @@ QString outputOf(const QString &program, const QStringList &args, const QString 
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// The environment of a plain `make TARGET`: none of the variables a `make`
+// that runs this test (`make test PIPEWIRE=1`) hands its children.
+QProcessEnvironment plainMakeEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *var : {"MAKEFLAGS", "MFLAGS", "MAKELEVEL", "MAKEOVERRIDES", "SANITIZE", "PIPEWIRE"})
+        env.remove(QString::fromLatin1(var));
+    return env;
+}
+
 // Programs a tool runs by itself, which no recipe names: CMake configures with
 // the compiler and builds with Ninja; CPack's Debian generator runs file(1) on
 // every file and dpkg-shlibdeps on the programs, and our pre-build step strips
@@ -196,7 +206,7 @@ TEST(Makefile, EveryTargetRunsOnlyProgramsFromItsTiers)
         const QString recipe = outputOf(QStringLiteral("make"),
                                         {QStringLiteral("-n"), QStringLiteral("-B"),
                                          QStringLiteral("--no-print-directory"), QString::fromLatin1(target)},
-                                        kSource);
+                                        kSource, plainMakeEnvironment());
         ASSERT_FALSE(recipe.isEmpty());
 
         QStringList tiers;
