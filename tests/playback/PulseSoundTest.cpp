@@ -71,6 +71,16 @@ std::vector<std::pair<size_t, size_t>> soundSpans(const std::vector<float> &ster
     return spans;
 }
 
+// Where a recording fell silent between its stretches of sound.
+void printSilences(const std::vector<std::pair<size_t, size_t>> &spans, int attempt)
+{
+    std::printf("attempt %d: silent", attempt);
+    for (size_t i = 1; i < spans.size(); ++i)
+        std::printf(" %.1f ms at %.3f s;", double(spans[i].first - spans[i - 1].second) * 1000 / kSinkRate,
+                    double(spans[i - 1].second - spans[0].first) / kSinkRate);
+    std::printf(" again\n");
+}
+
 class PulseSoundTest : public ::testing::Test
 {
 protected:
@@ -304,8 +314,10 @@ TEST_F(PulseSoundTest, EnginePlaysTheToneIntoTheSink)
         }
         QThread::msleep(300);
         const std::vector<float> heard = stopRecorder(recorder, recording);
-        if (!serverLosesCyclesWhenBusy() || soundSpans(heard, 0.01f, kSinkRate * 3 / 1000).size() <= 1)
+        const auto spans = soundSpans(heard, 0.01f, kSinkRate * 3 / 1000);
+        if (!serverLosesCyclesWhenBusy() || spans.size() <= 1)
             break;
+        printSilences(spans, attempt);
         if (attempt == 3) {
             GTEST_SKIP() << kLosesCycles << "; it did in each of 3 recordings";
         }
@@ -475,7 +487,7 @@ TEST_F(PulseSoundTest, TheLastFileIsHeardToItsLastFrame)
         ASSERT_LT(mark, frames) << "the louder half was not heard";
         const auto spans = soundSpans(heard, 0.01f, kSinkRate * 3 / 1000);
         if (spans.size() > 1 && serverLosesCyclesWhenBusy()) {
-            std::printf("attempt %d: the server lost sound inside the file; again\n", attempt);
+            printSilences(spans, attempt);
             continue;
         }
         const double heardMs = double(last - mark) * 1000 / kSinkRate;
