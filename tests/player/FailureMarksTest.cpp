@@ -25,6 +25,12 @@
 
 namespace {
 
+// Every file the real engine opens here is open when setFileName returns.
+// The real-engine part runs in a child made by fork(), where an open that
+// finished late would be taken in through the event loop, which a forked
+// Qt application does not run reliably.
+[[maybe_unused]] const bool kOpensOnReturn = (MediaPlayer::setDefaultOpenWait(std::chrono::seconds(30)), true);
+
 QString file(int k) { return QStringLiteral("/m/%1.wav").arg(k); }
 
 // "k:reason" for each marked entry.
