@@ -181,8 +181,8 @@ private:
     // (PipeWire's graph) holds back the part of a cycle it has no more for,
     // so the last sound needs something after it to be heard. The end counts
     // as heard once kEndHeardMs of that silence has been taken by the sink.
-    static constexpr int kEndPadMs = 150;
-    static constexpr int kEndHeardMs = 50;
+    static constexpr int kEndPadMs = 100;
+    static constexpr int kEndHeardMs = 10;
     static constexpr int kLookAgainMs = 20; // while playing, the decoding thread's look for room
     static constexpr int kMaxFadeFrames = 192000 * kFadeMs / 1000;
 
