@@ -113,7 +113,11 @@ QString PrivateSoundServer::startPipeWire()
     QFile conf(dropIns + "/velmora-test.conf");
     if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return QStringLiteral("cannot write %1").arg(conf.fileName());
-    conf.write(QStringLiteral("context.modules = [\n"
+    // Cycles of at least 1,024 frames (21 ms at 48 kHz), a desktop's usual
+    // quantum for music: the sink held at 20 ms by a test would otherwise
+    // run the graph at 256 frames, where this server loses cycles even idle.
+    conf.write(QStringLiteral("context.properties = { default.clock.min-quantum = 1024 }\n"
+                              "context.modules = [\n"
                               "  { name = libpipewire-module-protocol-pulse\n"
                               "    args = { server.address = [ \"unix:%1\" ] } }\n"
                               "]\n"
