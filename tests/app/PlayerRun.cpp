@@ -1,5 +1,7 @@
 #include "PlayerRun.h"
 
+#include "ChildProcess.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -162,13 +164,4 @@ XServer::XServer()
         m_display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
 }
 
-XServer::~XServer()
-{
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-}
+XServer::~XServer() { stopProcess(m_process, 5000); }

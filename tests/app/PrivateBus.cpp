@@ -1,5 +1,7 @@
 #include "PrivateBus.h"
 
+#include "ChildProcess.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
@@ -44,13 +46,4 @@ PrivateBus::PrivateBus()
         m_whyNot = QStringLiteral("dbus-daemon did not start");
 }
 
-PrivateBus::~PrivateBus()
-{
-    if (m_daemon.state() == QProcess::NotRunning)
-        return;
-    m_daemon.terminate();
-    if (!m_daemon.waitForFinished(5000)) {
-        m_daemon.kill();
-        m_daemon.waitForFinished(5000);
-    }
-}
+PrivateBus::~PrivateBus() { stopProcess(m_daemon, 5000); }

@@ -5,18 +5,21 @@
 
 #include <QProcess>
 
+// Ends `process`: terminated, and killed if it has not ended within `waitMs`.
+inline void stopProcess(QProcess &process, int waitMs = 3000)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(waitMs)) {
+        process.kill();
+        process.waitForFinished(waitMs);
+    }
+}
+
 struct Child
 {
     QProcess process;
     ~Child() { stop(); }
-    void stop()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(3000)) {
-            process.kill();
-            process.waitForFinished(3000);
-        }
-    }
+    void stop() { stopProcess(process); }
 };
