@@ -4,8 +4,8 @@
 // a program, and prints it. It says when its window gains and loses the
 // compositor's activation, so a test can see another window come forward.
 // Lines on stdout: "activated", "deactivated", "pointer" (it came over the
-// window), "token TOKEN". Ends on stdin's
-// end or a signal.
+// window), "token TOKEN". A line "token" on stdin asks for a token without a
+// click. Ends when stdin ends.
 #include "xdg-activation-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -17,6 +17,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
+
+// The seat and the shell are bound at version 1, which sends none of the
+// events the listeners below leave out.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace {
 
@@ -35,6 +40,7 @@ struct Launcher
     int width = 640, height = 480;
     bool activated = false;
     bool pendingActivated = false;
+    std::optional<uint32_t> clickSerial;
 };
 
 void say(const char *line)
@@ -72,22 +78,29 @@ void tokenDone(void *, xdg_activation_token_v1 *token, const char *text)
 }
 const xdg_activation_token_v1_listener tokenListener{tokenDone};
 
+// Asks for a token for this window, tied to the last click when there was one.
+void askForToken(Launcher *l)
+{
+    xdg_activation_token_v1 *token = xdg_activation_v1_get_activation_token(l->activation);
+    xdg_activation_token_v1_add_listener(token, &tokenListener, l);
+    if (l->clickSerial)
+        xdg_activation_token_v1_set_serial(token, *l->clickSerial, l->seat);
+    xdg_activation_token_v1_set_surface(token, l->surface);
+    xdg_activation_token_v1_commit(token);
+}
+
 void pointerButton(void *data, wl_pointer *, uint32_t serial, uint32_t, uint32_t, uint32_t state)
 {
     auto *l = static_cast<Launcher *>(data);
-    if (state != WL_POINTER_BUTTON_STATE_PRESSED || !l->activation)
+    if (state != WL_POINTER_BUTTON_STATE_PRESSED)
         return;
-    xdg_activation_token_v1 *token = xdg_activation_v1_get_activation_token(l->activation);
-    xdg_activation_token_v1_add_listener(token, &tokenListener, l);
-    xdg_activation_token_v1_set_serial(token, serial, l->seat);
-    xdg_activation_token_v1_set_surface(token, l->surface);
-    xdg_activation_token_v1_commit(token);
+    l->clickSerial = serial;
+    askForToken(l);
 }
 void pointerEnter(void *, wl_pointer *, uint32_t, wl_surface *, wl_fixed_t, wl_fixed_t) { say("pointer"); }
 void pointerLeave(void *, wl_pointer *, uint32_t, wl_surface *) { }
 void pointerMotion(void *, wl_pointer *, uint32_t, wl_fixed_t, wl_fixed_t) { }
 void pointerAxis(void *, wl_pointer *, uint32_t, uint32_t, wl_fixed_t) { }
-// The seat is bound at version 1, which sends no event after these.
 const wl_pointer_listener pointerListener{.enter = pointerEnter,
                                           .leave = pointerLeave,
                                           .motion = pointerMotion,
@@ -122,7 +135,6 @@ void toplevelConfigure(void *data, xdg_toplevel *, int32_t width, int32_t height
             l->pendingActivated = true;
 }
 void toplevelClose(void *, xdg_toplevel *) { }
-// The shell is bound at version 1, which sends no event after these.
 const xdg_toplevel_listener toplevelListener{.configure = toplevelConfigure, .close = toplevelClose};
 
 void surfaceConfigure(void *data, xdg_surface *shellSurface, uint32_t serial)
@@ -208,9 +220,15 @@ int main()
         if (wl_display_dispatch_pending(display) < 0 || (fds[0].revents & (POLLHUP | POLLERR)))
             break;
         if (fds[1].revents & (POLLIN | POLLHUP)) {
-            char ignored[64];
-            if (read(STDIN_FILENO, ignored, sizeof ignored) <= 0)
+            // A line "token" asks for one without a click, as a launcher that
+            // is the active window may.
+            char line[64];
+            const ssize_t n = read(STDIN_FILENO, line, sizeof line - 1);
+            if (n <= 0)
                 break;
+            line[n] = 0;
+            if (!std::strncmp(line, "token", 5))
+                askForToken(&l);
         }
     }
     wl_display_disconnect(display);

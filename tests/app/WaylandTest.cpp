@@ -194,15 +194,21 @@ TEST_F(OnWayland, ASecondStartFromALaunchersClickTakesTheFront)
         << "the launcher did not get the front: " << launcher.readAllStandardError().toStdString();
 
     // The remote pointer appears on the seat when its session starts; it is
-    // moved until the launcher sees it come over its window.
+    // moved until the launcher sees it come over its window. A compositor
+    // without GNOME's remote input (KDE's) is asked for a token without a
+    // click, which it grants to the window in front.
     RemotePointer pointer(compositor->busAddress());
-    const QRegularExpression over(QStringLiteral("^pointer$"), QRegularExpression::MultilineOption);
-    for (int i = 0; i < 100 && !waitForLine(over, 50).hasMatch(); ++i)
-        pointer.moveBy(1, 1);
-    ASSERT_TRUE(waitForLine(over, 0).hasMatch()) << "the pointer never came over the launcher";
-    pointer.left(true);
-    pointer.left(false);
-    ASSERT_TRUE(pointer.error().isEmpty()) << pointer.error().toStdString();
+    if (pointer.error().isEmpty()) {
+        const QRegularExpression over(QStringLiteral("^pointer$"), QRegularExpression::MultilineOption);
+        for (int i = 0; i < 100 && !waitForLine(over, 50).hasMatch(); ++i)
+            pointer.moveBy(1, 1);
+        ASSERT_TRUE(waitForLine(over, 0).hasMatch()) << "the pointer never came over the launcher";
+        pointer.left(true);
+        pointer.left(false);
+        ASSERT_TRUE(pointer.error().isEmpty()) << pointer.error().toStdString();
+    } else {
+        launcher.write("token\n");
+    }
     const auto token = waitForLine(
         QRegularExpression(QStringLiteral(R"(^token (\S+)$)"), QRegularExpression::MultilineOption), kWaitMs);
     ASSERT_TRUE(token.hasMatch()) << "the click gave no token: " << launcher.readAllStandardError().toStdString();
