@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         splitPlaylistLines(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
     QStringList expected;
     for (const QString &line : lines)
-        if (songType(line) != SongType::Refused && expected.size() < PlaylistModel::kMaxEntries)
+        if (songType(line, false) != SongType::Refused && expected.size() < PlaylistModel::kMaxEntries)
             expected.append(line);
     if (model.paths() != expected)
         std::abort();

@@ -8,6 +8,11 @@
 // read) and on, and TagLib reads them for comparison; BM_PreferId3v2_Ratio
 // times the passes interleaved in one run, so that other work on the machine
 // weighs on all of them alike.
+//
+// Three more sets of 10,000 files, FLAC, Ogg Vorbis and Opus, made by their
+// encoders with the same texts in Vorbis comments (and one in five with a
+// 20,000-byte picture among them), are read by the same reader; BM_Vorbis_Ratio
+// times them against the ID3v2 read in one run.
 #include "clsMP3Info.h"
 
 #include <QByteArray>
@@ -21,7 +26,10 @@
 #include <taglib/tag.h>
 #endif
 
+#include <QProcess>
+
 #include <chrono>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -198,6 +206,107 @@ void BM_Id3v2Files_PreferId3v2(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 
+// ---- FLAC, Ogg Vorbis and Opus -------------------------------------------------
+
+enum class Encoder { Flac, Vorbis, Opus };
+
+// One short file per encoder and picture choice, made once, copied under 10,000 names.
+struct VorbisTree
+{
+    QTemporaryDir dir;
+    QStringList paths;
+
+    explicit VorbisTree(Encoder encoder)
+    {
+        const QString wav = dir.filePath("source.wav");
+        run("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "0.2", "sine", "440"});
+        const char *ending = encoder == Encoder::Flac ? "flac" : (encoder == Encoder::Vorbis ? "ogg" : "opus");
+        QString sources[2];
+        for (int withPicture = 0; withPicture < 2; ++withPicture) {
+            QStringList comments{"TITLE=Title 1 from a tag, longer than thirty characters", "ARTIST=Artist 1",
+                                 "ALBUM=Album 1", "TRACKNUMBER=1", "DATE=2011", "GENRE=Rock", "COMMENT=a comment"};
+            if (withPicture)
+                comments.prepend("METADATA_BLOCK_PICTURE=" + QString(20000, u'Z'));
+            sources[withPicture] = dir.filePath(QStringLiteral("source%1.%2").arg(withPicture).arg(ending));
+            QStringList args;
+            for (const QString &c : comments)
+                args << (encoder == Encoder::Flac ? "-T" : (encoder == Encoder::Vorbis ? "-c" : "--comment")) << c;
+            switch (encoder) {
+            case Encoder::Flac: run("flac", QStringList{"-s", "-f"} + args + QStringList{wav, "-o", sources[withPicture]}); break;
+            case Encoder::Vorbis: run("oggenc", QStringList{"-Q"} + args + QStringList{"-o", sources[withPicture], wav}); break;
+            case Encoder::Opus: run("opusenc", QStringList{"--quiet"} + args + QStringList{wav, sources[withPicture]}); break;
+            }
+        }
+        QDir().mkpath(dir.filePath("files"));
+        for (int i = 0; i < kFiles; ++i) {
+            const QString p = dir.filePath(
+                QStringLiteral("files/Artist %1 - %2 - Song %3.%4").arg(i % 97).arg(i % 20).arg(i).arg(ending));
+            if (!QFile::copy(sources[i % 5 == 0 ? 1 : 0], p))
+                std::abort();
+            paths << p;
+        }
+    }
+
+    static void run(const QString &program, const QStringList &args)
+    {
+        QProcess p;
+        p.start(program, args);
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+            std::fprintf(stderr, "%s failed (is it installed?)\n", qPrintable(program));
+            std::abort();
+        }
+    }
+};
+
+VorbisTree &vorbisTree(Encoder encoder)
+{
+    static VorbisTree flac(Encoder::Flac), vorbis(Encoder::Vorbis), opus(Encoder::Opus);
+    return encoder == Encoder::Flac ? flac : (encoder == Encoder::Vorbis ? vorbis : opus);
+}
+
+void vorbisPass(const VorbisTree &t, clsMP3Info &info)
+{
+    for (const QString &p : t.paths) {
+        info.setFilename(p);
+        benchmark::DoNotOptimize(info.Title());
+        benchmark::DoNotOptimize(info.Artist());
+    }
+}
+
+void BM_VorbisFiles_Read(benchmark::State &state)
+{
+    VorbisTree &t = vorbisTree(Encoder(state.range(0)));
+    clsMP3Info info;
+    for (auto _ : state)
+        vorbisPass(t, info);
+    state.SetItemsProcessed(state.iterations() * kFiles);
+}
+
+// The three kinds and the ID3v2 read (preferring ID3v2) in turn, each timed;
+// the counters give each kind as a multiple of the ID3v2 read.
+void BM_Vorbis_Ratio(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    Tree &mp3 = id3v2Tree();
+    clsMP3Info preferring, info;
+    preferring.setPreferId3v2(true);
+    double id3v2Seconds = 0, seconds[3] = {0, 0, 0};
+    auto timed = [](auto pass) {
+        const auto start = Clock::now();
+        pass();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        id3v2Seconds += timed([&] { readerPass(mp3, preferring); });
+        for (int k = 0; k < 3; ++k)
+            seconds[k] += timed([&] { vorbisPass(vorbisTree(Encoder(k)), info); });
+    }
+    state.counters["flac_x_id3v2"] = seconds[0] / id3v2Seconds;
+    state.counters["vorbis_x_id3v2"] = seconds[1] / id3v2Seconds;
+    state.counters["opus_x_id3v2"] = seconds[2] / id3v2Seconds;
+    state.counters["id3v2_ms"] = id3v2Seconds * 1000 / double(state.iterations());
+}
+
 #ifdef VELMORA_BENCH_TAGLIB
 // What TagLib takes for the same texts (its merged ID3v2, APE and ID3v1 view,
 // without the stream properties).
@@ -256,4 +365,6 @@ BENCHMARK(BM_Id3v2Files_Floor)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Id3v2Files_ReadId3v1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Id3v2Files_PreferId3v2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PreferId3v2_Ratio)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_VorbisFiles_Read)->ArgName("flac_vorbis_opus")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Vorbis_Ratio)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_MAIN();

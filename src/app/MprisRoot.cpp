@@ -12,8 +12,13 @@ QString MprisRoot::identity() const { return playerTitle(); }
 
 QStringList MprisRoot::supportedMimeTypes() const
 {
-    return {QStringLiteral("audio/mpeg"), QStringLiteral("audio/x-wav"), QStringLiteral("audio/wav"),
-            QStringLiteral("audio/midi"), QStringLiteral("audio/x-midi")};
+    QStringList types{QStringLiteral("audio/mpeg"), QStringLiteral("audio/x-wav"), QStringLiteral("audio/wav"),
+                      QStringLiteral("audio/midi"), QStringLiteral("audio/x-midi")};
+    // As "Also play FLAC, Ogg and Opus files" says now.
+    if (m_window.moreFormats())
+        types << QStringLiteral("audio/flac") << QStringLiteral("audio/x-flac") << QStringLiteral("audio/ogg")
+              << QStringLiteral("audio/x-vorbis+ogg") << QStringLiteral("audio/x-opus+ogg");
+    return types;
 }
 
 // Raise carries no activation token, so on Wayland the compositor decides:

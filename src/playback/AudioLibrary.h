@@ -47,11 +47,13 @@ struct SdlLibraryEntryPoints
 // What libvelmora-formats.so exports, by velmora_formats_entry_points().
 struct FormatsLibraryEntryPoints
 {
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
     int version;
-    // SndfileDecoder::open and MidiDecoder::open; null on failure, with `error` set.
+    // SndfileDecoder::open, MidiDecoder::open and VorbisFileDecoder::open;
+    // null on failure, with `error` set.
     Decoder *(*openSndfile)(const QString &path, QString *error);
     Decoder *(*openMidi)(const QString &path, const QString &soundfont, QString *error);
+    Decoder *(*openVorbis)(const QString &path, QString *error);
 };
 
 // The entry points, the library loaded on the first call: from the program's

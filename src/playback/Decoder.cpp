@@ -4,6 +4,8 @@
 #include "MidiTempoMap.h"
 #include "Mp3Decoder.h"
 
+#include "VorbisComments.h"
+
 #include "NativeFile.h"
 #include "NativeName.h"
 
@@ -17,7 +19,16 @@ namespace velmora::playback {
 
 namespace {
 
-enum class Kind { Mpeg, Sndfile, Midi };
+enum class Kind { Mpeg, Sndfile, Vorbis, Midi };
+
+// An Ogg stream whose first packet is a Vorbis identification header.
+bool isOggVorbis(const QByteArray &head)
+{
+    if (!head.startsWith("OggS") || head.size() < 27)
+        return false;
+    const qsizetype packet = 27 + quint8(head[26]);
+    return head.mid(packet, 7) == QByteArrayView("\x01vorbis", 7);
+}
 
 Kind kindOf(const QString &path, const QByteArray &head)
 {
@@ -30,6 +41,11 @@ Kind kindOf(const QString &path, const QByteArray &head)
         return Kind::Midi;
     if (head.startsWith("MThd"))
         return Kind::Midi;
+    if (isOggVorbis(head))
+        return Kind::Vorbis;
+    // FLAC, Ogg and Opus by name too: a FLAC file may start with an ID3v2 tag.
+    if (vorbisKindOf(path) != VorbisKind::None)
+        return Kind::Sndfile;
     if (head.startsWith("RIFF") || head.startsWith("FORM") || head.startsWith("fLaC") || head.startsWith("OggS"))
         return Kind::Sndfile;
     return Kind::Mpeg;
@@ -75,7 +91,7 @@ OpenResult openDecoder(const QString &path, const std::function<QString()> &soun
         return result;
     }
     // The first bytes tell the kind of a file whose name does not.
-    char headBytes[16];
+    char headBytes[64];
     ssize_t got;
     do
         got = ::pread(fd, headBytes, sizeof headBytes, 0);
@@ -94,6 +110,10 @@ OpenResult openDecoder(const QString &path, const std::function<QString()> &soun
     case Kind::Sndfile:
         if (const FormatsLibraryEntryPoints *library = formatsLibrary(&why))
             result.decoder.reset(library->openSndfile(path, &why));
+        break;
+    case Kind::Vorbis:
+        if (const FormatsLibraryEntryPoints *library = formatsLibrary(&why))
+            result.decoder.reset(library->openVorbis(path, &why));
         break;
     case Kind::Midi: {
         const QString sf = soundfont ? soundfont() : QString();

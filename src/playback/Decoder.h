@@ -55,7 +55,9 @@ struct OpenResult
 };
 
 // Picks the decoder by the file's extension (mp3, wav, mid/midi/kar) and, for
-// other names, by its first bytes. `soundfont` is asked, only for a MIDI file,
+// other names, by its first bytes: Ogg Vorbis through libvorbisfile, FLAC,
+// Opus and the other sound files through libsndfile. FLAC in an Ogg stream
+// fails as Damaged: Debian 12's libsndfile cannot decode it. `soundfont` is asked, only for a MIDI file,
 // for the General MIDI soundfont to render it with; an empty answer makes the
 // file fail with NoSoundfont.
 OpenResult openDecoder(const QString &path, const std::function<QString()> &soundfont);

@@ -2,6 +2,7 @@
 #include "AudioLibrary.h"
 #include "MidiDecoder.h"
 #include "SndfileDecoder.h"
+#include "VorbisFileDecoder.h"
 
 using namespace velmora::playback;
 
@@ -13,6 +14,7 @@ extern "C" __attribute__((visibility("default"))) const FormatsLibraryEntryPoint
         [](const QString &path, const QString &soundfont, QString *error) -> Decoder * {
             return MidiDecoder::open(path, soundfont, error).release();
         },
+        [](const QString &path, QString *error) -> Decoder * { return VorbisFileDecoder::open(path, error).release(); },
     };
     return &points;
 }

@@ -42,7 +42,11 @@ namespace {
 class FolderWalk
 {
 public:
-    FolderWalk(qsizetype limit, int timeLimitMs) : m_limit(limit), m_timeLimitMs(timeLimitMs) { m_clock.start(); }
+    FolderWalk(qsizetype limit, bool moreFormats, int timeLimitMs)
+        : m_limit(limit), m_moreFormats(moreFormats), m_timeLimitMs(timeLimitMs)
+    {
+        m_clock.start();
+    }
 
     void visit(const QString &folder, dev_t parentDevice = 0)
     {
@@ -91,8 +95,10 @@ public:
                 folders.append(fileNameFromBytes(name));
             } else if (isFile) {
                 QString text = fileNameFromBytes(name);
-                if (songType(text) != SongType::Refused)
+                if (songType(text, m_moreFormats) != SongType::Refused)
                     files.append(std::move(text));
+                else if (!m_moreFormats)
+                    m_report.skipped.note(text);
             }
         }
         sortNames(folders);
@@ -148,6 +154,7 @@ private:
     }
 
     const qsizetype m_limit;
+    const bool m_moreFormats;
     const int m_timeLimitMs;
     QElapsedTimer m_clock;
     FolderScanReport m_report;
@@ -158,7 +165,8 @@ private:
 
 } // namespace
 
-QStringList scanFolder(const QString &folder, qsizetype limit, FolderScanReport *report, int timeLimitMs)
+QStringList scanFolder(const QString &folder, qsizetype limit, bool moreFormats, FolderScanReport *report,
+                       int timeLimitMs)
 {
     if (report)
         *report = {};
@@ -174,7 +182,7 @@ QStringList scanFolder(const QString &folder, qsizetype limit, FolderScanReport 
         absolute = fileNameFromBytes(cwd) + kFolderSeparator + folder;
     }
     const QString start = QDir::cleanPath(absolute);
-    FolderWalk walk(limit, timeLimitMs);
+    FolderWalk walk(limit, moreFormats, timeLimitMs);
     walk.visit(start);
     if (report)
         *report = walk.takeReport();

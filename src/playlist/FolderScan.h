@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SongTexts.h"
 #include "TextUtil.h" // kFolderSeparator
 
 #include <QString>
@@ -20,6 +21,9 @@ struct FolderScanReport
     // The walk reached its time limit and stopped; what it found until then
     // is the result.
     bool outOfTime = false;
+    // Files passed over only because "Also play FLAC, Ogg and Opus files" is
+    // off; they do not make the walk incomplete.
+    SkippedFormats skipped;
 
     bool complete() const { return deniedFolders.isEmpty() && !outOfTime; }
 };
@@ -28,8 +32,8 @@ struct FolderScanReport
 // one far larger than any music collection, ends here.
 constexpr int kFolderScanSeconds = 15;
 
-// Walks a folder tree in playlist order and returns the full paths of its
-// MP3, MIDI and WAV files: each folder's subfolders first, in name order and
+// Walks a folder tree in playlist order and returns the full paths of the
+// files the playlist takes (songType with `moreFormats`): each folder's subfolders first, in name order and
 // each with everything below it, then the folder's own files in name order.
 //
 // Only normal files are taken (a link to a normal file counts as one); hidden
@@ -43,5 +47,5 @@ constexpr int kFolderScanSeconds = 15;
 // accepts). Name order is the playlist's text order, ties broken by the exact
 // name. The walk stops once `limit` paths are found, and lists no further
 // folder once `timeLimitMs` have passed (then `report` says it ran out of time).
-QStringList scanFolder(const QString &folder, qsizetype limit, FolderScanReport *report = nullptr,
+QStringList scanFolder(const QString &folder, qsizetype limit, bool moreFormats, FolderScanReport *report = nullptr,
                        int timeLimitMs = kFolderScanSeconds * 1000);

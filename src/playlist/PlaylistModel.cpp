@@ -119,8 +119,9 @@ QStringList PlaylistModel::paths() const { return m_rows.paths(); }
 bool PlaylistModel::AddSong(const QString &path)
 {
     Batch operation(*this);
-    const PlaylistRows::Admitted admitted = m_rows.admit({path});
+    const PlaylistRows::Admitted admitted = m_rows.admit({path}, m_moreFormats);
     m_refusedForSpace = m_refusedForSpace || admitted.full;
+    m_skippedFormats += admitted.skipped;
     if (admitted.paths.isEmpty())
         return false;
     const SongTexts texts = readSongTexts(path, admitted.types.front(), reader());

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class clsMP3Info;
 
@@ -84,11 +85,13 @@ public:
     bool isFull() const { return rowCount() >= kMaxEntries; }
 
     // Appends a row for an MP3, MIDI or WAV file (judged by the path's last
-    // three characters, any letter case) and returns true; anything else,
-    // or any file once the list is full, is refused with false. MP3 files
-    // show their tag's title and artist (the file name when the title is
-    // empty); MIDI and WAV files show their path without the extension and
-    // the artist "Unknown". The file need not exist.
+    // three characters, any letter case), and with moreFormats() for a FLAC,
+    // Ogg or Opus file (see songType), and returns true; anything else, or
+    // any file once the list is full, is refused with false. MP3 files show
+    // their tag's title and artist, FLAC, Ogg and Opus files their Vorbis
+    // comments' (the file name when the title is empty); MIDI and WAV files
+    // show their path without the extension and the artist "Unknown". The
+    // file need not exist.
     bool AddSong(const QString &path);
     // Gives the path to the earliest row still waiting for one; false (and
     // nothing changes) when no row waits.
@@ -121,11 +124,21 @@ public:
     void setBold(int k, int column, bool bold);
     bool isBold(int k, int column) const;
 
+    // "Also play FLAC, Ogg and Opus files", off unless set: whether adding
+    // (single files, bulk adds, folder scans, playlist files) takes FLAC, Ogg
+    // and Opus files. Rows already in the list stay whatever it says.
+    bool moreFormats() const { return m_moreFormats; }
+    void setMoreFormats(bool on) { m_moreFormats = on; }
+    // The files that adds since the last call refused only because
+    // moreFormats() is off, by kind; the count then starts again. A playlist
+    // file's lines are not counted.
+    SkippedFormats takeSkippedFormats() { return std::exchange(m_skippedFormats, {}); }
+
     // Writes every path, one per CR LF line; see writePlaylistFile. The old
     // file stays intact on any failure. The playlist is not changed.
     PlaylistFileStatus SavePlaylist(const QString &filePath) const;
-    // Appends the files listed in a playlist file (lines that are no MP3,
-    // MIDI or WAV path are skipped) and then, if the playlist is not empty,
+    // Appends the files listed in a playlist file (lines the type test
+    // refuses are skipped) and then, if the playlist is not empty,
     // emits playlistFileLoaded(1) once. A file that cannot be read changes
     // nothing, emits nothing and is reported. A file longer than a playlist
     // can be (kMaxPlaylistFileBytes) is read up to that limit, its start is
@@ -163,7 +176,7 @@ public:
     // Removes every entry, without asking.
     void clear();
 
-    // Adds the MP3, MIDI and WAV files of a folder tree in the order of
+    // Adds the files AddSong takes of a folder tree in the order of
     // scanFolder: subfolders first, then the folder's own files. A walk that
     // met folders it may not read, or ran out of time, is told by
     // folderScanIncomplete.
@@ -240,5 +253,7 @@ private:
     bool m_refusedForSpace = false;
     FolderScanReport m_scanReport; // of the scans in the outermost operation
     bool m_preferId3v2 = false;
+    bool m_moreFormats = false;
+    SkippedFormats m_skippedFormats; // since takeSkippedFormats
     bool m_bulk = false; // the outermost operation ends by giving back free memory
 };

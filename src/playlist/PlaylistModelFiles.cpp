@@ -18,7 +18,7 @@ PlaylistFileStatus PlaylistModel::LoadPlaylist(const QString &filePath)
         const qsizetype wanted = qsizetype(kMaxEntries - rowCount()) + 1;
         QStringList paths;
         status = readPlaylistFile(filePath, [&](QString &&line) {
-            if (songType(line) != SongType::Refused)
+            if (songType(line, m_moreFormats) != SongType::Refused)
                 paths.append(std::move(line));
             return paths.size() < wanted;
         });

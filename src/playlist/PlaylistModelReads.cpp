@@ -27,8 +27,9 @@ void PlaylistModel::setPreferId3v2(bool on)
 int PlaylistModel::addFiles(const QStringList &paths)
 {
     Batch operation(*this);
-    const PlaylistRows::Admitted admitted = m_rows.admit(paths);
+    const PlaylistRows::Admitted admitted = m_rows.admit(paths, m_moreFormats);
     m_refusedForSpace = m_refusedForSpace || admitted.full;
+    m_skippedFormats += admitted.skipped;
     if (admitted.paths.isEmpty())
         return 0;
 
@@ -50,7 +51,8 @@ void PlaylistModel::AddFolder(const QString &folder)
     Batch operation(*this);
     // One more than there is room for, so that a refusal can be told.
     FolderScanReport report;
-    addFiles(scanFolder(folder, qsizetype(kMaxEntries - rowCount()) + 1, &report));
+    addFiles(scanFolder(folder, qsizetype(kMaxEntries - rowCount()) + 1, m_moreFormats, &report));
+    m_skippedFormats += report.skipped;
     m_scanReport.deniedFolders += report.deniedFolders;
     m_scanReport.outOfTime = m_scanReport.outOfTime || report.outOfTime;
 }
@@ -75,7 +77,7 @@ void PlaylistModel::rereadMp3Texts()
         if (!m_rows.hasPath(i))
             continue;
         QString p = m_rows.text(i, Field::Path);
-        if (songType(p) != SongType::Mp3)
+        if (songType(p, m_moreFormats) != SongType::Mp3)
             continue; // other rows show their path, which no tag changes
         paths.append(std::move(p));
         rows.push_back(i);

@@ -6,13 +6,16 @@
 
 namespace {
 // Of `paths`, the ones of a type the list plays, at most `room` of them.
-PlaylistRows::Admitted admitInto(QStringList paths, int room)
+PlaylistRows::Admitted admitInto(QStringList paths, int room, bool moreFormats)
 {
     PlaylistRows::Admitted admitted;
     for (QString &path : paths) {
-        const SongType type = songType(path);
-        if (type == SongType::Refused)
+        const SongType type = songType(path, moreFormats);
+        if (type == SongType::Refused) {
+            if (!moreFormats)
+                admitted.skipped.note(path);
             continue;
+        }
         if (admitted.paths.size() >= room) {
             admitted.full = true;
             break;
@@ -24,9 +27,9 @@ PlaylistRows::Admitted admitInto(QStringList paths, int room)
 }
 } // namespace
 
-PlaylistRows::Admitted PlaylistRows::admit(QStringList paths) const
+PlaylistRows::Admitted PlaylistRows::admit(QStringList paths, bool moreFormats) const
 {
-    return admitInto(std::move(paths), kMaxRows - size());
+    return admitInto(std::move(paths), kMaxRows - size(), moreFormats);
 }
 
 PlaylistRows::Admitted PlaylistRows::admitForRebuild(std::vector<Marks> *marks) const
@@ -43,8 +46,8 @@ PlaylistRows::Admitted PlaylistRows::admitForRebuild(std::vector<Marks> *marks) 
         }
     }
     if (!marks)
-        return admitInto(std::move(withPath), kMaxRows);
-    Admitted admitted = admitInto(withPath, kMaxRows);
+        return admitInto(std::move(withPath), kMaxRows, true);
+    Admitted admitted = admitInto(withPath, kMaxRows, true);
     {
         // Every row's path was admitted once, so nearly always all are again;
         // otherwise the marks follow their paths in order.

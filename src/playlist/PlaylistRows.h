@@ -51,18 +51,22 @@ public:
 
     // The paths of a type the list plays (songType), in their order, with
     // their types. `full` is set when a playable path found no room; the paths
-    // after it are not looked at.
+    // after it are not looked at. `skipped` counts the paths refused only for
+    // want of "Also play FLAC, Ogg and Opus files".
     struct Admitted
     {
         QStringList paths;
         std::vector<SongType> types;
         bool full = false;
+        SkippedFormats skipped;
     };
-    // What of `paths` this list takes: the type and capacity check.
-    Admitted admit(QStringList paths) const;
+    // What of `paths` this list takes: the type (songType with `moreFormats`)
+    // and capacity check.
+    Admitted admit(QStringList paths, bool moreFormats) const;
     // The paths of every row that has one, checked as if the list were empty:
     // what a rebuild reads again; `marks` (when given) gets each admitted
-    // path's entry marks, for the rebuilt rows to keep.
+    // path's entry marks, for the rebuilt rows to keep. Every type the list
+    // can hold passes: a row stays whatever the options say now.
     Admitted admitForRebuild(std::vector<Marks> *marks = nullptr) const;
 
     int size() const { return int(m_entries.size()); }

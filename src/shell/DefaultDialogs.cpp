@@ -4,6 +4,7 @@
 #include "OptionsDialog.h"
 #include "PickerProcess.h"
 #include "VbColor.h"
+#include "VorbisComments.h"
 
 #include <QColorDialog>
 #include <QFontDialog>
@@ -16,8 +17,22 @@ namespace {
 // wants plain line feeds.
 QString forDisplay(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
-const QString kOpenFilters =
-    QStringLiteral("MP3 Audio (*.mp3);;Wave Files (*.wav);;MIDI Files (*.mid);;PlayList (*.mpl);;All Files (*.*)");
+} // namespace
+
+QStringList openFilters(bool moreFormats)
+{
+    QStringList filters{QStringLiteral("MP3 Audio (*.mp3)"), QStringLiteral("Wave Files (*.wav)"),
+                        QStringLiteral("MIDI Files (*.mid)")};
+    if (moreFormats) {
+        QStringList patterns;
+        for (const QString &ending : vorbisEndings())
+            patterns << QStringLiteral("*.") + ending;
+        filters << QStringLiteral("FLAC, Ogg and Opus (%1)").arg(patterns.join(u' '));
+    }
+    return filters << QStringLiteral("PlayList (*.mpl)") << QStringLiteral("All Files (*.*)");
+}
+
+namespace {
 
 } // namespace
 
@@ -97,7 +112,7 @@ void fillDefaultDialogs(frmMain::Dialogs &dialogs, frmMain &window)
     if (!dialogs.openFileName) {
         dialogs.openFileName = [&window] {
             return chooseFile({FileRequest::Mode::Open, QStringLiteral("Open"), window.openFolder(),
-                               kOpenFilters.split(QStringLiteral(";;")), QStringLiteral("mpl")},
+                               openFilters(window.moreFormats()), QStringLiteral("mpl")},
                               &window);
         };
     }

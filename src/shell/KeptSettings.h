@@ -44,6 +44,7 @@ enum class Kept {
     WindowPlace,
     OpenFolder,
     PreferId3v2,
+    MoreFormats,
     CurrentEntry,
     Repeat,
     ShufflePlay,

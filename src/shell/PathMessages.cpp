@@ -47,6 +47,21 @@ QString unreachablePathsMessage(const QStringList &paths)
         + pathLines(paths);
 }
 
+QString skippedFormatsMessage(const SkippedFormats &skipped)
+{
+    QStringList parts;
+    for (const auto &[count, kind] : {std::pair{skipped.flac, "FLAC"}, {skipped.ogg, "Ogg"}, {skipped.opus, "Opus"}}) {
+        if (count > 0)
+            parts << QStringLiteral("%1 %2 %3").arg(count).arg(QLatin1String(kind),
+                                                            count == 1 ? QStringLiteral("file") : QStringLiteral("files"));
+    }
+    if (parts.isEmpty())
+        return {};
+    const QString last = parts.takeLast();
+    const QString all = parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return all + QStringLiteral(" skipped: Options > Also play FLAC, Ogg and Opus files");
+}
+
 QString refusedScanMessage(const QString &path, const QString &why)
 {
     return QStringLiteral("Velmora Player does not scan %1: it is %2.").arg(shownFileName(path), why);

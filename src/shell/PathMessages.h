@@ -15,6 +15,11 @@ QString folderScanMessage(const FolderScanReport &report);
 // For paths that could not be looked up (permission denied on the way).
 QString unreachablePathsMessage(const QStringList &paths);
 
+// "12 FLAC files skipped: Options > Also play FLAC, Ogg and Opus files", each
+// kind with its count ("3 FLAC files, 1 Ogg file and 2 Opus files skipped:
+// ..."); empty when nothing was skipped.
+QString skippedFormatsMessage(const SkippedFormats &skipped);
+
 // "Velmora Player does not scan /proc: it is a system folder, not music."
 // `why` is what outsideScanRefusal gave.
 QString refusedScanMessage(const QString &path, const QString &why);

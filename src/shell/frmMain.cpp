@@ -255,6 +255,8 @@ bool frmMain::bConfirmDelete() const { return m_playlist->bConfirmDelete; }
 void frmMain::setBConfirmDelete(bool on) { m_playlist->bConfirmDelete = on; }
 bool frmMain::preferId3v2() const { return m_playlist->preferId3v2(); }
 void frmMain::setPreferId3v2(bool on) { m_playlist->setPreferId3v2(on); }
+bool frmMain::moreFormats() const { return m_playlist->moreFormats(); }
+void frmMain::setMoreFormats(bool on) { m_playlist->setMoreFormats(on); }
 QString frmMain::sFormTitle() const { return m_player->titleText(); }
 void frmMain::setSFormTitle(const QString &title) { m_player->setTitleText(title); }
 qint16 frmMain::iCurrentSong() const { return qint16(m_player->currentEntry()); }

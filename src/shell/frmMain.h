@@ -93,6 +93,13 @@ public:
     // APE tags first.
     bool preferId3v2() const;
     void setPreferId3v2(bool on);
+    // "Also play FLAC, Ogg and Opus files" (off by default), kept by the
+    // playlist: every way of adding files (Open, drops, folder scans, the
+    // command line, MPRIS) takes FLAC, Ogg and Opus files too, and Open
+    // offers them. Off, a drop or a command line that passed such files over
+    // says so in a notice.
+    bool moreFormats() const;
+    void setMoreFormats(bool on);
 
     // Read-only views of the private members, for tests and tools.
     QString installPath() const { return sInstallPath; }
@@ -260,6 +267,8 @@ private:
     void openFile(const QString &name); // what Open does with the chosen file
     // Adds paths in order: a folder with its subfolders, a file as Open adds
     // it (filesAsOpen: a playlist file is loaded) or as the list adds a song.
+    // What it passed over for want of "Also play FLAC, Ogg and Opus files" is
+    // told once, in a notice.
     void addPathBatch(const QStringList &paths, bool filesAsOpen);
     void applyColors();
 

@@ -25,6 +25,7 @@ void frmMain::openPaths(const QStringList &paths)
 void frmMain::addPathBatch(const QStringList &paths, bool filesAsOpen)
 {
     QStringList unreachable;
+    m_playlist->takeSkippedFormats(); // only this batch's are told
     {
         // One "list full" message for the whole batch, when it ends.
         const PlaylistModel::Batch batch(*m_playlist);
@@ -43,4 +44,7 @@ void frmMain::addPathBatch(const QStringList &paths, bool filesAsOpen)
     }
     if (!unreachable.isEmpty())
         m_dialogs.notice(unreachablePathsMessage(unreachable));
+    // Files passed over only for want of the option: the user learns how to have them.
+    if (const QString skipped = skippedFormatsMessage(m_playlist->takeSkippedFormats()); !skipped.isEmpty())
+        m_dialogs.notice(skipped);
 }

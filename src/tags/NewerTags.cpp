@@ -4,25 +4,6 @@
 #include "Id3v2Tag.h"
 #include "TagFile.h"
 
-namespace {
-
-// The tag readers' view of an open file.
-class FileBytes final : public TagBytes
-{
-public:
-    explicit FileBytes(const TagFile &file) : m_file(file) { }
-    qint64 size() const override { return m_file.size(); }
-    bool readAt(qint64 offset, void *buffer, std::size_t count) const override
-    {
-        return m_file.readAt(offset, buffer, count);
-    }
-
-private:
-    const TagFile &m_file;
-};
-
-} // namespace
-
 TagTexts readNewerTags(const TagBytes &source)
 {
     TagTexts texts;
@@ -39,7 +20,7 @@ TagTexts readNewerTags(const TagFile &file)
 {
     if (!file.isOpen())
         return {};
-    return readNewerTags(FileBytes(file));
+    return readNewerTags(TagFileBytes(file));
 }
 
 void preferNewerTexts(TagInfo &record, const TagTexts &newer)

@@ -3,6 +3,8 @@
 #include "FilenameParser.h"
 #include "GenreTable.h"
 #include "NativeName.h"
+#include "NewerTags.h"
+#include "VorbisComments.h"
 #include "Windows1252.h"
 
 #include <cstring>
@@ -129,8 +131,11 @@ bool openAcceptedFile(TagFile &file, const QString &path)
 {
     // The path test needs no I/O, so it runs first; the result is the same as
     // testing existence first.
-    if (!hasMpegAudioExtension(path))
-        return false;
+    return hasMpegAudioExtension(path) && openPresentFile(file, path);
+}
+
+bool openPresentFile(TagFile &file, const QString &path)
+{
     const TagFile::Presence presence = file.open(path);
     return presence == TagFile::Presence::NormalFile || presence == TagFile::Presence::NoAccess;
 }
@@ -169,4 +174,15 @@ TagInfo readTagRecord(const TagFile &file, const QString &path, QString (*clean)
     tag.Comment = clean(raw.comment);
     tag.Genre = genreName(raw.genre);
     return tag;
+}
+
+TagInfo readVorbisRecord(const TagFile &file, const QString &path)
+{
+    const TagTexts texts = readVorbisStream(file).texts;
+    if (file.isOpen() && !file.isNormalFile())
+        return TagInfo{}; // a folder or device: not a file to read
+    // The name is parsed only when the comments leave a field to fill.
+    TagInfo record = texts.complete() ? TagInfo{} : ParseFilename(path);
+    preferNewerTexts(record, texts);
+    return record;
 }

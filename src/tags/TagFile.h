@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TagBytes.h"
 #include "TagInfo.h"
 
 #include <QString>
@@ -46,6 +47,21 @@ private:
     mutable int m_normal = -1; // -1 not yet asked
 };
 
+// The tag readers' view of an open file, which must outlive it.
+class TagFileBytes final : public TagBytes
+{
+public:
+    explicit TagFileBytes(const TagFile &file) : m_file(file) { }
+    qint64 size() const override { return m_file.size(); }
+    bool readAt(qint64 offset, void *buffer, std::size_t count) const override
+    {
+        return m_file.readAt(offset, buffer, count);
+    }
+
+private:
+    const TagFile &m_file;
+};
+
 // The reader's acceptance test on the path text: ".mp3", ".mp2" or ".mp1"
 // anywhere in it, in any letter case.
 bool hasMpegAudioExtension(const QString &path);
@@ -67,8 +83,14 @@ bool readId3v1(const TagFile &file, Id3v1Fields &out);
 // untagged, not as missing). When it passes, `file` is that file, opened if
 // it could be.
 bool openAcceptedFile(TagFile &file, const QString &path);
+// The same test without the one on the path's text.
+bool openPresentFile(TagFile &file, const QString &path);
 
 // The record of an accepted file: its ID3v1 tag, each text field passed
 // through `clean` and the genre byte looked up, or, without a readable tag,
 // what the file-name parser derives from `path`.
 TagInfo readTagRecord(const TagFile &file, const QString &path, QString (*clean)(const QString &));
+
+// The record of an accepted file with Vorbis comments: its TITLE, ARTIST and
+// ALBUM, each one it lacks as the file-name parser derives it from `path`.
+TagInfo readVorbisRecord(const TagFile &file, const QString &path);

@@ -2,12 +2,18 @@
 
 #include "NewerTags.h"
 #include "TagFile.h"
+#include "VorbisComments.h"
 
 void clsMP3Info::setFilename(QString sPassFilename)
 {
     m_filename = std::move(sPassFilename);
     m_tag = TagInfo{};
     TagFile file;
+    if (vorbisKindOf(m_filename) != VorbisKind::None) {
+        if (openPresentFile(file, m_filename))
+            m_tag = readVorbisRecord(file, m_filename);
+        return;
+    }
     if (!openAcceptedFile(file, m_filename))
         return;
 

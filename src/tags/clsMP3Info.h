@@ -10,7 +10,11 @@
 // (the last 128 bytes of the file) or, when the file has none, the fields that
 // the file-name parser derives from the path. A file is accepted for reading
 // only when it exists as a normal file and its path contains ".mp3", ".mp2" or
-// ".mp1" somewhere (any letter case); for any other path all fields are empty.
+// ".mp1" somewhere (any letter case), or ends in ".flac", ".ogg", ".oga" or
+// ".opus"; for any other path all fields are empty. The files of those four
+// endings give the Title, Artist and Album of their Vorbis comments, each
+// one they lack from the file-name parser (see VorbisComments.h); their
+// other fields stay empty and preferId3v2 does not touch them.
 // An accepted file that cannot be opened or read counts as untagged, and so
 // does one behind a folder this user may not search: a permission problem is
 // not a missing file.

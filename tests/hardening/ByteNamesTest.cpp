@@ -153,7 +153,7 @@ TEST_F(ByteNames, ScannedReadPlayedAndSavedByteForByte)
     for (int i = 0; i < int(hostileNames().size()); ++i)
         song(root + '/' + hostileNames()[size_t(i)].name, "Title " + QByteArray::number(i));
 
-    const QStringList found = scanFolder(fileNameFromBytes(root), 100);
+    const QStringList found = scanFolder(fileNameFromBytes(root), 100, false);
     ASSERT_EQ(found.size(), qsizetype(hostileNames().size()) + 1);
     EXPECT_EQ(fileNameBytes(found[0]), expected[0]);
     QList<QByteArray> listed;
@@ -194,7 +194,7 @@ TEST_F(ByteNames, ScannedReadPlayedAndSavedByteForByte)
 TEST_F(ByteNames, NewlineInANameIsListedAndPlayedButCannotBeALine)
 {
     const QByteArray newline = song(root + "/new\nline.mp3", "Newline");
-    const QStringList found = scanFolder(fileNameFromBytes(root), 10);
+    const QStringList found = scanFolder(fileNameFromBytes(root), 10, false);
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(fileNameBytes(found[0]), newline);
     EXPECT_TRUE(plays(found[0]));

@@ -198,7 +198,7 @@ TEST(HostileFiles, FileThatChangesBetweenListingAndReading)
         QTemporaryDir dir;
         for (const char *name : {"01 - From Name.mp3", "b.wav", "c.mid"})
             ASSERT_TRUE(fixtures::writeFile(dir.filePath(QLatin1String(name)), headerAndTag("Tagged")));
-        const QStringList listed = scanFolder(dir.path(), 100);
+        const QStringList listed = scanFolder(dir.path(), 100, false);
         ASSERT_EQ(listed.size(), 3);
         const QString list = dir.filePath(QStringLiteral("list.mpl"));
         ASSERT_TRUE(writePlaylistFile(list, listed).ok());

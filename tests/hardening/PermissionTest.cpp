@@ -65,7 +65,7 @@ TEST(Permission, IsToldAsPermissionNotAsAMissingFile)
             EXPECT_TRUE(status.message.contains(QStringLiteral("Permission denied"))) << status.message.toStdString();
 
             FolderScanReport report;
-            const QStringList found = scanFolder(dir.path(), 100, &report);
+            const QStringList found = scanFolder(dir.path(), 100, false, &report);
             EXPECT_EQ(report.deniedFolders, row.closeFolder ? QStringList{folder} : QStringList{});
             EXPECT_EQ(found, row.closeFolder ? QStringList{} : QStringList{mp3});
 

@@ -154,9 +154,9 @@ TEST_F(PlaylistFolderScan, WalkStopsAtItsTimeLimit)
     touch("r/a.mp3");
     touch("r/sub/b.mp3");
     FolderScanReport report;
-    EXPECT_EQ(scanFolder(at("r"), 100, &report, 0), QStringList{});
+    EXPECT_EQ(scanFolder(at("r"), 100, false, &report, 0), QStringList{});
     EXPECT_TRUE(report.outOfTime);
-    EXPECT_EQ(scanFolder(at("r"), 100, &report).size(), 2);
+    EXPECT_EQ(scanFolder(at("r"), 100, false, &report).size(), 2);
     EXPECT_TRUE(report.complete());
 }
 
@@ -174,8 +174,8 @@ TEST_F(PlaylistFolderScan, SystemFoldersAreNotWalked)
     ASSERT_NE(::getcwd(before, sizeof before), nullptr);
     ASSERT_EQ(::chdir(QFile::encodeName(at("elsewhere")).constData()), 0);
     FolderScanReport report;
-    const QStringList found = scanFolder(at("r"), 1000, &report);
-    const QStringList fromProc = scanFolder(QStringLiteral("/proc/self"), 1000);
+    const QStringList found = scanFolder(at("r"), 1000, false, &report);
+    const QStringList fromProc = scanFolder(QStringLiteral("/proc/self"), 1000, false);
     ASSERT_EQ(::chdir(before), 0);
     EXPECT_EQ(found, QStringList{at("r/own.mp3")});
     EXPECT_TRUE(report.complete());

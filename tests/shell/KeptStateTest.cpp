@@ -225,7 +225,8 @@ TEST_F(KeptState, WhatTheUserChangedIsAllThereAfterARestart)
         auto w = makeWindow(install);
         w->Form_Load();
         Options o;
-        for (const Kept flag : {Kept::ConfirmDelete, Kept::SavePlaylist, Kept::SaveSettings, Kept::ScrollTitle})
+        for (const Kept flag :
+             {Kept::ConfirmDelete, Kept::SavePlaylist, Kept::SaveSettings, Kept::ScrollTitle, Kept::MoreFormats})
             o.values[flag] = true;
         o.values[Kept::PlayerTitle] = QStringLiteral("Den player");
         o.installFolder = install;
@@ -275,6 +276,7 @@ TEST_F(KeptState, WhatTheUserChangedIsAllThereAfterARestart)
     EXPECT_EQ(engine->balance, 500);
     EXPECT_TRUE(w->bConfirmDelete());
     EXPECT_TRUE(w->bScrollTitle());
+    EXPECT_TRUE(w->moreFormats());
     EXPECT_EQ(w->sPlayerName, QStringLiteral("Den player"));
     EXPECT_EQ(w->iCurrentSong(), 3);
     EXPECT_TRUE(errors.isEmpty() && notices.isEmpty());
