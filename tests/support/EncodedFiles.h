@@ -52,8 +52,9 @@ inline QString run(const QString &program, const QStringList &args, int timeoutM
 inline QString makeTone(const QString &wav, int rate, int channels, qint64 frames, double hz = 1000)
 {
     return run(QStringLiteral("sox"),
-               {QStringLiteral("-n"), QStringLiteral("-r"), QString::number(rate), QStringLiteral("-c"),
-                QString::number(channels), QStringLiteral("-b"), QStringLiteral("16"), wav, QStringLiteral("synth"),
+               // The rate goes to the null input too: the count of frames is taken at the input's rate.
+               {QStringLiteral("-r"), QString::number(rate), QStringLiteral("-c"), QString::number(channels),
+                QStringLiteral("-n"), QStringLiteral("-b"), QStringLiteral("16"), wav, QStringLiteral("synth"),
                 QString::number(frames) + u's', QStringLiteral("sine"), QString::number(hz), QStringLiteral("vol"),
                 QStringLiteral("0.5")});
 }
