@@ -66,4 +66,11 @@ inline void writeFile(const std::string &path, const uint8_t *data, size_t size)
 
 inline QString qpath(const std::string &path) { return QString::fromStdString(path); }
 
+// A tag text is bounded (at most `maxChars`) and holds no terminator.
+inline void checkTagText(const QString &text, std::size_t maxChars)
+{
+    if (text.size() > qsizetype(maxChars) || text.contains(QChar(u'\0')))
+        std::abort();
+}
+
 } // namespace fuzzsupport

@@ -152,9 +152,9 @@ void floorPass(const Tree &t)
     }
 }
 
-void readerPass(const Tree &t, clsMP3Info &info)
+void readerPass(const QStringList &paths, clsMP3Info &info)
 {
-    for (const QString &p : t.paths) {
+    for (const QString &p : paths) {
         info.setFilename(p);
         benchmark::DoNotOptimize(info.Title());
         benchmark::DoNotOptimize(info.Artist());
@@ -174,7 +174,7 @@ void BM_clsMP3Info_ReadTags(benchmark::State &state)
     Tree &t = id3v1Tree();
     clsMP3Info info;
     for (auto _ : state)
-        readerPass(t, info);
+        readerPass(t.paths, info);
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 
@@ -192,7 +192,7 @@ void BM_Id3v2Files_ReadId3v1(benchmark::State &state)
     Tree &t = id3v2Tree();
     clsMP3Info info;
     for (auto _ : state)
-        readerPass(t, info);
+        readerPass(t.paths, info);
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 
@@ -202,7 +202,7 @@ void BM_Id3v2Files_PreferId3v2(benchmark::State &state)
     clsMP3Info info;
     info.setPreferId3v2(true);
     for (auto _ : state)
-        readerPass(t, info);
+        readerPass(t.paths, info);
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 
@@ -223,8 +223,13 @@ struct VorbisTree
         const char *ending = encoder == Encoder::Flac ? "flac" : (encoder == Encoder::Vorbis ? "ogg" : "opus");
         QString sources[2];
         for (int withPicture = 0; withPicture < 2; ++withPicture) {
-            QStringList comments{"TITLE=Title 1 from a tag, longer than thirty characters", "ARTIST=Artist 1",
-                                 "ALBUM=Album 1", "TRACKNUMBER=1", "DATE=2011", "GENRE=Rock", "COMMENT=a comment"};
+            QStringList comments{"TITLE=Title 1 from a tag, longer than thirty characters",
+                                 "ARTIST=Artist 1",
+                                 "ALBUM=Album 1",
+                                 "TRACKNUMBER=1",
+                                 "DATE=2011",
+                                 "GENRE=Rock",
+                                 "COMMENT=a comment"};
             if (withPicture)
                 comments.prepend("METADATA_BLOCK_PICTURE=" + QString(20000, u'Z'));
             sources[withPicture] = dir.filePath(QStringLiteral("source%1.%2").arg(withPicture).arg(ending));
@@ -232,9 +237,15 @@ struct VorbisTree
             for (const QString &c : comments)
                 args << (encoder == Encoder::Flac ? "-T" : (encoder == Encoder::Vorbis ? "-c" : "--comment")) << c;
             switch (encoder) {
-            case Encoder::Flac: run("flac", QStringList{"-s", "-f"} + args + QStringList{wav, "-o", sources[withPicture]}); break;
-            case Encoder::Vorbis: run("oggenc", QStringList{"-Q"} + args + QStringList{"-o", sources[withPicture], wav}); break;
-            case Encoder::Opus: run("opusenc", QStringList{"--quiet"} + args + QStringList{wav, sources[withPicture]}); break;
+            case Encoder::Flac:
+                run("flac", QStringList{"-s", "-f"} + args + QStringList{wav, "-o", sources[withPicture]});
+                break;
+            case Encoder::Vorbis:
+                run("oggenc", QStringList{"-Q"} + args + QStringList{"-o", sources[withPicture], wav});
+                break;
+            case Encoder::Opus:
+                run("opusenc", QStringList{"--quiet"} + args + QStringList{wav, sources[withPicture]});
+                break;
             }
         }
         QDir().mkpath(dir.filePath("files"));
@@ -264,21 +275,12 @@ VorbisTree &vorbisTree(Encoder encoder)
     return encoder == Encoder::Flac ? flac : (encoder == Encoder::Vorbis ? vorbis : opus);
 }
 
-void vorbisPass(const VorbisTree &t, clsMP3Info &info)
-{
-    for (const QString &p : t.paths) {
-        info.setFilename(p);
-        benchmark::DoNotOptimize(info.Title());
-        benchmark::DoNotOptimize(info.Artist());
-    }
-}
-
 void BM_VorbisFiles_Read(benchmark::State &state)
 {
     VorbisTree &t = vorbisTree(Encoder(state.range(0)));
     clsMP3Info info;
     for (auto _ : state)
-        vorbisPass(t, info);
+        readerPass(t.paths, info);
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 
@@ -297,9 +299,9 @@ void BM_Vorbis_Ratio(benchmark::State &state)
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
     for (auto _ : state) {
-        id3v2Seconds += timed([&] { readerPass(mp3, preferring); });
+        id3v2Seconds += timed([&] { readerPass(mp3.paths, preferring); });
         for (int k = 0; k < 3; ++k)
-            seconds[k] += timed([&] { vorbisPass(vorbisTree(Encoder(k)), info); });
+            seconds[k] += timed([&] { readerPass(vorbisTree(Encoder(k)).paths, info); });
     }
     state.counters["flac_x_id3v2"] = seconds[0] / id3v2Seconds;
     state.counters["vorbis_x_id3v2"] = seconds[1] / id3v2Seconds;
@@ -344,8 +346,8 @@ void BM_PreferId3v2_Ratio(benchmark::State &state)
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
     for (auto _ : state) {
-        todaySeconds += timed([&] { readerPass(t, today); });
-        preferringSeconds += timed([&] { readerPass(t, preferring); });
+        todaySeconds += timed([&] { readerPass(t.paths, today); });
+        preferringSeconds += timed([&] { readerPass(t.paths, preferring); });
         floorSeconds += timed([&] { floorPass(t); });
 #ifdef VELMORA_BENCH_TAGLIB
         tagLibSeconds += timed([&] { tagLibPass(t); });
@@ -365,6 +367,10 @@ BENCHMARK(BM_Id3v2Files_Floor)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Id3v2Files_ReadId3v1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Id3v2Files_PreferId3v2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PreferId3v2_Ratio)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_VorbisFiles_Read)->ArgName("flac_vorbis_opus")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_VorbisFiles_Read)
+    ->ArgName("flac_vorbis_opus")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 BENCHMARK(BM_Vorbis_Ratio)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_MAIN();

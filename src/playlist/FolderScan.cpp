@@ -43,7 +43,9 @@ class FolderWalk
 {
 public:
     FolderWalk(qsizetype limit, bool moreFormats, int timeLimitMs)
-        : m_limit(limit), m_moreFormats(moreFormats), m_timeLimitMs(timeLimitMs)
+        : m_limit(limit),
+          m_moreFormats(moreFormats),
+          m_timeLimitMs(timeLimitMs)
     {
         m_clock.start();
     }

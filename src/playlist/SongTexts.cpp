@@ -89,8 +89,8 @@ std::vector<SongTexts> readSongTextsBatch(const QStringList &paths, const std::v
 {
     const std::size_t n = std::size_t(paths.size());
     std::vector<SongTexts> texts(n);
-    const std::size_t tagged = std::size_t(
-        std::count_if(types.begin(), types.end(), [](SongType t) { return t != SongType::MidiOrWave; }));
+    const std::size_t tagged =
+        std::size_t(std::count_if(types.begin(), types.end(), [](SongType t) { return t != SongType::MidiOrWave; }));
     // Tags are read on several threads only when there are enough tagged files.
     auto makeReader = [preferId3v2] {
         clsMP3Info reader;

@@ -32,9 +32,7 @@ QStringList openFilters(bool moreFormats)
     return filters << QStringLiteral("PlayList (*.mpl)") << QStringLiteral("All Files (*.*)");
 }
 
-namespace {
-
-} // namespace
+namespace { } // namespace
 
 void fillDefaultDialogs(frmMain::Dialogs &dialogs, frmMain &window)
 {

@@ -52,8 +52,9 @@ QString skippedFormatsMessage(const SkippedFormats &skipped)
     QStringList parts;
     for (const auto &[count, kind] : {std::pair{skipped.flac, "FLAC"}, {skipped.ogg, "Ogg"}, {skipped.opus, "Opus"}}) {
         if (count > 0)
-            parts << QStringLiteral("%1 %2 %3").arg(count).arg(QLatin1String(kind),
-                                                            count == 1 ? QStringLiteral("file") : QStringLiteral("files"));
+            parts << QStringLiteral("%1 %2 %3")
+                         .arg(count)
+                         .arg(QLatin1String(kind), count == 1 ? QStringLiteral("file") : QStringLiteral("files"));
     }
     if (parts.isEmpty())
         return {};

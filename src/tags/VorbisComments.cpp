@@ -326,7 +326,13 @@ void readOgg(ByteWindow &window, VorbisStream &out)
         codec = Codec::Opus;
         out.sampleRate = 48000; // Opus counts granules at 48 kHz whatever the input was
         preSkip = id[10] | (id[11] << 8);
-    } else if (idBytes >= 51 && std::memcmp(id, "\x7F" "FLAC", 5) == 0 && std::memcmp(id + 9, "fLaC", 4) == 0) {
+    } else if (idBytes >= 51
+               && std::memcmp(id,
+                              "\x7F"
+                              "FLAC",
+                              5)
+                   == 0
+               && std::memcmp(id + 9, "fLaC", 4) == 0) {
         codec = Codec::Flac;
         readStreamInfo(id + 17, out);
         out.frames = -1; // the pages say

@@ -288,25 +288,13 @@ TEST_P(GaplessTest, FilesFollowOneAnotherWholeAndWithoutAGap)
     out->setCycleFrames(kind.cycle);
     ManualClockOutput *device = out.get();
     MediaPlayer engine(std::move(out));
-    engine.setFileName(files[0].path);
-    engine.Play();
-    engine.setNextFileName(files[1].path);
     device->setRecording(true);
-    size_t nextNamed = 2;
-    QStringList heardFiles{engine.FileName()};
-    int64_t frames = 0;
-    while (polledState(engine) == 2 && frames < 5 * kRate) {
-        device->advance(256);
-        frames += 256;
-        if (polledMovedOn(engine)) {
-            heardFiles << engine.FileName();
-            EXPECT_LT(engine.CurrentPosition(), 256.0 / kRate + 1e-9) << "moved on late";
-            if (nextNamed < std::size(files))
-                engine.setNextFileName(files[nextNamed++].path);
-        }
-    }
+    const QStringList paths{files[0].path, files[1].path, files[2].path};
+    const QStringList heardFiles = playInTurn(engine, *device, paths, 5 * kRate, [&] {
+        EXPECT_LT(engine.CurrentPosition(), 256.0 / kRate + 1e-9) << "moved on late";
+    });
     ASSERT_EQ(polledState(engine), 0);
-    EXPECT_EQ(heardFiles, (QStringList{files[0].path, files[1].path, files[2].path}));
+    EXPECT_EQ(heardFiles, paths);
 
     const auto &h = device->heard();
     // From the first sound to the last, nothing falls silent.

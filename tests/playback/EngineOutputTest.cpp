@@ -24,16 +24,6 @@ namespace {
 
 constexpr int kQueue = 2048;
 
-// Zero crossings of the left channel in [from, to) frames, as a frequency.
-double crossingHz(const std::vector<float> &stereo, size_t from, size_t to, int rate)
-{
-    int crossings = 0;
-    for (size_t i = from + 1; i < to; ++i)
-        if ((stereo[2 * (i - 1)] < 0) != (stereo[2 * i] < 0))
-            ++crossings;
-    return crossings / 2.0 / (double(to - from) / rate);
-}
-
 struct FileCase
 {
     const char *name;

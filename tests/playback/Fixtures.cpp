@@ -128,4 +128,13 @@ double rms(const std::vector<float> &stereo, int channel, size_t from, size_t to
     return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
 }
 
+double crossingHz(const std::vector<float> &stereo, size_t from, size_t to, int rate)
+{
+    int crossings = 0;
+    for (size_t i = from + 1; i < to; ++i)
+        if ((stereo[2 * (i - 1)] < 0) != (stereo[2 * i] < 0))
+            ++crossings;
+    return crossings / 2.0 / (double(to - from) / rate);
+}
+
 } // namespace fixtures

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -45,6 +46,9 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 // RMS of one channel of interleaved stereo samples in [from, to) frames.
 double rms(const std::vector<float> &stereo, int channel, size_t fromFrame, size_t toFrame);
 
+// Zero crossings of the left channel of interleaved stereo in [from, to) frames, as a frequency.
+double crossingHz(const std::vector<float> &stereo, size_t fromFrame, size_t toFrame, int rate);
+
 // The engine's state and moves as the player's tick sees them: after poll()
 // has taken in what playback did by itself.
 template <class Engine> int polledState(Engine &engine)
@@ -56,6 +60,34 @@ template <class Engine> bool polledMovedOn(Engine &engine)
 {
     engine.poll();
     return engine.takeMovedOn();
+}
+
+// Plays `paths` as the player does: the first opened and played, each next
+// one named while the one before plays. Time passes in steps of 256 frames
+// until the engine stops or `maxFrames` have passed. Returns the files in
+// the order the engine moved on to them; `onMove` (when given) runs right
+// after each move.
+template <class Engine, class Device>
+QStringList playInTurn(Engine &engine, Device &device, const QStringList &paths, int64_t maxFrames,
+                       const std::function<void()> &onMove = {})
+{
+    engine.setFileName(paths[0]);
+    engine.Play();
+    if (paths.size() > 1)
+        engine.setNextFileName(paths[1]);
+    qsizetype nextNamed = 2;
+    QStringList heard{engine.FileName()};
+    for (int64_t frames = 0; polledState(engine) == 2 && frames < maxFrames; frames += 256) {
+        device.advance(256);
+        if (polledMovedOn(engine)) {
+            heard << engine.FileName();
+            if (onMove)
+                onMove();
+            if (nextNamed < paths.size())
+                engine.setNextFileName(paths[nextNamed++]);
+        }
+    }
+    return heard;
 }
 
 } // namespace fixtures

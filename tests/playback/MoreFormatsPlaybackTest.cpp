@@ -72,15 +72,22 @@ QString encodedPath(const QTemporaryDir &dir, const KindCase &c)
     return dir.filePath(QStringLiteral("%1.%2").arg(QLatin1String(c.name), QLatin1String(ending)));
 }
 
+// The tone file of a kind; empty (the failure told) when it could not be made.
+QString makeKind(const QTemporaryDir &dir, const KindCase &c)
+{
+    const QString path = encodedPath(dir, c);
+    const QString error = encoded::make(path, c.codec, c.rate, c.channels, c.frames);
+    EXPECT_EQ(error, QString());
+    return error.isEmpty() ? path : QString();
+}
+
 // What the Debian reference decoder makes of `path`, as a WAV.
 QString referenceDecode(const QTemporaryDir &dir, const KindCase &c, const QString &path)
 {
     const QString wav = dir.filePath(QStringLiteral("%1.ref.wav").arg(QLatin1String(c.name)));
     switch (c.codec) {
     case Codec::Flac:
-    case Codec::OggFlac:
-        EXPECT_EQ(encoded::run("flac", {"-s", "-d", "-f", path, "-o", wav}), QString());
-        break;
+    case Codec::OggFlac: EXPECT_EQ(encoded::run("flac", {"-s", "-d", "-f", path, "-o", wav}), QString()); break;
     case Codec::Vorbis: EXPECT_EQ(encoded::run("oggdec", {"-Q", "-o", wav, path}), QString()); break;
     case Codec::Opus: EXPECT_EQ(encoded::run("opusdec", {"--quiet", "--rate", "48000", path, wav}), QString()); break;
     }
@@ -94,8 +101,8 @@ TEST_P(FormatDecoding, DecodesAsTheReferenceDecoderAndSeeksToTheExactFrame)
 {
     const KindCase c = GetParam();
     QTemporaryDir dir;
-    const QString path = encodedPath(dir, c);
-    ASSERT_EQ(encoded::make(path, c.codec, c.rate, c.channels, c.frames), QString());
+    const QString path = makeKind(dir, c);
+    ASSERT_FALSE(path.isEmpty());
     OpenResult opened = openDecoder(path, {});
     ASSERT_TRUE(opened.decoder) << opened.message.toStdString();
     Decoder &d = *opened.decoder;
@@ -127,16 +134,6 @@ TEST_P(FormatDecoding, DecodesAsTheReferenceDecoderAndSeeksToTheExactFrame)
 INSTANTIATE_TEST_SUITE_P(Kinds, FormatDecoding, ::testing::ValuesIn(kKinds),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// Zero crossings of the left channel in [from, to) frames, as a frequency.
-double crossingHz(const std::vector<float> &stereo, size_t from, size_t to, int rate)
-{
-    int crossings = 0;
-    for (size_t i = from + 1; i < to; ++i)
-        if ((stereo[2 * (i - 1)] < 0) != (stereo[2 * i] < 0))
-            ++crossings;
-    return crossings / 2.0 / (double(to - from) / rate);
-}
-
 class FormatPlayback : public ::testing::TestWithParam<KindCase>
 { };
 
@@ -145,8 +142,8 @@ TEST_P(FormatPlayback, PlaysToTheLastFrameAtItsOwnRate)
 {
     const KindCase c = GetParam();
     QTemporaryDir dir;
-    const QString path = encodedPath(dir, c);
-    ASSERT_EQ(encoded::make(path, c.codec, c.rate, c.channels, c.frames), QString());
+    const QString path = makeKind(dir, c);
+    ASSERT_FALSE(path.isEmpty());
     auto out = std::make_unique<ManualClockOutput>(2048, 512, kOutRate);
     ManualClockOutput *device = out.get();
     MediaPlayer engine(std::move(out));
@@ -165,7 +162,7 @@ TEST_P(FormatPlayback, PlaysToTheLastFrameAtItsOwnRate)
     const auto &h = device->heard();
     const size_t n = size_t(seconds * kOutRate);
     ASSERT_GE(h.size() / 2, n);
-    EXPECT_NEAR(crossingHz(h, n / 10, n * 9 / 10, kOutRate), 1000.0, 2.0) << "played at another rate";
+    EXPECT_NEAR(fixtures::crossingHz(h, n / 10, n * 9 / 10, kOutRate), 1000.0, 2.0) << "played at another rate";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FormatPlayback, ::testing::ValuesIn(kKinds),
@@ -183,40 +180,25 @@ TEST(FormatGapless, FilesOfEveryKindFollowOneAnotherWithoutAGap)
     };
     std::vector<File> files;
     for (const KindCase &c : {kKinds[0], kKinds[2], kKinds[3]}) {
-        files.push_back({encodedPath(dir, c), double(c.frames) / c.rate});
-        ASSERT_EQ(encoded::make(files.back().path, c.codec, c.rate, c.channels, c.frames), QString());
+        files.push_back({makeKind(dir, c), double(c.frames) / c.rate});
+        ASSERT_FALSE(files.back().path.isEmpty());
     }
     files.push_back({dir.filePath("last.wav"), 0.5});
-    ASSERT_TRUE(fixtures::writeWav(files.back().path, 32000, 2, SF_FORMAT_PCM_16, 16000,
-                                   fixtures::sine(1000, 0.5, 32000)));
+    ASSERT_TRUE(
+        fixtures::writeWav(files.back().path, 32000, 2, SF_FORMAT_PCM_16, 16000, fixtures::sine(1000, 0.5, 32000)));
 
     auto out = std::make_unique<ManualClockOutput>(2048, 512, kOutRate);
     ManualClockOutput *device = out.get();
     MediaPlayer engine(std::move(out));
-    engine.setFileName(files[0].path);
-    engine.Play();
-    engine.setNextFileName(files[1].path);
     device->setRecording(true);
-    size_t nextNamed = 2;
-    QStringList heardFiles{engine.FileName()};
-    int64_t frames = 0;
-    while (fixtures::polledState(engine) == 2 && frames < 10 * kOutRate) {
-        device->advance(256);
-        frames += 256;
-        if (fixtures::polledMovedOn(engine)) {
-            heardFiles << engine.FileName();
-            if (nextNamed < files.size())
-                engine.setNextFileName(files[nextNamed++].path);
-        }
-    }
-    ASSERT_EQ(fixtures::polledState(engine), 0);
     QStringList all;
     double total = 0;
     for (const File &f : files) {
         all << f.path;
         total += f.seconds;
     }
-    EXPECT_EQ(heardFiles, all);
+    EXPECT_EQ(fixtures::playInTurn(engine, *device, all, 10 * kOutRate), all);
+    ASSERT_EQ(fixtures::polledState(engine), 0);
 
     // A 1 kHz tone at half scale is near zero for a frame or two at a time; a
     // gap is a longer quiet run.
@@ -241,8 +223,8 @@ TEST(FormatDamage, CutAndDamagedFilesEndCleanly)
 {
     QTemporaryDir dir;
     for (const KindCase &c : kKinds) {
-        const QString path = encodedPath(dir, c);
-        ASSERT_EQ(encoded::make(path, c.codec, c.rate, c.channels, c.frames), QString());
+        const QString path = makeKind(dir, c);
+        ASSERT_FALSE(path.isEmpty());
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray whole = f.readAll();

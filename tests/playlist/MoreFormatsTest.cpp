@@ -40,8 +40,11 @@ protected:
         writeBytes(lib + "g.wav", QByteArray(100, '\0'));
         for (const char *name : {"a.flac", "Band - 01 - Bee.OGG", "c.oga", "d.opus", "e.mp3", "f.txt", "g.wav"})
             paths << lib + name;
-        allRowsOn = QStringList{"1|Title A|Artist A|" + paths[0], "2|Bee|Band|" + paths[1], "3|Sea||" + paths[2],
-                                "4|d||" + paths[3],           "5|Mp3 Title|Mp3 Artist|" + paths[4],
+        allRowsOn = QStringList{"1|Title A|Artist A|" + paths[0],
+                                "2|Bee|Band|" + paths[1],
+                                "3|Sea||" + paths[2],
+                                "4|d||" + paths[3],
+                                "5|Mp3 Title|Mp3 Artist|" + paths[4],
                                 "6|" + lib + "g|Unknown|" + paths[6]};
         rowsOff = QStringList{"1|Mp3 Title|Mp3 Artist|" + paths[4], "2|" + lib + "g|Unknown|" + paths[6]};
         playlist = dir.filePath("all.mpl");
@@ -71,8 +74,7 @@ TEST_F(MoreFormats, EveryWayOfAddingTakesThemOnlyWhenOnAndCountsWhatItPassedOver
          {1, 2, 1}},
         {"folder", [&](PlaylistModel &m) { m.AddFolder(dir.filePath("lib")); }, {1, 2, 1}},
         // A playlist file's lines are not counted: the user did not name them.
-        {"playlist file", [&](PlaylistModel &m) { ASSERT_TRUE(m.LoadPlaylist(playlist).ok()); },
-         {0, 0, 0}},
+        {"playlist file", [&](PlaylistModel &m) { ASSERT_TRUE(m.LoadPlaylist(playlist).ok()); }, {0, 0, 0}},
     };
     for (const Way &way : ways) {
         for (bool on : {false, true}) {
@@ -108,7 +110,8 @@ TEST_F(MoreFormats, ManyFilesReadInParallelGiveTheirOwnTexts)
     QStringList many;
     QStringList expected;
     for (int i = 0; i < kManyOpus; ++i) {
-        const QString path = dir.filePath(QStringLiteral("many/Artist %1 - 01 - Song %1.opus").arg(i, 2, 10, QChar(u'0')));
+        const QString path =
+            dir.filePath(QStringLiteral("many/Artist %1 - 01 - Song %1.opus").arg(i, 2, 10, QChar(u'0')));
         QDir().mkpath(dir.filePath("many"));
         ASSERT_TRUE(QFile::copy(paths[3], path));
         many << path;

@@ -66,11 +66,21 @@ TEST_F(MoreFormatsWindow, DropsAndPathsFromOutsideTakeThemOnlyWithTheOptionAndOt
     const Way ways[] = {
         {"dropped folder", [&](frmMain &w) { drop(w, {dir.filePath("album")}); }, 1, 16,
          skippedMessage.arg("12 FLAC files, 2 Ogg files and 1 Opus file")},
-        {"dropped files", [&](frmMain &w) { drop(w, {single, wav, text}); }, 1, 2,
-         skippedMessage.arg("1 FLAC file")},
-        {"command line", [&](frmMain &w) { w.openPaths({single, dir.filePath("album/z.opus"), wav}); }, 1, 3,
-         skippedMessage.arg("1 FLAC file and 1 Opus file")},
-        {"nothing of those kinds", [&](frmMain &w) { w.openPaths({text, mp3}); }, 1, 1, QString()},
+        {"dropped files",
+         [&](frmMain &w) {
+             drop(w, {single, wav, text});
+         },
+         1, 2, skippedMessage.arg("1 FLAC file")},
+        {"command line",
+         [&](frmMain &w) {
+             w.openPaths({single, dir.filePath("album/z.opus"), wav});
+         },
+         1, 3, skippedMessage.arg("1 FLAC file and 1 Opus file")},
+        {"nothing of those kinds",
+         [&](frmMain &w) {
+             w.openPaths({text, mp3});
+         },
+         1, 1, QString()},
     };
     for (const Way &way : ways) {
         for (bool on : {false, true}) {

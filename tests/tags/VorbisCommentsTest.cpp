@@ -69,16 +69,15 @@ TEST_P(EncodedFiles, GiveTheirCommentsAndExactLength)
     EXPECT_EQ(s.milliseconds(), s.frames * 1000 / s.sampleRate);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, EncodedFiles,
-    ::testing::Values(EncodedCase{"flac", Codec::Flac, 44100, 2, 44100 + 12345, 44100},
-                      EncodedCase{"flac_96k_mono", Codec::Flac, 96000, 1, 9601, 96000},
-                      EncodedCase{"ogg_flac", Codec::OggFlac, 22050, 1, 22050 * 2 + 7, 22050},
-                      EncodedCase{"vorbis", Codec::Vorbis, 44100, 2, 44100 + 12345, 44100},
-                      EncodedCase{"vorbis_22k_mono", Codec::Vorbis, 22050, 1, 16979, 22050},
-                      EncodedCase{"opus_48k", Codec::Opus, 48000, 2, 48000 + 1234, 48000},
-                      EncodedCase{"opus_from_44k", Codec::Opus, 44100, 1, 44100 + 12345, 48000}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, EncodedFiles,
+                         ::testing::Values(EncodedCase{"flac", Codec::Flac, 44100, 2, 44100 + 12345, 44100},
+                                           EncodedCase{"flac_96k_mono", Codec::Flac, 96000, 1, 9601, 96000},
+                                           EncodedCase{"ogg_flac", Codec::OggFlac, 22050, 1, 22050 * 2 + 7, 22050},
+                                           EncodedCase{"vorbis", Codec::Vorbis, 44100, 2, 44100 + 12345, 44100},
+                                           EncodedCase{"vorbis_22k_mono", Codec::Vorbis, 22050, 1, 16979, 22050},
+                                           EncodedCase{"opus_48k", Codec::Opus, 48000, 2, 48000 + 1234, 48000},
+                                           EncodedCase{"opus_from_44k", Codec::Opus, 44100, 1, 44100 + 12345, 48000}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // The player's tag reader gives them, and fills what they lack from the name.
 TEST(VorbisTags, TheTagReaderFallsBackOnTheFileNameForWhatIsMissing)
@@ -204,8 +203,9 @@ TEST(VorbisHostile, CommentsAreFoundWhereverTheyLieAndBoundedHowever)
     };
     const Case cases[] = {
         {"flac", flac(commentBlock({title, artist})), "Song", "Band", 441000},
-        {"flac behind an ID3v2 tag", "ID3\x03" + QByteArray(2, '\0') + fixtures::syncsafe(20) + QByteArray(20, '\0')
-                                         + flac(commentBlock({artist, title})),
+        {"flac behind an ID3v2 tag",
+         "ID3\x03" + QByteArray(2, '\0') + fixtures::syncsafe(20) + QByteArray(20, '\0')
+             + flac(commentBlock({artist, title})),
          "Song", "Band", 441000},
         {"first of two titles, key in any case, NUL ends a text",
          flac(commentBlock({QByteArray("tItLe=One\0Two", 13), "TITLE=Other", "TITLEX=No", artist})), "One", "Band",
@@ -213,20 +213,20 @@ TEST(VorbisHostile, CommentsAreFoundWhereverTheyLieAndBoundedHowever)
         {"count far beyond the comments", flac(commentBlock({title}, 0xFFFFFFF0)), "Song", "", 441000},
         {"a comment claiming 4 GB", flac(commentBlock({}, 2) + littleEndian(0xFFFFFFFF) + title), "", "", 441000},
         {"vendor claiming 4 GB", flac(littleEndian(0xFFFFFFFF) + commentBlock({title})), "", "", 441000},
-        {"block running past the end", "fLaC" + flacBlock(0, streamInfo(8000, 80)) + char(4) + QByteArray("\xFF\xFF\xFF")
-                                           + commentBlock({title}),
+        {"block running past the end",
+         "fLaC" + flacBlock(0, streamInfo(8000, 80)) + char(4) + QByteArray("\xFF\xFF\xFF") + commentBlock({title}),
          "Song", "", 80},
         {"unknown length", flac(commentBlock({title}), 44100, 0), "Song", "", -1},
         {"not FLAC", "fLaX" + flacBlock(4, commentBlock({title}), true), "", "", -1},
-        {"opus", oggPages({opusHead(312), "OpusTags" + commentBlock({title, artist}), "audio"}, 48312), "Song",
-         "Band", 48000},
+        {"opus", oggPages({opusHead(312), "OpusTags" + commentBlock({title, artist}), "audio"}, 48312), "Song", "Band",
+         48000},
         {"opus comments over many pages",
          oggPages({opusHead(0), "OpusTags" + commentBlock({"COVER=" + big, title, artist}), "audio"}, 960, 7, 3),
          "Song", "Band", 960},
-        {"vorbis comment packet cut short", oggPages({"\x01vorbis" + QByteArray(4, '\0') + char(2) + littleEndian(44100)
-                                                          + QByteArray(14, '\0'),
-                                                      "\x03vorbis" + commentBlock({title, artist}).left(30)},
-                                                     44100),
+        {"vorbis comment packet cut short",
+         oggPages({"\x01vorbis" + QByteArray(4, '\0') + char(2) + littleEndian(44100) + QByteArray(14, '\0'),
+                   "\x03vorbis" + commentBlock({title, artist}).left(30)},
+                  44100),
          "Song", "", 44100},
         {"ogg of no codec known", oggPages({"\x01whatever", "\x03vorbis" + commentBlock({title})}, 100), "", "", -1},
         {"empty", {}, "", "", -1},
@@ -270,8 +270,8 @@ TEST(VorbisHostile, EveryTruncationEndsCleanly)
 TEST(VorbisKinds, TheEndingTellsTheKindInAnyLetterCase)
 {
     const std::pair<const char *, VorbisKind> cases[] = {
-        {"/m/a.flac", VorbisKind::Flac}, {"/m/a.FLAC", VorbisKind::Flac}, {"/m/a.ogg", VorbisKind::Ogg},
-        {"/m/a.Oga", VorbisKind::Ogg},   {"/m/a.opus", VorbisKind::Opus}, {"/m/a.mp3", VorbisKind::None},
+        {"/m/a.flac", VorbisKind::Flac}, {"/m/a.FLAC", VorbisKind::Flac},     {"/m/a.ogg", VorbisKind::Ogg},
+        {"/m/a.Oga", VorbisKind::Ogg},   {"/m/a.opus", VorbisKind::Opus},     {"/m/a.mp3", VorbisKind::None},
         {"/m/aflac", VorbisKind::None},  {"/m/a.flac.mp3", VorbisKind::None}, {"/m.flac/a", VorbisKind::None},
         {"/m/a.ogg ", VorbisKind::None},
     };
