@@ -293,6 +293,8 @@ void BM_Vorbis_Ratio(benchmark::State &state)
     clsMP3Info preferring, info;
     preferring.setPreferId3v2(true);
     double id3v2Seconds = 0, seconds[3] = {0, 0, 0};
+    for (int k = 0; k < 3; ++k)
+        vorbisTree(Encoder(k)); // made before any pass is timed
     auto timed = [](auto pass) {
         const auto start = Clock::now();
         pass();

@@ -80,21 +80,21 @@ public:
     }
     quint32 serial() const { return m_serial; }
 
-    bool read(unsigned char *out, std::size_t count) override
+    bool read(unsigned char *out, std::size_t count) override { return readUpTo(out, count) == count; }
+    // Up to `count` bytes, fewer where the packet or the source ends.
+    std::size_t readUpTo(unsigned char *out, std::size_t count)
     {
-        while (count > 0) {
-            if (!segmentHasBytes())
-                return false;
-            const std::size_t take = std::min<std::size_t>(count, std::size_t(m_lacing[m_segment] - m_used));
+        std::size_t done = 0;
+        while (done < count && segmentHasBytes()) {
+            const std::size_t take = std::min<std::size_t>(count - done, std::size_t(m_lacing[m_segment] - m_used));
             const unsigned char *p = m_window.at(m_segmentAt + m_used, take);
             if (!p)
-                return false;
-            std::memcpy(out, p, take);
-            out += take;
-            count -= take;
+                break;
+            std::memcpy(out + done, p, take);
+            done += take;
             m_used += int(take);
         }
-        return true;
+        return done;
     }
     bool skip(quint64 count) override
     {
@@ -284,8 +284,9 @@ void readFlacBlocks(ByteWindow &window, qint64 at, VorbisStream &out)
 // source's last page-length of bytes; -1 when there is none.
 qint64 lastGranule(const TagBytes &source, quint32 serial)
 {
-    // Most last pages fit in one block; a longer one needs the largest tail.
-    for (const qint64 want : {qint64(ByteWindow::kBlock), kMaxOggPage}) {
+    // Encoders end a stream with a page of about a second or less, which
+    // 16 KiB holds nearly always; a longer one needs the largest tail.
+    for (const qint64 want : {qint64(16384), kMaxOggPage}) {
         const qint64 length = std::min(want, source.size());
         std::vector<unsigned char> tail(static_cast<std::size_t>(length));
         if (length < 27 || !source.readAt(source.size() - length, tail.data(), tail.size()))
@@ -314,9 +315,7 @@ void readOgg(ByteWindow &window, VorbisStream &out)
     // The identification header tells the codec, its rate and what the
     // granule positions count.
     unsigned char id[51];
-    std::size_t idBytes = 0;
-    while (idBytes < sizeof id && packets.read(id + idBytes, 1))
-        ++idBytes;
+    const std::size_t idBytes = packets.readUpTo(id, sizeof id);
     qint64 preSkip = 0;
     enum class Codec { Vorbis, Opus, Flac } codec;
     if (idBytes >= 16 && std::memcmp(id, "\x01vorbis", 7) == 0) {
