@@ -298,11 +298,7 @@ TEST_P(GaplessTest, FilesFollowOneAnotherWholeAndWithoutAGap)
 
     const auto &h = device->heard();
     // From the first sound to the last, nothing falls silent.
-    size_t first = 0, last = h.size() / 2;
-    while (first < last && std::fabs(h[2 * first]) < 0.05f)
-        ++first;
-    while (last > first && std::fabs(h[2 * (last - 1)]) < 0.05f)
-        --last;
+    const auto [first, last] = soundingSpan(h, 0.05f);
     size_t gap = 0;
     for (size_t i = first; i < last; ++i)
         if (std::fabs(h[2 * i]) < 0.05f && std::fabs(h[2 * i + 1]) < 0.05f)

@@ -128,6 +128,16 @@ double rms(const std::vector<float> &stereo, int channel, size_t from, size_t to
     return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
 }
 
+std::pair<size_t, size_t> soundingSpan(const std::vector<float> &stereo, float level)
+{
+    size_t first = 0, last = stereo.size() / 2;
+    while (first < last && std::fabs(stereo[2 * first]) < level)
+        ++first;
+    while (last > first && std::fabs(stereo[2 * (last - 1)]) < level)
+        --last;
+    return {first, last};
+}
+
 double crossingHz(const std::vector<float> &stereo, size_t from, size_t to, int rate)
 {
     int crossings = 0;

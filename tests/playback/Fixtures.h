@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace fixtures {
@@ -45,6 +46,10 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 
 // RMS of one channel of interleaved stereo samples in [from, to) frames.
 double rms(const std::vector<float> &stereo, int channel, size_t fromFrame, size_t toFrame);
+
+// The frames [first, last) of interleaved stereo from the first frame whose
+// left channel reaches `level` (in magnitude) to the last one that does.
+std::pair<size_t, size_t> soundingSpan(const std::vector<float> &stereo, float level);
 
 // Zero crossings of the left channel of interleaved stereo in [from, to) frames, as a frequency.
 double crossingHz(const std::vector<float> &stereo, size_t fromFrame, size_t toFrame, int rate);

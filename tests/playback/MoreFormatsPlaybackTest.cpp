@@ -94,15 +94,22 @@ QString referenceDecode(const QTemporaryDir &dir, const KindCase &c, const QStri
     return wav;
 }
 
-class FormatDecoding : public ::testing::TestWithParam<KindCase>
-{ };
-
-TEST_P(FormatDecoding, DecodesAsTheReferenceDecoderAndSeeksToTheExactFrame)
+// A tone file of the parameter's kind, made for each test.
+class FormatFile : public ::testing::TestWithParam<KindCase>
 {
+protected:
+    void SetUp() override
+    {
+        path = makeKind(dir, c);
+        ASSERT_FALSE(path.isEmpty());
+    }
     const KindCase c = GetParam();
     QTemporaryDir dir;
-    const QString path = makeKind(dir, c);
-    ASSERT_FALSE(path.isEmpty());
+    QString path;
+};
+
+TEST_P(FormatFile, DecodesAsTheReferenceDecoderAndSeeksToTheExactFrame)
+{
     OpenResult opened = openDecoder(path, {});
     ASSERT_TRUE(opened.decoder) << opened.message.toStdString();
     Decoder &d = *opened.decoder;
@@ -131,19 +138,9 @@ TEST_P(FormatDecoding, DecodesAsTheReferenceDecoderAndSeeksToTheExactFrame)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, FormatDecoding, ::testing::ValuesIn(kKinds),
-                         [](const auto &info) { return std::string(info.param.name); });
-
-class FormatPlayback : public ::testing::TestWithParam<KindCase>
-{ };
-
 // Through the one output at 44.1 kHz: the whole file at its own pitch, to its last frame.
-TEST_P(FormatPlayback, PlaysToTheLastFrameAtItsOwnRate)
+TEST_P(FormatFile, PlaysToTheLastFrameAtItsOwnRate)
 {
-    const KindCase c = GetParam();
-    QTemporaryDir dir;
-    const QString path = makeKind(dir, c);
-    ASSERT_FALSE(path.isEmpty());
     auto out = std::make_unique<ManualClockOutput>(2048, 512, kOutRate);
     ManualClockOutput *device = out.get();
     MediaPlayer engine(std::move(out));
@@ -165,7 +162,7 @@ TEST_P(FormatPlayback, PlaysToTheLastFrameAtItsOwnRate)
     EXPECT_NEAR(fixtures::crossingHz(h, n / 10, n * 9 / 10, kOutRate), 1000.0, 2.0) << "played at another rate";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, FormatPlayback, ::testing::ValuesIn(kKinds),
+INSTANTIATE_TEST_SUITE_P(Kinds, FormatFile, ::testing::ValuesIn(kKinds),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // FLAC, Vorbis, Opus and a WAV named one after the other while the previous
@@ -203,11 +200,7 @@ TEST(FormatGapless, FilesOfEveryKindFollowOneAnotherWithoutAGap)
     // A 1 kHz tone at half scale is near zero for a frame or two at a time; a
     // gap is a longer quiet run.
     const auto &h = device->heard();
-    size_t first = 0, last = h.size() / 2;
-    while (first < last && std::fabs(h[2 * first]) < 0.05f)
-        ++first;
-    while (last > first && std::fabs(h[2 * (last - 1)]) < 0.05f)
-        --last;
+    const auto [first, last] = fixtures::soundingSpan(h, 0.05f);
     size_t run = 0, longest = 0;
     for (size_t i = first; i < last; ++i) {
         run = std::fabs(h[2 * i]) < 0.05f ? run + 1 : 0;
