@@ -4,9 +4,29 @@
 
 #include <sndfile.h>
 
+#include <vector>
+
 namespace velmora::playback {
 
 void SndfileDecoder::FileDeleter::operator()(sf_private_tag *f) const { sf_close(f); }
+
+namespace {
+
+// Decodes the whole stream to count its frames, and goes back to its start;
+// 0 when it cannot go back.
+sf_count_t countFrames(SNDFILE *file, int channels)
+{
+    std::vector<float> scratch(size_t(4096) * size_t(channels));
+    sf_count_t frames = 0;
+    while (const sf_count_t n = sf_readf_float(file, scratch.data(), 4096)) {
+        if (n < 0)
+            break;
+        frames += n;
+    }
+    return sf_seek(file, 0, SEEK_SET) == 0 ? frames : 0;
+}
+
+} // namespace
 
 std::unique_ptr<SndfileDecoder> SndfileDecoder::open(const QString &path, QString *error)
 {
@@ -18,13 +38,17 @@ std::unique_ptr<SndfileDecoder> SndfileDecoder::open(const QString &path, QStrin
             *error = QStringLiteral("not a readable sound file: %1").arg(sf_strerror(nullptr));
         return {};
     }
+    // Integer files are scaled to [-1, 1); float files are passed as they are.
+    sf_command(file.get(), SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+    // A stream that does not say its length (a FLAC file written as a
+    // stream) is counted once through: the length must be exact.
+    if (info.samplerate > 0 && info.channels >= 1 && info.frames == SF_COUNT_MAX)
+        info.frames = countFrames(file.get(), info.channels);
     if (info.samplerate <= 0 || info.channels < 1 || info.frames <= 0) {
         if (error)
             *error = QStringLiteral("sound file holds no audio");
         return {};
     }
-    // Integer files are scaled to [-1, 1); float files are passed as they are.
-    sf_command(file.get(), SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
 
     std::unique_ptr<SndfileDecoder> d(new SndfileDecoder);
     d->m_file = std::move(file);

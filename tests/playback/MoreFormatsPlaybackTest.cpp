@@ -210,6 +210,30 @@ TEST(FormatGapless, FilesOfEveryKindFollowOneAnotherWithoutAGap)
     EXPECT_NEAR(double(last - first) / kOutRate, total, 0.010);
 }
 
+// A FLAC file that does not say its length (written as a stream) is counted
+// at open: its length is exact, not "unknown".
+TEST(FormatLength, AFlacStreamOfUnknownLengthIsCounted)
+{
+    QTemporaryDir dir;
+    const QString path = makeKind(dir, kKinds[0]);
+    ASSERT_FALSE(path.isEmpty());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray head = f.read(4 + 4 + 18);
+    ASSERT_TRUE(head.startsWith("fLaC"));
+    // STREAMINFO's total samples (the low 36 bits of bytes 13 to 17 of its body) to 0.
+    head[8 + 13] = char(head[8 + 13] & 0xF0);
+    for (int i = 14; i < 18; ++i)
+        head[8 + i] = 0;
+    ASSERT_TRUE(f.seek(0));
+    ASSERT_EQ(f.write(head), head.size());
+    f.close();
+    OpenResult opened = openDecoder(path, {});
+    ASSERT_TRUE(opened.decoder) << opened.message.toStdString();
+    EXPECT_EQ(opened.decoder->length(), kKinds[0].frames);
+    EXPECT_EQ(qint64(decodeAll(*opened.decoder).size()), kKinds[0].frames * kKinds[0].channels);
+}
+
 // Files cut short or damaged: the decoder refuses them with a reason, or the
 // engine plays what can be played and ends, never past what they claim.
 TEST(FormatDamage, CutAndDamagedFilesEndCleanly)
