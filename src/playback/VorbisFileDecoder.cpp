@@ -35,8 +35,9 @@ struct VorbisFileDecoder::Stream
     ~Stream()
     {
         if (open)
-            ov_clear(&vf); // closes the file too
-        else if (file)
+            ov_clear(&vf);
+        // The callbacks have no close: the file is always closed here.
+        if (file)
             std::fclose(file);
     }
 };

@@ -210,6 +210,21 @@ TEST(FormatGapless, FilesOfEveryKindFollowOneAnotherWithoutAGap)
     EXPECT_NEAR(double(last - first) / kOutRate, total, 0.010);
 }
 
+// Opening and closing many files leaves no file open behind.
+TEST(FormatFiles, ClosingADecoderClosesItsFile)
+{
+    QTemporaryDir dir;
+    QStringList paths;
+    for (const KindCase &c : kKinds)
+        paths << makeKind(dir, c);
+    const auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).count(); };
+    const uint before = openFiles();
+    for (int round = 0; round < 20; ++round)
+        for (const QString &path : paths)
+            ASSERT_TRUE(openDecoder(path, {}).decoder) << path.toStdString();
+    EXPECT_EQ(openFiles(), before);
+}
+
 // A FLAC file that does not say its length (written as a stream) is counted
 // at open: its length is exact, not "unknown".
 TEST(FormatLength, AFlacStreamOfUnknownLengthIsCounted)
