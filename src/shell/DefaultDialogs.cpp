@@ -6,6 +6,7 @@
 #include "VbColor.h"
 
 #include <QColorDialog>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QTimer>
@@ -92,6 +93,11 @@ void fillDefaultDialogs(frmMain::Dialogs &dialogs, frmMain &window)
             box->setModal(false);
             // Shown once the event loop runs, so it comes up beside the window, not before it.
             QTimer::singleShot(0, box, &QWidget::show);
+        };
+    }
+    if (!dialogs.chooseFolder) {
+        dialogs.chooseFolder = [&window](const QString &start) {
+            return QFileDialog::getExistingDirectory(&window, QStringLiteral("Export the built-in skin"), start);
         };
     }
     if (!dialogs.openFileName) {

@@ -15,6 +15,7 @@
 #include "PlayerFace.h"
 #include "Registry.h"
 #include "SettingsFile.h"
+#include "SkinCatalogue.h"
 #include "frmMainControls.h"
 
 #include <QPixmap>
@@ -65,6 +66,8 @@ public:
         std::function<bool(Options &)> options;
         // A message that does not wait for an answer; the window goes on.
         std::function<void(const QString &text)> notice;
+        // A folder chosen by the user, starting at `start`; empty when cancelled.
+        std::function<QString(const QString &start)> chooseFolder;
     };
 
     // Without an engine the window makes the real one (sound through SDL2).
@@ -181,11 +184,24 @@ public:
     void ApplyFont(FontTarget lTarget, const QString &name, qint16 size, bool bold, bool italic, qint32 color);
     qint32 labelsForeColor() const { return m_labelsForeColor; }
 
-    // Loads the skin catalogue (twenty bitmaps) from the skin folder into
-    // ImageList1 and the position slider's thumb from "smallbutton.bmp".
-    // The first failure is shown (" in LoadImages") and ends the loading.
+    // Loads the skin catalogue (twenty bitmaps, SkinCatalogue.h) from the
+    // skin folder into ImageList1 and the position slider's thumb from
+    // "smallbutton.bmp". The first failure is shown (" in LoadImages") and
+    // ends the loading.
     void LoadImages();
-    QList<QPair<QString, QPixmap>> ImageList1; // key and picture, in catalogue order
+    QList<QPair<QString, QImage>> ImageList1; // key and picture, in catalogue order
+
+    // The skin (kept, set by the Options dialog): the built-in look, the
+    // same with lit buttons, or a folder's bitmaps, which LoadImages reads
+    // each time the choice is set; the built-in art shows what the folder lacks.
+    SkinSource skinSource() const { return m_skinSource; }
+    void setSkinSource(SkinSource source);
+    // The skin folder as chosen; empty: the installation folder. Read when
+    // the skin is next set.
+    QString skinFolder() const { return m_skinFolder; }
+    void setSkinFolder(const QString &folder) { m_skinFolder = folder; }
+    // Asks for a folder and writes the built-in look's skin bitmaps into it.
+    void mnuExportSkin_Click();
 
     // Colours as the settings file keeps them (see VbColor.h). These numbers
     // are the colours' one source: each setter shows its colour at once.
@@ -262,6 +278,10 @@ private:
     // it (filesAsOpen: a playlist file is loaded) or as the list adds a song.
     void addPathBatch(const QStringList &paths, bool filesAsOpen);
     void applyColors();
+    // Shows the pressed and lit forms of the buttons as the mouse and the player say.
+    void wireSkin();
+    // The folder LoadImages reads, ending in the separator.
+    QString skinFolderPath() const;
 
     // Start-up's and shut-down's handling of what is kept between runs.
     void useInstallFolder(const QString &answer);
@@ -290,6 +310,9 @@ private:
 
     QString sInstallPath;
     QString sSkinPath;
+    SkinSource m_skinSource = SkinSource::BuiltIn;
+    QString m_skinFolder;
+    bool m_skinAhead = false; // a kept skin or skin folder waits for the end of applyKept
     qint32 lPlaylistFontColor = -1;
     qint32 lOtherFontColor = -1;
     bool bDragging = false;

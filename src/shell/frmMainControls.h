@@ -55,6 +55,7 @@ struct frmMainControls
     // mnuHidePlaylist2 is mnuHidePlaylist: both menus hold the one item.
     QAction *mnuHidePlaylist2 = nullptr, *mnuCompact = nullptr, *mnuFont2 = nullptr, *mnuFontColor2 = nullptr,
             *mnuBackColor2 = nullptr, *mnuOptions = nullptr, *mnuExit = nullptr, *mnuFullView = nullptr;
+    QAction *mnuExportSkin = nullptr; // on the faceplate's menu
     // The play modes on the faceplate's menu: repeat (one of three), shuffle
     // play and stop after this track, checked as the player holds them.
     QMenu *mnuRepeat = nullptr;

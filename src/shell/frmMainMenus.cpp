@@ -53,6 +53,7 @@ void frmMain::buildMenus()
     mnuFontColor2 = item(mnuPref2, QStringLiteral("Font &Color"), &frmMain::mnuFontColor2_Click);
     mnuBackColor2 = item(mnuPref2, QStringLiteral("&Back Color"), &frmMain::mnuBackColor2_Click);
     mnuOptions = item(mnuPref2, QStringLiteral("&Options"), &frmMain::mnuOptions_Click);
+    mnuExportSkin = item(mnuForm, QStringLiteral("Export the built-in skin..."), &frmMain::mnuExportSkin_Click);
     mnuForm->addSeparator();
     mnuExit = item(mnuForm, QStringLiteral("E&xit"), &frmMain::mnuExit_Click);
 
