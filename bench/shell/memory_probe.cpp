@@ -6,7 +6,11 @@
 // and reads /proc/self/smaps_rollup at each. The playlist model's own storage
 // for the same list is printed next to the figures.
 //
-//   memory_probe [--runs N] [PLAYER]     (default: the player of this build)
+//   memory_probe [--runs N] [--skin] [PLAYER]     (default: the player of this build)
+//
+// With --skin the player starts with a skin loaded from its installation
+// folder: the built-in look exported there (--export-skin) and chosen in the
+// kept settings, so the figures show what a skin's bitmaps cost.
 //
 // The sound driver is SDL's dummy unless SDL_AUDIODRIVER says otherwise
 // (scripts/bench-memory sets up a private PulseAudio server).
@@ -74,8 +78,24 @@ bool makeSong(const QString &wav, const QString &mp3)
     return lame.waitForFinished(60000) && lame.exitStatus() == QProcess::NormalExit && lame.exitCode() == 0;
 }
 
+// Settings that keep the skin "From a folder" (the installation folder), and
+// the built-in look's bitmaps in that folder.
+bool prepareSkin(const QString &player, const QString &home, const QString &install)
+{
+    const QByteArray skinIni = "-2147483640 //Playlist Font Color\r\nMS Sans Serif //Playlist Font Name\r\n"
+                               "-2147483643 //Playlist Background Color\r\n0 //All Other Background Color\r\n"
+                               "False //Confirm Delete\r\nFalse //Save Playlist\r\nTrue //Save Settings\r\n"
+                               "False //Scroll Title\r\n0 //Volume\r\n //Player Title\r\n";
+    if (!writeFile(install + QStringLiteral("/skin.ini"), skinIni)
+        || !writeFile(home + QStringLiteral("/.config/VelmoraPlayer/state.ini"), "[Skin]\nSource=2\n"))
+        return false;
+    QProcess p;
+    p.start(player, {QStringLiteral("--export-skin"), install});
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 // One run of the player; the samples by state, or an empty map with `why` set.
-QMap<QString, Sample> runPlayer(const QString &player, const QString &song, QString &why)
+QMap<QString, Sample> runPlayer(const QString &player, const QString &song, bool skin, QString &why)
 {
     QTemporaryDir home;
     const QString install = home.filePath(QStringLiteral("install"));
@@ -87,6 +107,11 @@ QMap<QString, Sample> runPlayer(const QString &player, const QString &song, QStr
     writeFile(home.filePath(QStringLiteral("home/.config/VelmoraPlayer/registry.reg")),
               "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SoftWare\\VE3Zeriva]\r\n\"Path\"=\"" + QFile::encodeName(install)
                   + "/\"\r\n");
+
+    if (skin && !prepareSkin(player, home.filePath(QStringLiteral("home")), install)) {
+        why = QStringLiteral("the skin could not be prepared");
+        return {};
+    }
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER", "LD_PRELOAD"})
@@ -152,6 +177,9 @@ int main(int argc, char **argv)
         runs = std::max(1, args[1].toInt());
         args = args.mid(2);
     }
+    const bool skin = !args.isEmpty() && args[0] == QLatin1String("--skin");
+    if (skin)
+        args = args.mid(1);
     const QString player = args.isEmpty() ? QStringLiteral(VELMORA_PLAYER_BIN) : args[0];
 
     QElapsedTimer made;
@@ -175,12 +203,13 @@ int main(int argc, char **argv)
     std::vector<QMap<QString, Sample>> all;
     for (int r = 0; r < runs; ++r) {
         QString why;
-        all.push_back(runPlayer(player, song, why));
+        all.push_back(runPlayer(player, song, skin, why));
         if (!why.isEmpty())
             std::printf("run %d: %s\n", r + 1, qPrintable(why));
     }
 
-    std::printf("player: %s, platform %s, sound %s, %d runs (median; range)\n", qPrintable(player),
+    std::printf("player: %s%s, platform %s, sound %s, %d runs (median; range)\n", qPrintable(player),
+                skin ? " with the built-in look loaded as a skin folder" : "",
                 qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen"))),
                 qPrintable(qEnvironmentVariable("SDL_AUDIODRIVER", QStringLiteral("dummy"))), runs);
     std::printf("%-9s %18s %9s %13s %14s  %s\n", "state", "RSS MB", "anon MB", "malloc MB", "malloc free MB", "note");

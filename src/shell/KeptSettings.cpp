@@ -323,7 +323,7 @@ std::span<const KeptSetting> KeptAccess::table()
          0,
          {},
          {&skinFolder, &setSkinFolder},
-         "Skin fol&der:",
+         "Skin f&older:",
          "Skin folder"},
     };
     return rows;

@@ -49,6 +49,17 @@ BitmapRead decodeBitmap(const QByteArray &bytes)
                           .arg(height)
                           .arg(kMaxBitmapSide));
 
+    // Uncompressed pixels are all there: the decoder would leave rows that
+    // are cut off as they happen to be.
+    const quint32 bitsPerPixel = le16(bytes, kFileHeader + (infoSize == 12 ? 10 : 14));
+    const quint32 compression = infoSize >= 20 ? le32(bytes, kFileHeader + 16) : 0;
+    constexpr quint32 kUncompressed = 0, kBitFields = 3;
+    if (compression == kUncompressed || compression == kBitFields) {
+        const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
+        if (qint64(le32(bytes, 10)) + rowBytes * height > bytes.size())
+            return failed(QStringLiteral("a damaged bitmap (its pixels are cut off)"));
+    }
+
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

@@ -3,9 +3,11 @@
 // start over a private session bus, and each start its own player when there
 // is no bus. What a player holds is read back through its MPRIS interface.
 
+#include "BitmapFile.h"
 #include "BusNames.h"
 #include "PlayerRun.h"
 #include "PrivateBus.h"
+#include "SkinCatalogue.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -89,6 +91,36 @@ INSTANTIATE_TEST_SUITE_P(
         OptionRow{
             "QtOption", {"-platform", "xcb"}, 2, "", "velmora-player: unknown option '-platform' (see --help)\n"}),
     [](const testing::TestParamInfo<OptionRow> &info) { return std::string(info.param.name); });
+
+// The built-in skin written without any display: the catalogue's twenty
+// bitmaps in their sizes and the thumb; a folder that cannot be made says so.
+TEST(ExportSkin, WritesTheTwentyOneBitmapsWithoutADisplay)
+{
+    PlayerRun home;
+    home.env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QTemporaryDir dir;
+    auto run = [&](const QString &folder) {
+        QProcess p;
+        p.setProcessEnvironment(home.env);
+        p.start(QStringLiteral(VELMORA_PLAYER_BIN), {QStringLiteral("--export-skin"), folder});
+        EXPECT_TRUE(p.waitForFinished(20000));
+        return std::pair(p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardError());
+    };
+    const QString folder = dir.filePath(QStringLiteral("new/skin"));
+    const auto [status, err] = run(folder);
+    EXPECT_EQ(status, 0) << err.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 21);
+    for (const SkinEntry &entry : kSkinCatalogue) {
+        const BitmapRead read = readBitmap(folder + u'/' + QLatin1String(entry.file));
+        EXPECT_EQ(read.image.size(), skinSpotSize(entry.spot)) << entry.file << read.error.toStdString();
+    }
+    EXPECT_EQ(readBitmap(folder + u'/' + QLatin1String(kSkinThumbFile)).image.size(), QSize(9, 17));
+
+    QFile(dir.filePath(QStringLiteral("file"))).open(QIODevice::WriteOnly);
+    const auto [failed, why] = run(dir.filePath(QStringLiteral("file/skin")));
+    EXPECT_EQ(failed, 1);
+    EXPECT_TRUE(why.contains("velmora-player: Could not create ")) << why.toStdString();
+}
 
 // A WAV file of a minute's silence (8 kHz, 8 bits, mono): long enough not to end during a test.
 void writeWav(const QString &path)

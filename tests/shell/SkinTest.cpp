@@ -6,15 +6,17 @@
 #include "ClickArea.h"
 #include "FaceplatePicture.h"
 #include "HCSSlider.h"
+#include "OptionsDialog.h"
 #include "Player.h"
 #include "WindowFixture.h"
 
+#include <QComboBox>
 #include <QTest>
 
 namespace {
 
 // A flat colour of its own for each catalogue entry; the thumb's after them.
-QColor entryColor(int index) { return QColor::fromHsv(index * 17, 200, 120 + index * 6); }
+QColor entryColor(int index) { return QColor(QColor::fromHsv(index * 17, 200, 120 + index * 6).rgb()); }
 const QColor kThumbColor(250, 250, 10);
 
 class Skin : public Window
@@ -116,6 +118,53 @@ TEST_F(Skin, FileNamesAreExactAndTheThumbIsTheAllLowerCaseFile)
     EXPECT_TRUE(informed[1].contains(QStringLiteral("smallbutton.bmp")));
 }
 
+// ---- choosing the skin ----
+
+TEST_F(Skin, ChosenUnderOptionsWithItsFolderAndKept)
+{
+    const QString folder = dir.filePath(QStringLiteral("my skin"));
+    writeSkin(folder);
+    // The dialog: three choices; "From a folder..." asks which one, from the installation folder.
+    Options start;
+    start.installFolder = install;
+    QStringList pickedFrom;
+    OptionsDialog d(start, nullptr, [&](const QString &from) {
+        pickedFrom << from;
+        return folder;
+    });
+    QComboBox *skin = d.comboBox(Kept::Skin);
+    ASSERT_NE(skin, nullptr);
+    ASSERT_EQ(skin->count(), 3);
+    EXPECT_EQ(skin->itemText(0), QStringLiteral("Built-in"));
+    EXPECT_EQ(skin->itemText(1), QStringLiteral("Built-in with lit buttons"));
+    EXPECT_EQ(skin->itemText(2), QStringLiteral("From a folder..."));
+    EXPECT_EQ(skin->currentIndex(), 0);
+    QTest::keyClick(skin, Qt::Key_End);
+    EXPECT_EQ(pickedFrom, QStringList{install});
+    const Options chosen = d.options();
+    EXPECT_EQ(chosen.values.get<qint32>(Kept::Skin), qint32(SkinSource::Folder));
+    EXPECT_EQ(chosen.values.get<QString>(Kept::SkinFolder), folder);
+
+    // OK: the window loads the folder at once, and keeps the choice in "state.ini".
+    auto w = startedWindow();
+    optionsChoice = chosen;
+    optionsChoice->values[Kept::SaveSettings] = true;
+    w->mnuOptions_Click();
+    EXPECT_EQ(w->skinSource(), SkinSource::Folder);
+    EXPECT_EQ(w->ImageList1.size(), 20);
+    EXPECT_EQ(colorAt(*w, QPoint(50, 20)), entryColor(entry("BKGRND1")));
+    const KeptValues kept = w->currentUserState();
+    EXPECT_EQ(kept.get<qint32>(Kept::Skin), qint32(SkinSource::Folder));
+    EXPECT_EQ(kept.get<QString>(Kept::SkinFolder), folder);
+    w->close(); // writes "skin.ini" and "state.ini"
+
+    // The next start loads it again.
+    auto next = startedWindow();
+    EXPECT_EQ(next->skinSource(), SkinSource::Folder);
+    EXPECT_EQ(next->ImageList1.size(), 20);
+    EXPECT_TRUE(informed.isEmpty()) << informed.join(u'\n').toStdString();
+}
+
 // ---- where each image goes ----
 
 TEST_F(Skin, EachImageFillsItsPlaceAtRest)
@@ -152,7 +201,7 @@ TEST_F(Skin, ADownFormWhileTheMouseIsHeldOnItsButton)
     writeSkin(install);
     auto w = startedWindow();
     w->setSkinSource(SkinSource::Folder);
-    const Window::Controls &c = w->controls();
+    const frmMain::Controls &c = w->controls();
     for (const auto &[area, spot, key] :
          {std::tuple{static_cast<QWidget *>(c.Label12), SkinSpot::Play, "PLAYDOWN"},
           std::tuple{static_cast<QWidget *>(c.Label13), SkinSpot::Pause, "PAUSEDOWN"},

@@ -71,8 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Damage{"Wide", withHeaderValue(bmp(8, 8), 4, 4097), "at most 4096 on a side"},
                     Damage{"Tall", withHeaderValue(bmp(8, 8), 8, 100000), "at most 4096 on a side"},
                     Damage{"TallestTopDown", withHeaderValue(bmp(8, 8), 8, INT32_MIN), "at most 4096 on a side"},
-                    Damage{"PixelsCutOff", bmp(64, 64).left(200), "damaged bitmap"},
-                    Damage{"LargerThanItsPixels", withHeaderValue(bmp(8, 8), 8, 4000), "damaged bitmap"},
+                    Damage{"PixelsCutOff", bmp(64, 64).left(200), "pixels are cut off"},
+                    Damage{"LargerThanItsPixels", withHeaderValue(bmp(8, 8), 8, 4000), "pixels are cut off"},
+                    Damage{"PixelsPastTheEnd", withHeaderValue(bmp(8, 8), -4, 1 << 30), "pixels are cut off"},
                     Damage{"UnknownBitDepth",
                            [] {
                                QByteArray b = bmp(8, 8);
