@@ -6,11 +6,12 @@
 // and reads /proc/self/smaps_rollup at each. The playlist model's own storage
 // for the same list is printed next to the figures.
 //
-//   memory_probe [--runs N] [--skin] [PLAYER]     (default: the player of this build)
+//   memory_probe [--runs N] [--skin SOURCE] [PLAYER]     (default: the player of this build)
 //
-// With --skin the player starts with a skin loaded from its installation
-// folder: the built-in look exported there (--export-skin) and chosen in the
-// kept settings, so the figures show what a skin's bitmaps cost.
+// With --skin the player starts with kept settings that choose the skin
+// SOURCE (0 built-in, 1 built-in with lit buttons, 2 from a folder: the
+// installation folder, where the built-in look is exported first), so that
+// "--skin 2" next to "--skin 0" shows what a skin's bitmaps cost.
 //
 // The sound driver is SDL's dummy unless SDL_AUDIODRIVER says otherwise
 // (scripts/bench-memory sets up a private PulseAudio server).
@@ -78,24 +79,27 @@ bool makeSong(const QString &wav, const QString &mp3)
     return lame.waitForFinished(60000) && lame.exitStatus() == QProcess::NormalExit && lame.exitCode() == 0;
 }
 
-// Settings that keep the skin "From a folder" (the installation folder), and
-// the built-in look's bitmaps in that folder.
-bool prepareSkin(const QString &player, const QString &home, const QString &install)
+// Settings that keep the skin `source`; for a folder, the installation
+// folder, with the built-in look's bitmaps in it.
+bool prepareSkin(const QString &player, const QString &home, const QString &install, int source)
 {
     const QByteArray skinIni = "-2147483640 //Playlist Font Color\r\nMS Sans Serif //Playlist Font Name\r\n"
                                "-2147483643 //Playlist Background Color\r\n0 //All Other Background Color\r\n"
                                "False //Confirm Delete\r\nFalse //Save Playlist\r\nTrue //Save Settings\r\n"
                                "False //Scroll Title\r\n0 //Volume\r\n //Player Title\r\n";
     if (!writeFile(install + QStringLiteral("/skin.ini"), skinIni)
-        || !writeFile(home + QStringLiteral("/.config/VelmoraPlayer/state.ini"), "[Skin]\nSource=2\n"))
+        || !writeFile(home + QStringLiteral("/.config/VelmoraPlayer/state.ini"),
+                      "[Skin]\nSource=" + QByteArray::number(source) + "\n"))
         return false;
+    if (source != 2)
+        return true;
     QProcess p;
     p.start(player, {QStringLiteral("--export-skin"), install});
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 // One run of the player; the samples by state, or an empty map with `why` set.
-QMap<QString, Sample> runPlayer(const QString &player, const QString &song, bool skin, QString &why)
+QMap<QString, Sample> runPlayer(const QString &player, const QString &song, int skin, QString &why)
 {
     QTemporaryDir home;
     const QString install = home.filePath(QStringLiteral("install"));
@@ -108,7 +112,7 @@ QMap<QString, Sample> runPlayer(const QString &player, const QString &song, bool
               "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SoftWare\\VE3Zeriva]\r\n\"Path\"=\"" + QFile::encodeName(install)
                   + "/\"\r\n");
 
-    if (skin && !prepareSkin(player, home.filePath(QStringLiteral("home")), install)) {
+    if (skin >= 0 && !prepareSkin(player, home.filePath(QStringLiteral("home")), install, skin)) {
         why = QStringLiteral("the skin could not be prepared");
         return {};
     }
@@ -177,9 +181,11 @@ int main(int argc, char **argv)
         runs = std::max(1, args[1].toInt());
         args = args.mid(2);
     }
-    const bool skin = !args.isEmpty() && args[0] == QLatin1String("--skin");
-    if (skin)
-        args = args.mid(1);
+    int skin = -1; // no kept settings
+    if (args.size() >= 2 && args[0] == QLatin1String("--skin")) {
+        skin = args[1].toInt();
+        args = args.mid(2);
+    }
     const QString player = args.isEmpty() ? QStringLiteral(VELMORA_PLAYER_BIN) : args[0];
 
     QElapsedTimer made;
@@ -208,9 +214,10 @@ int main(int argc, char **argv)
             std::printf("run %d: %s\n", r + 1, qPrintable(why));
     }
 
+    const QByteArray skinNote =
+        skin < 0 ? QByteArray() : ", kept settings with skin source " + QByteArray::number(skin);
     std::printf("player: %s%s, platform %s, sound %s, %d runs (median; range)\n", qPrintable(player),
-                skin ? " with the built-in look loaded as a skin folder" : "",
-                qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen"))),
+                skinNote.constData(), qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen"))),
                 qPrintable(qEnvironmentVariable("SDL_AUDIODRIVER", QStringLiteral("dummy"))), runs);
     std::printf("%-9s %18s %9s %13s %14s  %s\n", "state", "RSS MB", "anon MB", "malloc MB", "malloc free MB", "note");
     double idle = 0, beforeList = 0;

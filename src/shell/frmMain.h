@@ -193,7 +193,8 @@ public:
 
     // The skin (kept, set by the Options dialog): the built-in look, the
     // same with lit buttons, or a folder's bitmaps, which LoadImages reads
-    // each time the choice is set; the built-in art shows what the folder lacks.
+    // each time this is called (the Options dialog calls it when the skin or
+    // its folder changed); the built-in art shows what the folder lacks.
     SkinSource skinSource() const { return m_skinSource; }
     void setSkinSource(SkinSource source);
     // The skin folder as chosen; empty: the installation folder. Read when

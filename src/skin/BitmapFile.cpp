@@ -72,6 +72,9 @@ BitmapRead decodeBitmap(const QByteArray &bytes)
     QImage image;
     if (!reader.read(&image) || image.isNull() || image.size() != declared)
         return failed(QStringLiteral("a damaged bitmap (%1)").arg(reader.errorString()));
+    // Kept as the file holds it, three bytes a pixel, rather than the four the decoder gives.
+    if (image.format() == QImage::Format_RGB32)
+        image.convertTo(QImage::Format_RGB888);
     return {image, QString()};
 }
 
