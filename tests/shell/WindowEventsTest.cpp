@@ -101,7 +101,7 @@ TEST_F(WindowMenuContract, MenusHoldTheirItemsInOrder)
     EXPECT_EQ(menuText(w->controls().mnuForm),
               QStringList({"&Hide Playlist", "&Compact View", "-", "&Repeat", "  &Off", "  The &List", "  This &Track",
                            "&Shuffle Play", "Stop &After This Track", "-", "&Preferences", "  &Font", "  Font &Color",
-                           "  &Back Color", "  &Options", "-", "E&xit"}));
+                           "  &Back Color", "  &Options", "Export the built-in skin...", "-", "E&xit"}));
     EXPECT_EQ(w->controls().mnuControls->title(), QStringLiteral("Controls"));
     EXPECT_EQ(menuText(w->controls().mnuControls), QStringList({"&Full View"}));
 }
