@@ -282,7 +282,7 @@ private:
     Track *m_decoding = nullptr; // m_current or m_next
     bool m_decodeEnded = false; // m_decoding has given its last frame, and nothing follows
     bool m_idle = false; // the decoding thread waits with nothing to do
-    std::chrono::steady_clock::time_point m_lookSoonUntil; // the decoding thread's own
+    std::chrono::steady_clock::time_point m_lookSoonUntil; // guarded by m_work; see kLookSoonMs
     bool m_quit = false;
     int m_outRate = 0; // rate of the output (the last one, while closed); 0 before the first
     bool m_sourceGains = true; // the gains are applied here, not by the output

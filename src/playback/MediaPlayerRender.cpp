@@ -151,6 +151,7 @@ void MediaPlayer::restartAt(Track *track, int64_t frame)
     }
     const uint32_t gen = nextGen(m_wantGen.load());
     m_genStart.store(uint64_t(gen) << 48 | uint64_t(at), std::memory_order_release);
+    m_lookSoonUntil = std::chrono::steady_clock::now() + kSettle;
     m_wantGen.store(gen, std::memory_order_release);
     m_idle = false;
     m_wake.notify_all();
@@ -186,18 +187,13 @@ void MediaPlayer::decodeLoop()
             m_idle = true;
             m_ready.notify_all();
             // The audio thread makes room without a word: while it plays, come
-            // back once it has taken kRefillMs; else Play wakes us. Being woken
-            // means something started.
-            bool woken = true;
+            // back once it has taken kRefillMs; else Play wakes us.
             if (m_decoding && !m_decodeEnded && m_playing.load()) {
-                const auto now = std::chrono::steady_clock::now();
-                const auto wait = now < m_lookSoonUntil ? std::chrono::milliseconds(kLookSoonMs) : untilRefill();
-                woken = m_wake.wait_for(lock, wait) == std::cv_status::no_timeout;
+                const bool settling = std::chrono::steady_clock::now() < m_lookSoonUntil;
+                m_wake.wait_for(lock, settling ? std::chrono::milliseconds(kLookSoonMs) : untilRefill());
             } else {
                 m_wake.wait(lock);
             }
-            if (woken)
-                m_lookSoonUntil = std::chrono::steady_clock::now() + kSettle;
             continue;
         }
         m_idle = false;
