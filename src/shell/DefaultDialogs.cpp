@@ -17,7 +17,8 @@ namespace {
 QString forDisplay(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
 const QString kOpenFilters =
-    QStringLiteral("MP3 Audio (*.mp3);;Wave Files (*.wav);;MIDI Files (*.mid);;PlayList (*.mpl);;All Files (*.*)");
+    QStringLiteral("MP3 Audio (*.mp3);;Wave Files (*.wav);;MIDI Files (*.mid);;PlayList (*.mpl);;"
+                   "M3U Playlist (*.m3u *.m3u8);;PLS Playlist (*.pls);;XSPF Playlist (*.xspf);;All Files (*.*)");
 
 } // namespace
 
@@ -106,8 +107,18 @@ void fillDefaultDialogs(frmMain::Dialogs &dialogs, frmMain &window)
             return chooseFile({FileRequest::Mode::Save,
                                QStringLiteral("Save"),
                                QString(),
-                               {QStringLiteral("Playlist (*.mpl)")},
+                               {QStringLiteral("Playlist (*.mpl)"), QStringLiteral("M3U8 playlist (*.m3u8)")},
                                QStringLiteral("mpl")},
+                              &window);
+        };
+    }
+    if (!dialogs.chooseFolder) {
+        dialogs.chooseFolder = [&window] {
+            return chooseFile({FileRequest::Mode::Folder,
+                               QStringLiteral("Find missing files in"),
+                               window.openFolder(),
+                               {},
+                               QString()},
                               &window);
         };
     }

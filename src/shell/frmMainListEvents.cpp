@@ -1,6 +1,7 @@
 // The playlist view's own events: the right button, the Delete key, drops.
 #include "frmMain.h"
 
+#include "MissingFiles.h"
 #include "PlaylistModel.h"
 #include "UnavailableEntries.h"
 
@@ -10,6 +11,10 @@
 #include <QTreeView>
 
 #include <algorithm>
+
+namespace {
+const QString kEveryFileThere = QStringLiteral("Every entry's file is there.");
+} // namespace
 
 void frmMain::mnuDelete_Click()
 {
@@ -52,7 +57,7 @@ void frmMain::removeUnavailable(const QStringList &checked, const std::vector<bo
     }
     const auto count = std::count(gone.begin(), gone.end(), true);
     if (count == 0) {
-        m_dialogs.inform(QStringLiteral("Every entry's file is there."));
+        m_dialogs.inform(kEveryFileThere);
         return;
     }
     if (bConfirmDelete()
@@ -62,6 +67,57 @@ void frmMain::removeUnavailable(const QStringList &checked, const std::vector<bo
                                QStringLiteral("Velmora Player")))
         return;
     m_playlist->removeEntries(gone);
+}
+
+void frmMain::mnuFindMissing_Click()
+{
+    if (m_searchingMissing || m_playlist->rowCount() == 0)
+        return;
+    const QString folder = m_dialogs.chooseFolder();
+    if (folder.isEmpty())
+        return;
+    m_searchingMissing = true;
+    mnuFindMissing->setEnabled(false);
+    if (m_missingSearch.joinable())
+        m_missingSearch.join(); // the last search has ended: it posted its answer
+    QPointer<frmMain> self(this);
+    // A walk of a large tree takes seconds; the window goes on meanwhile and
+    // takes the answer on its own thread.
+    m_missingSearch = std::thread([self, folder, paths = m_playlist->paths()] {
+        FoundFiles found = findMissingFiles(paths, folder);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, paths, found = std::move(found)] {
+                if (self)
+                    self->useFoundFiles(paths, found);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void frmMain::useFoundFiles(const QStringList &searched, const FoundFiles &found)
+{
+    m_searchingMissing = false;
+    mnuFindMissing->setEnabled(true);
+    if (m_playlist->paths() != searched) {
+        m_dialogs.notice(QStringLiteral("The playlist changed while its missing files were looked for, so "
+                                        "nothing was changed."));
+        return;
+    }
+    if (found.missing == 0) {
+        m_dialogs.notice(kEveryFileThere);
+        return;
+    }
+    std::vector<int> entries;
+    for (const int index : found.entries)
+        entries.push_back(index + 1);
+    m_playlist->relocateEntries(entries, found.paths);
+    m_dialogs.notice(QStringLiteral("%1 of %2 found, %3 ambiguous")
+                         .arg(found.entries.size())
+                         .arg(found.missing)
+                         .arg(found.ambiguous));
+    if (!found.scan.complete())
+        showFolderScanIncomplete(found.scan);
 }
 
 void frmMain::lstPlayList1_KeyDown(KeyCode keyCode, int)
@@ -89,5 +145,5 @@ void frmMain::lstPlayList1_MouseDown(MouseButton button, int, float x, float y)
 
 void frmMain::lstPlayList1_OLEDragDrop(const QStringList &paths)
 {
-    addPathBatch(paths, false); // a dropped playlist file is refused like any other non-song
+    addPathBatch(paths, false); // a dropped ".mpl" file is refused like any other non-song
 }

@@ -79,6 +79,7 @@ protected:
         };
         d.openFileName = [this] { return nextOpen; };
         d.saveFileName = [this] { return nextSave; };
+        d.chooseFolder = [this] { return nextFolder; };
         d.inform = [this](const QString &text) { informed << text; };
         d.notice = [this](const QString &text) { notices << text; };
         if (!realOptionsDialog) {
@@ -138,7 +139,7 @@ protected:
     std::optional<Options> optionsChoice; // empty: the user cancels
     bool realOptionsDialog = false; // the window shows its own Options dialog
     bool realQuestion = false; // and its own installation-folder question
-    QString nextOpen, nextSave;
+    QString nextOpen, nextSave, nextFolder;
     bool answerYes = true;
     int fontDialogs = 0;
     frmMain::CommonDialogState fontPrimed;
