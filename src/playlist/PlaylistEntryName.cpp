@@ -4,6 +4,7 @@
 #include "NativeName.h"
 #include "Windows1252.h"
 
+#include <QDir>
 #include <QUrl>
 
 #include <unistd.h>
@@ -22,12 +23,9 @@ namespace {
 
 bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
-QString joined(const QString &folder, QStringView relative)
-{
-    while (relative.startsWith(u"./"))
-        relative = relative.mid(2);
-    return folder.endsWith(u'/') ? folder + relative.toString() : folder + u'/' + relative.toString();
-}
+// "." and ".." are resolved in the text, as a URI reference is resolved
+// against its base: a list names files by where they lie from it.
+QString joined(const QString &folder, const QString &relative) { return QDir::cleanPath(folder + u'/' + relative); }
 
 QString pathFileName(const QString &path, const QString &folder)
 {

@@ -18,7 +18,8 @@ QString playlistFolder(const QString &filePath);
 // - a Windows path ("C:\Music\a.mp3", "C:/Music/a.mp3", "\\server\share\a.mp3")
 //   is kept as it is: it names no file here, yet Find missing files can point
 //   the entry at one;
-// - an absolute path is kept, a relative one is joined to `folder`. A relative
+// - an absolute path is kept, a relative one is joined to `folder` ("." and
+//   ".." resolved in the text, as in a URI). A relative
 //   path written with "\" (made on Windows) that names nothing as it stands is
 //   taken with "/" instead when that names something.
 QString entryFileName(const QString &entry, const QString &folder);

@@ -65,7 +65,7 @@ TEST_F(OtherPlaylistFiles, ReadTheEntriesAsFileNames)
          {"music/a.mp3", "music/b.wav"}},
         {"lone CR and LF line ends, no end on the last line",
          "list.m3u",
-         "music/a.mp3\rmusic/b.wav\n./music/a.mp3",
+         "music/a.mp3\rmusic/b.wav\n./gone/../music/a.mp3",
          {"music/a.mp3", "music/b.wav", "music/a.mp3"}},
         {"Windows-1252 names a file whose name is UTF-8",
          "list.m3u",
