@@ -13,7 +13,28 @@
 #include <algorithm>
 
 namespace {
+
 const QString kEveryFileThere = QStringLiteral("Every entry's file is there.");
+
+// Runs `work` on `worker` once its last run has ended (that run has posted
+// its answer) and hands the answer to `use` on the window's thread, unless
+// the window is gone by then.
+template <class Work, class Use> void answerOnWindowThread(std::thread &worker, frmMain *window, Work work, Use use)
+{
+    if (worker.joinable())
+        worker.join();
+    worker = std::thread([window = QPointer<frmMain>(window), work = std::move(work), use = std::move(use)] {
+        auto answer = work();
+        QMetaObject::invokeMethod(
+            qApp,
+            [window, use, answer = std::move(answer)] {
+                if (window)
+                    use(*window, answer);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 } // namespace
 
 void frmMain::mnuDelete_Click()
@@ -30,21 +51,11 @@ void frmMain::mnuRemoveUnavailable_Click()
         return;
     m_checkingEntries = true;
     mnuRemoveUnavailable->setEnabled(false);
-    if (m_entryCheck.joinable())
-        m_entryCheck.join(); // the last check has ended: it posted its answer
-    QPointer<frmMain> self(this);
     // A list of 32,767 entries on a cold disk or a network folder takes
     // seconds to check; the window goes on meanwhile.
-    m_entryCheck = std::thread([self, paths = m_playlist->paths()] {
-        std::vector<bool> gone = findUnavailable(paths);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, paths, gone = std::move(gone)] {
-                if (self)
-                    self->removeUnavailable(paths, gone);
-            },
-            Qt::QueuedConnection);
-    });
+    answerOnWindowThread(
+        m_entryCheck, this, [paths = m_playlist->paths()] { return std::pair(paths, findUnavailable(paths)); },
+        [](frmMain &window, const auto &answer) { window.removeUnavailable(answer.first, answer.second); });
 }
 
 void frmMain::removeUnavailable(const QStringList &checked, const std::vector<bool> &gone)
@@ -78,21 +89,11 @@ void frmMain::mnuFindMissing_Click()
         return;
     m_searchingMissing = true;
     mnuFindMissing->setEnabled(false);
-    if (m_missingSearch.joinable())
-        m_missingSearch.join(); // the last search has ended: it posted its answer
-    QPointer<frmMain> self(this);
-    // A walk of a large tree takes seconds; the window goes on meanwhile and
-    // takes the answer on its own thread.
-    m_missingSearch = std::thread([self, folder, paths = m_playlist->paths()] {
-        FoundFiles found = findMissingFiles(paths, folder);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, paths, found = std::move(found)] {
-                if (self)
-                    self->useFoundFiles(paths, found);
-            },
-            Qt::QueuedConnection);
-    });
+    // A walk of a large tree takes seconds; the window goes on meanwhile.
+    answerOnWindowThread(
+        m_missingSearch, this,
+        [folder, paths = m_playlist->paths()] { return std::pair(paths, findMissingFiles(paths, folder)); },
+        [](frmMain &window, const auto &answer) { window.useFoundFiles(answer.first, answer.second); });
 }
 
 void frmMain::useFoundFiles(const QStringList &searched, const FoundFiles &found)
