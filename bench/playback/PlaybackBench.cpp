@@ -326,9 +326,11 @@ int play(const QString &path, double seconds)
     }
     const double wall = t.nsecsElapsed() / 1e9;
     const double cpu = cpuSeconds() - cpu0;
-    std::printf("play   %-40s %5.1f s through %s: position %.2f s, CPU %.3f s = %.2f%% of one core\n",
+    const MediaPlayer::RunDry dry = engine.runDry();
+    std::printf("play   %-40s %5.1f s through %s: position %.2f s, CPU %.3f s = %.2f%% of one core; "
+                "ran dry: ring %lld, output %lld\n",
                 qPrintable(path.section('/', -1)), wall, engine.output().name(), engine.CurrentPosition(), cpu,
-                100 * cpu / wall);
+                100 * cpu / wall, (long long)dry.ring, (long long)dry.output);
     engine.Stop();
     return 0;
 }

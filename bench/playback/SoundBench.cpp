@@ -315,10 +315,13 @@ void dropoutTable(Bench &bench, const std::vector<Player> &players)
                 const auto m = QRegularExpression(R"(= ([0-9.]+)% of one core)").match(QString::fromUtf8(out));
                 if (p.ours && m.hasMatch())
                     tally[p.name].cpuPercent.push_back(m.captured(1).toDouble());
-                std::printf("  %-24s %-22s %10d %9.1f %9.0f %11.0f %9s  (%.1f s of tone heard)\n",
+                // Where the player's own sound ran dry, when it says.
+                const auto dry = QRegularExpression(R"(ran dry: (ring \d+, output \d+))").match(QString::fromUtf8(out));
+                std::printf("  %-24s %-22s %10d %9.1f %9.0f %11.0f %9s  (%.1f s of tone heard%s%s)\n",
                             qPrintable(load.name), qPrintable(p.name), d.count,
                             d.soundSeconds > 0 ? d.count * 60.0 / d.soundSeconds : 0.0, d.lostMs, d.longestMs,
-                            m.hasMatch() ? qPrintable(m.captured(1)) : "-", d.soundSeconds);
+                            m.hasMatch() ? qPrintable(m.captured(1)) : "-", d.soundSeconds,
+                            dry.hasMatch() ? "; ran dry: " : "", dry.hasMatch() ? qPrintable(dry.captured(1)) : "");
                 std::fflush(stdout);
             }
         }

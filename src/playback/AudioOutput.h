@@ -75,6 +75,8 @@ public:
     // queue that plays out soon): the source then fades what it renders next.
     virtual bool fadeOutQueued(int /*fadeFrames*/, bool /*thenPause*/) { return false; }
 
+    // Times the device played everything it had been given while running.
+    virtual int64_t underflows() const { return 0; }
     virtual const char *name() const = 0;
 };
 

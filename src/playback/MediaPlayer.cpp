@@ -127,6 +127,7 @@ void MediaPlayer::Play()
     m_playing.store(true);
     {
         std::lock_guard lock(m_work); // the decoding thread is either before its look, or waiting
+        m_lookSoonUntil = std::chrono::steady_clock::now() + kSettle;
     }
     m_wake.notify_all(); // it looks for room again
     if (!m_outputRunning) {

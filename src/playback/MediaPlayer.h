@@ -120,6 +120,16 @@ public:
     void setInstallDir(const QString &dir) { m_installDir = dir; }
     void setSystemSoundfonts(const QStringList &paths) { m_systemSoundfonts = paths; }
 
+    // Where sound went missing while playing, for the benchmarks: turns in
+    // which the audio thread found the ring short in mid-sound (the decoding
+    // thread fell behind), and times the output played all it was given.
+    struct RunDry
+    {
+        int64_t ring = 0;
+        int64_t output = 0;
+    };
+    RunDry runDry() const { return {m_ringRanShort.load(std::memory_order_relaxed), output().underflows()}; }
+
     // The output in use: the device, or the silent clock standing in for it.
     velmora::playback::AudioOutput &output() { return m_outputs.current(); }
     // Closes the device and the silent clock, as the destructor does; no render call runs after this.
@@ -183,7 +193,15 @@ private:
     // as heard once kEndHeardMs of that silence has been taken by the sink.
     static constexpr int kEndPadMs = 100;
     static constexpr int kEndHeardMs = 10;
-    static constexpr int kLookAgainMs = 20; // while playing, the decoding thread's look for room
+    // While playing, the decoding thread sleeps until the output has taken
+    // this much of what it rendered ahead, then renders it again in one go:
+    // a few wakeups a second, not one per block.
+    static constexpr int kRefillMs = 100;
+    // Except for a while after a start, a seek or a new file: then the output
+    // fills its own cushion from the ring in one gulp, and the decoding thread
+    // looks again every kLookSoonMs.
+    static constexpr int kLookSoonMs = 20;
+    static constexpr std::chrono::milliseconds kSettle{500};
     static constexpr int kMaxFadeFrames = 192000 * kFadeMs / 1000;
 
     // Every private function runs on the UI thread unless it says otherwise.
@@ -194,6 +212,8 @@ private:
     void decodeLoop(); // decoding thread
     bool renderBlock(); // decoding thread, m_work held; false at the end of all it has
     bool wantsBlock() const; // m_work held
+    int64_t framesAhead() const; // m_work held: rendered and not yet taken by the output
+    std::chrono::milliseconds untilRefill() const; // m_work held
     // m_work held: a new generation, rendering `track` from `frame` (the UI acts as producer, the thread waits).
     void restartAt(Track *track, int64_t frame);
     Heard heard() const; // m_work held
@@ -262,6 +282,7 @@ private:
     Track *m_decoding = nullptr; // m_current or m_next
     bool m_decodeEnded = false; // m_decoding has given its last frame, and nothing follows
     bool m_idle = false; // the decoding thread waits with nothing to do
+    std::chrono::steady_clock::time_point m_lookSoonUntil; // guarded by m_work; see kLookSoonMs
     bool m_quit = false;
     int m_outRate = 0; // rate of the output (the last one, while closed); 0 before the first
     bool m_sourceGains = true; // the gains are applied here, not by the output
@@ -279,6 +300,7 @@ private:
     std::atomic<int64_t> m_silentRun{0}; // silent frames handed since the last frame of sound
     std::atomic<int64_t> m_soundEnd{-1}; // ring frame where all sound ends, nothing following; -1: more to come
     std::atomic<int64_t> m_endPadRun{0}; // frames of silence handed after the end of all sound
+    std::atomic<int64_t> m_ringRanShort{0}; // see runDry()
     std::atomic<int> m_fadeInAsk{0}; // a count: each new one fades in what comes next
     std::atomic<int> m_fadeOutAsk{0}; // a count: each new one fades out and halts
     std::atomic<bool> m_fadeOutPending{false}; // asked, and not all handed to the output yet
@@ -290,6 +312,7 @@ private:
     int m_fadeInSeen = 0, m_fadeInDone = 0, m_fadeInLeft = 0;
     int m_fadeOutSeen = 0, m_fadeOutDone = 0, m_fadeOutLeft = 0;
     bool m_halted = true; // after a fade-out, until playing again
+    bool m_lastTurnFull = false; // the last turn handed sound for every frame asked
     int64_t m_endPadFor = -1; // the sound end the silence after it was handed for
 
     // The next file is opened on the opener thread; guarded by m_openMutex.

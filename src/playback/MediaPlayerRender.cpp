@@ -67,6 +67,7 @@ int MediaPlayer::renderAudio(float *out, int frames) noexcept
             if ((start >> 48) == want) {
                 m_ring.skipTo(int64_t(start & kIndexMask));
                 m_readGen.store(want, std::memory_order_release);
+                m_lastTurnFull = false; // a new start, not a shortfall
                 ready = true;
             }
         }
@@ -94,8 +95,11 @@ int MediaPlayer::renderAudio(float *out, int frames) noexcept
                 m_endPadRun.store(0, std::memory_order_relaxed);
             }
             done += n;
+            if (done < frames && m_lastTurnFull && m_soundEnd.load(std::memory_order_relaxed) < 0)
+                m_ringRanShort.fetch_add(1, std::memory_order_relaxed);
         }
     }
+    m_lastTurnFull = playing && done == frames;
     const int sound = done;
     if (playing && done < frames)
         done += padAfterEnd(out + size_t(done) * 2, frames - done);
@@ -147,19 +151,32 @@ void MediaPlayer::restartAt(Track *track, int64_t frame)
     }
     const uint32_t gen = nextGen(m_wantGen.load());
     m_genStart.store(uint64_t(gen) << 48 | uint64_t(at), std::memory_order_release);
+    m_lookSoonUntil = std::chrono::steady_clock::now() + kSettle;
     m_wantGen.store(gen, std::memory_order_release);
     m_idle = false;
     m_wake.notify_all();
+}
+
+int64_t MediaPlayer::framesAhead() const
+{
+    const int64_t start = int64_t(m_genStart.load(std::memory_order_relaxed) & kIndexMask);
+    return m_ring.writeIndex() - std::max(m_ring.readIndex(), start);
 }
 
 bool MediaPlayer::wantsBlock() const
 {
     if (!m_decoding || m_decodeEnded || !m_ring.allocated() || m_outRate <= 0)
         return false;
-    const int64_t write = m_ring.writeIndex();
-    const int64_t start = int64_t(m_genStart.load(std::memory_order_relaxed) & kIndexMask);
-    const int64_t ahead = write - std::max(m_ring.readIndex(), start);
-    return ahead < int64_t(m_outRate) * kAheadMs / 1000 && m_ring.space() >= kBlockFrames;
+    return framesAhead() < int64_t(m_outRate) * kAheadMs / 1000 && m_ring.space() >= kBlockFrames;
+}
+
+std::chrono::milliseconds MediaPlayer::untilRefill() const
+{
+    if (m_outRate <= 0)
+        return std::chrono::milliseconds(kRefillMs);
+    const int64_t refillAt = int64_t(m_outRate) * (kAheadMs - kRefillMs) / 1000;
+    const int64_t ms = (framesAhead() - refillAt) * 1000 / m_outRate;
+    return std::chrono::milliseconds(std::clamp<int64_t>(ms, 5, 2 * kRefillMs));
 }
 
 void MediaPlayer::decodeLoop()
@@ -169,12 +186,14 @@ void MediaPlayer::decodeLoop()
         if (!wantsBlock()) {
             m_idle = true;
             m_ready.notify_all();
-            // The audio thread makes room without a word: while it plays, look
-            // again soon (a fraction of the cushion); else Play wakes us.
-            if (m_decoding && !m_decodeEnded && m_playing.load())
-                m_wake.wait_for(lock, std::chrono::milliseconds(kLookAgainMs));
-            else
+            // The audio thread makes room without a word: while it plays, come
+            // back once it has taken kRefillMs; else Play wakes us.
+            if (m_decoding && !m_decodeEnded && m_playing.load()) {
+                const bool settling = std::chrono::steady_clock::now() < m_lookSoonUntil;
+                m_wake.wait_for(lock, settling ? std::chrono::milliseconds(kLookSoonMs) : untilRefill());
+            } else {
                 m_wake.wait(lock);
+            }
             continue;
         }
         m_idle = false;

@@ -228,7 +228,12 @@ void PulseAudioOutput::writeRequest(pa_stream *, size_t, void *self)
     static_cast<PulseAudioOutput *>(self)->writeAvailable();
 }
 
-void PulseAudioOutput::underflow(pa_stream *, void *self) { static_cast<PulseAudioOutput *>(self)->m_ranDry = true; }
+void PulseAudioOutput::underflow(pa_stream *, void *self)
+{
+    auto *out = static_cast<PulseAudioOutput *>(self);
+    out->m_ranDry = true;
+    out->m_underflows.fetch_add(1, std::memory_order_relaxed);
+}
 
 void PulseAudioOutput::retryTimer(pa_mainloop_api *api, pa_time_event *event, const struct timeval *, void *self)
 {

@@ -60,6 +60,7 @@ public:
     void discardQueued() override;
     bool setGains(float left, float right) override;
     bool fadeOutQueued(int fadeFrames, bool thenPause) override;
+    int64_t underflows() const override { return m_underflows.load(std::memory_order_relaxed); }
     const char *name() const override { return "pulse"; }
 
 private:
@@ -98,6 +99,7 @@ private:
     int64_t m_fadeEndIndex = -1; // the server's read index once it has taken the fade-out; -1: unknown
     uint64_t m_holdDeadline = 0; // rtclock µs: the hold ends by then, whatever the server says
     bool m_ranDry = false; // the server played everything written
+    std::atomic<int64_t> m_underflows{0};
     bool m_timedOut = false;
     // The last frames written, so a fade-out can be made of what is queued.
     std::vector<float> m_history; // stereo, a power of two of frames

@@ -9,6 +9,16 @@
 
 HeadlessCompositor::HeadlessCompositor()
 {
+    // Another compositor the user started (KDE's kwin_wayland --virtual, say).
+    const QString given = qEnvironmentVariable("VELMORA_TEST_WAYLAND_DISPLAY");
+    if (!given.isEmpty()) {
+        if (QFileInfo(given).isAbsolute() && QFileInfo::exists(given))
+            m_display = given;
+        else
+            m_whyNot = QStringLiteral("VELMORA_TEST_WAYLAND_DISPLAY is not the absolute path of a socket: ") + given;
+        m_busAddress = qEnvironmentVariable("VELMORA_TEST_WAYLAND_BUS");
+        return;
+    }
     if (QStandardPaths::findExecutable(QStringLiteral("mutter")).isEmpty()) {
         m_whyNot = QStringLiteral("mutter is not installed (scripts/install-deps run test)");
         return;
@@ -36,9 +46,10 @@ HeadlessCompositor::HeadlessCompositor()
     t.start();
     while (t.elapsed() < 20000 && m_mutter.process.state() != QProcess::NotRunning && !QFileInfo(socket).exists())
         QThread::msleep(20);
-    if (QFileInfo(socket).exists())
+    if (QFileInfo(socket).exists()) {
         m_display = socket;
-    else
+        m_busAddress = m_bus.address();
+    } else
         m_whyNot = QStringLiteral("mutter did not start: ") + QString::fromLocal8Bit(m_mutter.process.readAll());
 }
 

@@ -3,6 +3,9 @@
 // XWayland, on a session bus of its own (PrivateBus): a Wayland desktop for
 // the tests, as Xvfb is an X11 one. Its socket is an absolute path, so a
 // client needs only WAYLAND_DISPLAY. Stopped when this goes. Bounded waits.
+// VELMORA_TEST_WAYLAND_DISPLAY (a socket's absolute path) and
+// VELMORA_TEST_WAYLAND_BUS name a compositor already running instead, to try
+// the tests on another desktop's (KDE's kwin_wayland --virtual).
 
 #include "ChildProcess.h"
 #include "PrivateBus.h"
@@ -19,7 +22,7 @@ public:
     QString display() const { return m_display; }
     QString whyNot() const { return m_whyNot; }
     // The compositor's session bus, where it offers remote input (org.gnome.Mutter.RemoteDesktop).
-    QString busAddress() const { return m_bus.address(); }
+    QString busAddress() const { return m_busAddress; }
 
     // True when Qt has its Wayland plugin (qt6-wayland) here.
     static bool qtCanRunOnWayland();
@@ -29,5 +32,6 @@ private:
     QTemporaryDir m_runtime;
     Child m_mutter;
     QString m_display;
+    QString m_busAddress;
     QString m_whyNot;
 };

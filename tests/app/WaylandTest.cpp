@@ -6,8 +6,10 @@
 
 #include "HeadlessCompositor.h"
 #include "PlayerRun.h"
+#include "RemotePointer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <gtest/gtest.h>
@@ -149,6 +151,93 @@ TEST_F(OnWayland, ASecondStartBringsTheRunningPlayerForwardWithTheLaunchersToken
     }
     EXPECT_TRUE(first.signalAndWait(SIGTERM, 10000));
     EXPECT_EQ(first.exitCode(), 0);
+}
+
+// On GNOME a window comes forward only with a token the compositor tied to
+// the user's own click or key. A launcher's click gives one; the second
+// start it makes hands it over and the running player takes the front from
+// the launcher. A token nobody was given leaves the launcher in front, which
+// shows the test can tell the two apart.
+TEST_F(OnWayland, ASecondStartFromALaunchersClickTakesTheFront)
+{
+    PrivateBus bus;
+    if (bus.address().isEmpty())
+        GTEST_SKIP() << bus.whyNot().toStdString();
+    PlayerRun first;
+    onWayland(first);
+    first.env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    ASSERT_TRUE(first.start());
+    ASSERT_FALSE(waitForFirstFrame(first).isEmpty()) << first.output().toStdString();
+    ASSERT_TRUE(first.waitUntilReady(kWaitMs));
+
+    QProcess launcher;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), compositor->display());
+    launcher.setProcessEnvironment(env);
+    launcher.start(QStringLiteral(VELMORA_LAUNCHER_BIN), {});
+    ASSERT_TRUE(launcher.waitForStarted(kWaitMs));
+    QByteArray said;
+    const auto waitForLine = [&](const QRegularExpression &line, int timeoutMs) {
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            const auto m = line.match(QString::fromUtf8(said));
+            if (m.hasMatch() || t.elapsed() > timeoutMs || launcher.state() != QProcess::Running)
+                return m;
+            launcher.waitForReadyRead(50);
+            said += launcher.readAllStandardOutput();
+        }
+    };
+    ASSERT_TRUE(
+        waitForLine(QRegularExpression(QStringLiteral("^activated$"), QRegularExpression::MultilineOption), kWaitMs)
+            .hasMatch())
+        << "the launcher did not get the front: " << launcher.readAllStandardError().toStdString();
+
+    // The remote pointer appears on the seat when its session starts; it is
+    // moved until the launcher sees it come over its window. A compositor
+    // without GNOME's remote input (KDE's) is asked for a token without a
+    // click, which it grants to the window in front.
+    RemotePointer pointer(compositor->busAddress());
+    if (pointer.error().isEmpty()) {
+        const QRegularExpression over(QStringLiteral("^pointer$"), QRegularExpression::MultilineOption);
+        for (int i = 0; i < 100 && !waitForLine(over, 50).hasMatch(); ++i)
+            pointer.moveBy(1, 1);
+        ASSERT_TRUE(waitForLine(over, 0).hasMatch()) << "the pointer never came over the launcher";
+        pointer.left(true);
+        pointer.left(false);
+        ASSERT_TRUE(pointer.error().isEmpty()) << pointer.error().toStdString();
+    } else {
+        launcher.write("token\n");
+    }
+    const auto token = waitForLine(
+        QRegularExpression(QStringLiteral(R"(^token (\S+)$)"), QRegularExpression::MultilineOption), kWaitMs);
+    ASSERT_TRUE(token.hasMatch()) << "the click gave no token: " << launcher.readAllStandardError().toStdString();
+
+    const struct
+    {
+        const char *name;
+        QString token;
+        bool playerComesForward;
+    } starts[] = {
+        {"a token nobody was given", QStringLiteral("made-up-token"), false},
+        {"the click's token", token.captured(1), true},
+    };
+    const QRegularExpression lostFront(QStringLiteral("^deactivated$"), QRegularExpression::MultilineOption);
+    for (const auto &s : starts) {
+        SCOPED_TRACE(s.name);
+        PlayerRun second;
+        onWayland(second, false);
+        second.env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        second.env.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), s.token);
+        ASSERT_TRUE(second.start());
+        ASSERT_TRUE(second.waitForEnd(10000)) << "the second start did not end";
+        EXPECT_EQ(second.exitCode(), 0);
+        // Coming forward is quick; staying behind is only seen by waiting.
+        EXPECT_EQ(waitForLine(lostFront, s.playerComesForward ? kWaitMs : 2000).hasMatch(), s.playerComesForward);
+    }
+    launcher.closeWriteChannel();
+    EXPECT_TRUE(launcher.waitForFinished(5000));
+    EXPECT_TRUE(first.signalAndWait(SIGTERM, 10000));
 }
 
 // A program cannot read or choose its window's place on Wayland: the place

@@ -14,11 +14,9 @@
 #include "Faceplate.h"
 #include "HeadlessCompositor.h"
 #include "PickerProcess.h"
+#include "RemotePointer.h"
 
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QMouseEvent>
 #include <QFile>
 #include <QRegularExpression>
@@ -110,52 +108,6 @@ TEST(PickerOnWayland, TheDialogIsAChildOfThePlayersWindowBeforeItsFirstFrame)
         << "the compositor did not know the handle";
 }
 
-// The pointer of the compositor's remote input, moved and pressed as a user would.
-class RemotePointer
-{
-public:
-    RemotePointer() : m_bus(QDBusConnection::connectToBus(g_compositorBus, QStringLiteral("remote-input")))
-    {
-        const QDBusMessage session =
-            call(QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), kDesktop, QStringLiteral("CreateSession"), {});
-        if (session.type() == QDBusMessage::ReplyMessage && !session.arguments().isEmpty())
-            m_session = qdbus_cast<QDBusObjectPath>(session.arguments().first()).path();
-        send(QStringLiteral("Start"), {});
-    }
-    ~RemotePointer()
-    {
-        send(QStringLiteral("Stop"), {});
-        QDBusConnection::disconnectFromBus(m_bus.name());
-    }
-    QString error() const { return m_error; }
-
-    void moveBy(double dx, double dy) { send(QStringLiteral("NotifyPointerMotionRelative"), {dx, dy}); }
-    void left(bool pressed) { send(QStringLiteral("NotifyPointerButton"), {int(0x110) /* BTN_LEFT */, pressed}); }
-
-private:
-    static constexpr QLatin1String kDesktop{"org.gnome.Mutter.RemoteDesktop"};
-
-    QDBusMessage call(const QString &path, const QString &interface, const QString &method,
-                      const QVariantList &arguments)
-    {
-        QDBusMessage message = QDBusMessage::createMethodCall(kDesktop, path, interface, method);
-        message.setArguments(arguments);
-        const QDBusMessage reply = m_bus.call(message, QDBus::Block, 5000);
-        if (reply.type() != QDBusMessage::ReplyMessage && m_error.isEmpty())
-            m_error = method + QStringLiteral(": ") + reply.errorMessage();
-        return reply;
-    }
-    void send(const QString &method, const QVariantList &arguments)
-    {
-        if (!m_session.isEmpty())
-            call(m_session, kDesktop + QStringLiteral(".Session"), method, arguments);
-    }
-
-    QDBusConnection m_bus;
-    QString m_session; // its object path; empty when none could be made
-    QString m_error;
-};
-
 // Where the pointer last was over the faceplate, in the faceplate's pixels.
 class PointerWatch : public QObject
 {
@@ -182,7 +134,7 @@ TEST_F(DragOnWayland, TheCompositorsMoveLeavesNoDragBehind)
 {
     if (!g_whyNot.isEmpty())
         GTEST_SKIP() << g_whyNot.toStdString();
-    RemotePointer pointer;
+    RemotePointer pointer(g_compositorBus);
     if (!pointer.error().isEmpty())
         GTEST_SKIP() << "the compositor offers no remote input: " << pointer.error().toStdString();
     auto w = makeWindow(install);
