@@ -5,13 +5,16 @@
 #include "PlaylistEntryName.h"
 #include "PlaylistReaders.h"
 
+#include <QDir>
+
 namespace {
 
-// True when the path lies under `folder` (which ends in "/") with no ".."
-// on the way: a link could lead such a path out of the folder.
+// True when the path lies under `folder` (which ends in "/") and is written
+// plainly: a ".." could lead out of the folder through a link, and reading
+// resolves "." and ".." and doubled "/" of relative lines in the text.
 bool liesUnder(const QString &path, const QString &folder)
 {
-    return path.startsWith(folder) && path.size() > folder.size() && !path.contains(u"/../") && !path.endsWith(u"/..");
+    return path.startsWith(folder) && path.size() > folder.size() && QDir::cleanPath(path) == path;
 }
 
 // A path as its line: its bytes, relative to `relativeTo` when that is

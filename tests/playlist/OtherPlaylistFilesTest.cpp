@@ -154,6 +154,8 @@ TEST_F(OtherPlaylistFiles, SavedAsM3u8ReadBackEqual)
         QByteArray written; // the file's start
     } cases[] = {
         {"all under the list's folder: relative lines", under, "#EXTM3U\nmusic/a.mp3\nfile://"},
+        {"one not written plainly: absolute lines", under + QStringList{name("music//a.mp3")},
+         withBase("#EXTM3U\n@/music/a.mp3\nfile://")},
         {"one elsewhere: absolute lines", under + QStringList{"/elsewhere/b.wav", "C:\\Music\\c.mp3"},
          withBase("#EXTM3U\n@/music/a.mp3\nfile://")},
         {"an empty list", {}, "#EXTM3U\n"},
