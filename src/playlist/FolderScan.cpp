@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <set>
@@ -42,7 +44,16 @@ namespace {
 class FolderWalk
 {
 public:
-    FolderWalk(qsizetype limit, int timeLimitMs) : m_limit(limit), m_timeLimitMs(timeLimitMs) { m_clock.start(); }
+    // Files whose name `wanted` accepts are found; with `inOrder` each
+    // folder's names are taken in playlist order, else as the folder lists them.
+    FolderWalk(qsizetype limit, int timeLimitMs, std::function<bool(const QString &name)> wanted, bool inOrder)
+        : m_limit(limit),
+          m_timeLimitMs(timeLimitMs),
+          m_wanted(std::move(wanted)),
+          m_inOrder(inOrder)
+    {
+        m_clock.start();
+    }
 
     void visit(const QString &folder, dev_t parentDevice = 0)
     {
@@ -91,12 +102,14 @@ public:
                 folders.append(fileNameFromBytes(name));
             } else if (isFile) {
                 QString text = fileNameFromBytes(name);
-                if (songType(text) != SongType::Refused)
+                if (m_wanted(text))
                     files.append(std::move(text));
             }
         }
-        sortNames(folders);
-        sortNames(files);
+        if (m_inOrder) {
+            sortNames(folders);
+            sortNames(files);
+        }
 
         const bool atRoot = folder.endsWith(kFolderSeparator);
         for (const QString &name : std::as_const(folders))
@@ -149,6 +162,8 @@ private:
 
     const qsizetype m_limit;
     const int m_timeLimitMs;
+    const std::function<bool(const QString &name)> m_wanted;
+    const bool m_inOrder;
     QElapsedTimer m_clock;
     FolderScanReport m_report;
     const QCollator m_collator = playlistCollator();
@@ -158,7 +173,10 @@ private:
 
 } // namespace
 
-QStringList scanFolder(const QString &folder, qsizetype limit, FolderScanReport *report, int timeLimitMs)
+namespace {
+
+QStringList walk(const QString &folder, qsizetype limit, FolderScanReport *report, int timeLimitMs,
+                 std::function<bool(const QString &name)> wanted, bool inOrder)
 {
     if (report)
         *report = {};
@@ -174,9 +192,24 @@ QStringList scanFolder(const QString &folder, qsizetype limit, FolderScanReport 
         absolute = fileNameFromBytes(cwd) + kFolderSeparator + folder;
     }
     const QString start = QDir::cleanPath(absolute);
-    FolderWalk walk(limit, timeLimitMs);
+    FolderWalk walk(limit, timeLimitMs, std::move(wanted), inOrder);
     walk.visit(start);
     if (report)
         *report = walk.takeReport();
     return walk.takeFound();
+}
+
+} // namespace
+
+QStringList scanFolder(const QString &folder, qsizetype limit, FolderScanReport *report, int timeLimitMs)
+{
+    return walk(
+        folder, limit, report, timeLimitMs, [](const QString &name) { return songType(name) != SongType::Refused; },
+        true);
+}
+
+QStringList findFilesUnder(const QString &folder, const std::function<bool(const QString &name)> &wanted,
+                           FolderScanReport *report, int timeLimitMs)
+{
+    return walk(folder, std::numeric_limits<qsizetype>::max(), report, timeLimitMs, wanted, false);
 }

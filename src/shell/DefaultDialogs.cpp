@@ -6,7 +6,6 @@
 #include "VbColor.h"
 
 #include <QColorDialog>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QTimer>
@@ -18,7 +17,8 @@ namespace {
 QString forDisplay(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
 const QString kOpenFilters =
-    QStringLiteral("MP3 Audio (*.mp3);;Wave Files (*.wav);;MIDI Files (*.mid);;PlayList (*.mpl);;All Files (*.*)");
+    QStringLiteral("MP3 Audio (*.mp3);;Wave Files (*.wav);;MIDI Files (*.mid);;PlayList (*.mpl);;"
+                   "M3U Playlist (*.m3u *.m3u8);;PLS Playlist (*.pls);;XSPF Playlist (*.xspf);;All Files (*.*)");
 
 } // namespace
 
@@ -95,11 +95,6 @@ void fillDefaultDialogs(frmMain::Dialogs &dialogs, frmMain &window)
             QTimer::singleShot(0, box, &QWidget::show);
         };
     }
-    if (!dialogs.chooseFolder) {
-        dialogs.chooseFolder = [&window](const QString &start) {
-            return QFileDialog::getExistingDirectory(&window, QStringLiteral("Export the built-in skin"), start);
-        };
-    }
     if (!dialogs.openFileName) {
         dialogs.openFileName = [&window] {
             return chooseFile({FileRequest::Mode::Open, QStringLiteral("Open"), window.openFolder(),
@@ -112,9 +107,14 @@ void fillDefaultDialogs(frmMain::Dialogs &dialogs, frmMain &window)
             return chooseFile({FileRequest::Mode::Save,
                                QStringLiteral("Save"),
                                QString(),
-                               {QStringLiteral("Playlist (*.mpl)")},
+                               {QStringLiteral("Playlist (*.mpl)"), QStringLiteral("M3U8 playlist (*.m3u8)")},
                                QStringLiteral("mpl")},
                               &window);
+        };
+    }
+    if (!dialogs.chooseFolder) {
+        dialogs.chooseFolder = [&window](const QString &title, const QString &start) {
+            return chooseFile({FileRequest::Mode::Folder, title, start, {}, QString()}, &window);
         };
     }
 }

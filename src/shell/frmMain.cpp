@@ -78,6 +78,8 @@ frmMain::~frmMain()
 {
     if (m_entryCheck.joinable())
         m_entryCheck.join();
+    if (m_missingSearch.joinable())
+        m_missingSearch.join();
 }
 
 void frmMain::buildControls()

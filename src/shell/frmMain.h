@@ -66,8 +66,9 @@ public:
         std::function<bool(Options &)> options;
         // A message that does not wait for an answer; the window goes on.
         std::function<void(const QString &text)> notice;
-        // A folder chosen by the user, starting at `start`; empty when cancelled.
-        std::function<QString(const QString &start)> chooseFolder;
+        // A folder chosen by the user in a dialog titled `title`, starting at
+        // `start`; empty when cancelled.
+        std::function<QString(const QString &title, const QString &start)> chooseFolder;
     };
 
     // Without an engine the window makes the real one (sound through SDL2).
@@ -135,8 +136,8 @@ public:
 
     // Paths given from outside the window (the command line, a second start
     // of the program, MPRIS), in order: a folder is added with its subfolders
-    // as a drop adds it, a ".mpl" file is loaded as Open loads it, an audio
-    // file is added; paths that are neither are skipped. The whole file
+    // as a drop adds it, a playlist file (".mpl", M3U, PLS, XSPF) is loaded as
+    // Open loads it, an audio file is added; paths that are neither are skipped. The whole file
     // system and system folders (see outsideScanRefusal) are refused with a
     // notice, as are paths behind a folder this user may not search.
     void openPaths(const QStringList &paths);
@@ -146,6 +147,11 @@ public:
     // entries whose files are gone or cannot be reached, after asking when
     // Confirm delete is on. One check at a time.
     void mnuRemoveUnavailable_Click();
+    // Asks for a folder, then in a thread of its own finds there the files of
+    // the entries whose files are missing (findMissingFiles), points those
+    // entries at them and says "N of M found, K ambiguous" in a notice. One
+    // search at a time.
+    void mnuFindMissing_Click();
     void mnuClear_Click() { Label6_Click(); }
     void mnuHidePlaylist_Click();
     void mnuHidePlaylist2_Click();
@@ -175,7 +181,8 @@ public:
     // The playlist view's own events; x and y are in the view's pixels.
     void lstPlayList1_KeyDown(KeyCode keyCode, int shift);
     void lstPlayList1_MouseDown(MouseButton button, int shift, float x, float y);
-    // Adds dropped files and folder trees in order; anything else is skipped.
+    // Adds dropped files and folder trees in order and loads dropped M3U, PLS
+    // and XSPF playlists; anything else (a ".mpl" file among it) is skipped.
     void lstPlayList1_OLEDragDrop(const QStringList &paths);
 
     // Applies a font and a text colour to the target; any other target is
@@ -330,6 +337,9 @@ private:
     std::thread m_entryCheck; // mnuRemoveUnavailable's check of the files
     bool m_checkingEntries = false;
     void removeUnavailable(const QStringList &checked, const std::vector<bool> &gone);
+    std::thread m_missingSearch; // mnuFindMissing's walk of the chosen folder
+    bool m_searchingMissing = false;
+    void useFoundFiles(const QStringList &searched, const struct FoundFiles &found);
     QString m_untouchableSettingsFile; // a damaged settings file that could not be moved aside
     std::optional<QPoint> m_keptPosition;
     std::optional<QPoint> m_placeAsRead; // the kept place as "state.ini" held it

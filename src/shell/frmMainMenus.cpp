@@ -25,6 +25,7 @@ void frmMain::buildMenus()
     mnuDelete = item(mnuSort, QStringLiteral("&Delete"), &frmMain::mnuDelete_Click);
     mnuRemoveUnavailable =
         item(mnuSort, QStringLiteral("Remove &unavailable entries"), &frmMain::mnuRemoveUnavailable_Click);
+    mnuFindMissing = item(mnuSort, QStringLiteral("Find &missing files\u2026"), &frmMain::mnuFindMissing_Click);
     mnuSort->addSeparator();
     mnuHidePlaylist = item(mnuSort, QStringLiteral("&Hide Playlist"), &frmMain::mnuHidePlaylist_Click);
     mnuSort->addSeparator();

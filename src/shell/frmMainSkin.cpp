@@ -80,7 +80,7 @@ void frmMain::wireSkin()
 
 void frmMain::mnuExportSkin_Click()
 {
-    const QString folder = m_dialogs.chooseFolder(skinFolderPath());
+    const QString folder = m_dialogs.chooseFolder(QStringLiteral("Export the built-in skin"), skinFolderPath());
     if (folder.isEmpty())
         return;
     const QStringList problems = exportBuiltInSkin(folder, vbcolor::toQColor(m_formBackColor), *HCSSlider1);

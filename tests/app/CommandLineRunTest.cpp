@@ -146,26 +146,34 @@ void writeWav(const QString &path)
     f.write(h + QByteArray(frames, char(128)));
 }
 
-// Files to add: a.wav, the folder "tree" (b1.wav, b2.wav) and list.mpl (c.wav, d.wav elsewhere).
+// Files to add: a.wav, the folder "tree" (b1.wav, b2.wav), list.mpl (c.wav,
+// d.wav elsewhere) and another player's list.m3u (e.wav, relative to it).
 class Paths : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        for (const char *f : {"a.wav", "tree/b1.wav", "tree/b2.wav", "elsewhere/c.wav", "elsewhere/d.wav"})
+        for (const char *f : kFiles)
             writeWav(files.filePath(QString::fromLatin1(f)));
         QFile list(files.filePath("list.mpl"));
         ASSERT_TRUE(list.open(QIODevice::WriteOnly));
         list.write(QFile::encodeName(files.filePath("elsewhere/c.wav")) + "\r\n"
                    + QFile::encodeName(files.filePath("elsewhere/d.wav")) + "\r\n");
+        QFile m3u(files.filePath("list.m3u"));
+        ASSERT_TRUE(m3u.open(QIODevice::WriteOnly));
+        m3u.write("#EXTM3U\r\n#EXTINF:60,Someone - E\r\nelsewhere/e.wav\r\n");
     }
 
+    static constexpr const char *kFiles[] = {"a.wav",           "tree/b1.wav",     "tree/b2.wav",
+                                             "elsewhere/c.wav", "elsewhere/d.wav", "elsewhere/e.wav"};
+
     // Relative on purpose: the paths are resolved where they were given.
-    const QStringList arguments{QStringLiteral("a.wav"), QStringLiteral("tree"), QStringLiteral("list.mpl")};
+    const QStringList arguments{QStringLiteral("a.wav"), QStringLiteral("tree"), QStringLiteral("list.mpl"),
+                                QStringLiteral("list.m3u")};
     QStringList expectedFiles() const
     {
         QStringList out;
-        for (const char *f : {"a.wav", "tree/b1.wav", "tree/b2.wav", "elsewhere/c.wav", "elsewhere/d.wav"})
+        for (const char *f : kFiles)
             out << QUrl::fromLocalFile(files.filePath(QString::fromLatin1(f))).toString();
         return out;
     }
@@ -249,7 +257,7 @@ TEST_F(Paths, FirstStartAddsThemInOrder)
     ASSERT_TRUE(player.start(arguments, files.path()));
     Remote remote(bus.address());
     ASSERT_TRUE(remote.waitForPlayer(20000)) << player.output().toStdString();
-    EXPECT_EQ(remote.entries(5), expectedFiles());
+    EXPECT_EQ(remote.entries(6), expectedFiles());
     EXPECT_TRUE(player.signalAndWait(SIGTERM, 10000));
     EXPECT_EQ(player.exitCode(), 0);
 }
@@ -277,7 +285,7 @@ TEST_F(Paths, SecondStartHandsThemToTheRunningPlayerAndEnds)
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(second.output(), QByteArray());
 
-    EXPECT_EQ(remote.entries(5), expectedFiles());
+    EXPECT_EQ(remote.entries(6), expectedFiles());
     EXPECT_TRUE(first.signalAndWait(SIGTERM, 10000));
     EXPECT_EQ(first.exitCode(), 0);
 }
@@ -314,7 +322,7 @@ TEST_F(Paths, ASecondStartWithoutPathsOpensNoSecondPlayer)
                                   .value();
     QDBusConnection::disconnectFromBus(QStringLiteral("names"));
     EXPECT_EQ(names.filter(QStringLiteral("velmoraplayer")), QStringList{bus::serviceName()});
-    EXPECT_EQ(remote.entries(5), expectedFiles()) << "the running player's list changed";
+    EXPECT_EQ(remote.entries(6), expectedFiles()) << "the running player's list changed";
     EXPECT_TRUE(first.signalAndWait(SIGTERM, 10000));
     EXPECT_EQ(first.exitCode(), 0);
 }

@@ -81,6 +81,7 @@ TEST_F(WindowMenuContract, MenusHoldTheirItemsInOrder)
                            "&Clear",
                            "&Delete",
                            "Remove &unavailable entries",
+                           "Find &missing files\u2026",
                            "-",
                            "&Hide Playlist",
                            "-",

@@ -81,7 +81,7 @@ protected:
         d.saveFileName = [this] { return nextSave; };
         d.inform = [this](const QString &text) { informed << text; };
         d.notice = [this](const QString &text) { notices << text; };
-        d.chooseFolder = [this](const QString &start) {
+        d.chooseFolder = [this](const QString &, const QString &start) {
             foldersAsked << start;
             return nextFolder;
         };
