@@ -6,7 +6,12 @@
 // and reads /proc/self/smaps_rollup at each. The playlist model's own storage
 // for the same list is printed next to the figures.
 //
-//   memory_probe [--runs N] [PLAYER]     (default: the player of this build)
+//   memory_probe [--runs N] [--skin SOURCE] [PLAYER]     (default: the player of this build)
+//
+// With --skin the player starts with kept settings that choose the skin
+// SOURCE (0 built-in, 1 built-in with lit buttons, 2 from a folder: the
+// installation folder, where the built-in look is exported first), so that
+// "--skin 2" next to "--skin 0" shows what a skin's bitmaps cost.
 //
 // The sound driver is SDL's dummy unless SDL_AUDIODRIVER says otherwise
 // (scripts/bench-memory sets up a private PulseAudio server).
@@ -74,8 +79,27 @@ bool makeSong(const QString &wav, const QString &mp3)
     return lame.waitForFinished(60000) && lame.exitStatus() == QProcess::NormalExit && lame.exitCode() == 0;
 }
 
+// Settings that keep the skin `source`; for a folder, the installation
+// folder, with the built-in look's bitmaps in it.
+bool prepareSkin(const QString &player, const QString &home, const QString &install, int source)
+{
+    const QByteArray skinIni = "-2147483640 //Playlist Font Color\r\nMS Sans Serif //Playlist Font Name\r\n"
+                               "-2147483643 //Playlist Background Color\r\n0 //All Other Background Color\r\n"
+                               "False //Confirm Delete\r\nFalse //Save Playlist\r\nTrue //Save Settings\r\n"
+                               "False //Scroll Title\r\n0 //Volume\r\n //Player Title\r\n";
+    if (!writeFile(install + QStringLiteral("/skin.ini"), skinIni)
+        || !writeFile(home + QStringLiteral("/.config/VelmoraPlayer/state.ini"),
+                      "[Skin]\nSource=" + QByteArray::number(source) + "\n"))
+        return false;
+    if (source != 2)
+        return true;
+    QProcess p;
+    p.start(player, {QStringLiteral("--export-skin"), install});
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 // One run of the player; the samples by state, or an empty map with `why` set.
-QMap<QString, Sample> runPlayer(const QString &player, const QString &song, QString &why)
+QMap<QString, Sample> runPlayer(const QString &player, const QString &song, int skin, QString &why)
 {
     QTemporaryDir home;
     const QString install = home.filePath(QStringLiteral("install"));
@@ -87,6 +111,11 @@ QMap<QString, Sample> runPlayer(const QString &player, const QString &song, QStr
     writeFile(home.filePath(QStringLiteral("home/.config/VelmoraPlayer/registry.reg")),
               "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SoftWare\\VE3Zeriva]\r\n\"Path\"=\"" + QFile::encodeName(install)
                   + "/\"\r\n");
+
+    if (skin >= 0 && !prepareSkin(player, home.filePath(QStringLiteral("home")), install, skin)) {
+        why = QStringLiteral("the skin could not be prepared");
+        return {};
+    }
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER", "LD_PRELOAD"})
@@ -152,6 +181,11 @@ int main(int argc, char **argv)
         runs = std::max(1, args[1].toInt());
         args = args.mid(2);
     }
+    int skin = -1; // no kept settings
+    if (args.size() >= 2 && args[0] == QLatin1String("--skin")) {
+        skin = args[1].toInt();
+        args = args.mid(2);
+    }
     const QString player = args.isEmpty() ? QStringLiteral(VELMORA_PLAYER_BIN) : args[0];
 
     QElapsedTimer made;
@@ -175,13 +209,15 @@ int main(int argc, char **argv)
     std::vector<QMap<QString, Sample>> all;
     for (int r = 0; r < runs; ++r) {
         QString why;
-        all.push_back(runPlayer(player, song, why));
+        all.push_back(runPlayer(player, song, skin, why));
         if (!why.isEmpty())
             std::printf("run %d: %s\n", r + 1, qPrintable(why));
     }
 
-    std::printf("player: %s, platform %s, sound %s, %d runs (median; range)\n", qPrintable(player),
-                qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen"))),
+    const QByteArray skinNote =
+        skin < 0 ? QByteArray() : ", kept settings with skin source " + QByteArray::number(skin);
+    std::printf("player: %s%s, platform %s, sound %s, %d runs (median; range)\n", qPrintable(player),
+                skinNote.constData(), qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen"))),
                 qPrintable(qEnvironmentVariable("SDL_AUDIODRIVER", QStringLiteral("dummy"))), runs);
     std::printf("%-9s %18s %9s %13s %14s  %s\n", "state", "RSS MB", "anon MB", "malloc MB", "malloc free MB", "note");
     double idle = 0, beforeList = 0;

@@ -5,6 +5,7 @@
 #include "SystemFolders.h"
 
 #include <cerrno>
+#include <optional>
 
 namespace {
 
@@ -31,20 +32,28 @@ CommandLine parseCommandLine(const QList<QByteArray> &arguments, const QByteArra
     bool help = false;
     bool version = false;
     bool optionsEnded = false;
-    for (const QByteArray &argument : arguments) {
+    std::optional<QByteArray> exportFolder;
+    auto error = [&line](const QString &text) {
+        line.action = CommandLine::Action::Error;
+        line.paths.clear();
+        line.error = text;
+        return line;
+    };
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QByteArray &argument = arguments[i];
         if (!optionsEnded && argument.startsWith('-') && argument != "-") {
             if (argument == "--")
                 optionsEnded = true;
-            else if (argument == "--help")
+            else if (argument == "--export-skin") {
+                if (i + 1 == arguments.size() || arguments[i + 1].isEmpty())
+                    return error(QStringLiteral("'--export-skin' needs a folder (see --help)"));
+                exportFolder = absolutePath(arguments[++i], workingFolder);
+            } else if (argument == "--help")
                 help = true;
             else if (argument == "--version")
                 version = true;
-            else {
-                line.action = CommandLine::Action::Error;
-                line.paths.clear();
-                line.error = QStringLiteral("unknown option '%1' (see --help)").arg(QString::fromLocal8Bit(argument));
-                return line;
-            }
+            else
+                return error(QStringLiteral("unknown option '%1' (see --help)").arg(QString::fromLocal8Bit(argument)));
             continue;
         }
         if (!argument.isEmpty())
@@ -54,21 +63,31 @@ CommandLine parseCommandLine(const QList<QByteArray> &arguments, const QByteArra
         line.action = CommandLine::Action::Help;
     else if (version)
         line.action = CommandLine::Action::Version;
+    else if (exportFolder && !line.paths.isEmpty())
+        return error(QStringLiteral("'--export-skin' takes no paths beside its folder"));
+    else if (exportFolder) {
+        line.action = CommandLine::Action::ExportSkin;
+        line.exportFolder = *exportFolder;
+    }
     return line;
 }
 
 QString usageText()
 {
     return QStringLiteral("Usage: velmora-player [--help] [--version] [PATH...]\n"
+                          "       velmora-player --export-skin FOLDER\n"
                           "Plays MP3, WAV and MIDI files from a playlist.\n"
                           "\n"
                           "Each PATH is added to the playlist in order, as a drop on the list adds it:\n"
-                          "an audio file is added, a folder is added with its subfolders, and a .mpl\n"
-                          "playlist is loaded as Open loads it. When the player is already running,\n"
-                          "the paths go to that player and its window comes to the front.\n"
+                          "an audio file is added, a folder is added with its subfolders, and a\n"
+                          "playlist (.mpl, .m3u, .m3u8, .pls, .xspf) is loaded as Open loads it.\n"
+                          "When the player is already running, the paths go to that player and its\n"
+                          "window comes to the front.\n"
                           "\n"
                           "  --help     show this help and exit\n"
                           "  --version  show the version and exit\n"
+                          "  --export-skin FOLDER\n"
+                          "             write the built-in look's skin bitmaps into FOLDER and exit\n"
                           "  --         end of options: every argument after it is a path\n");
 }
 

@@ -1,5 +1,6 @@
 #include "AfterFirstFrame.h"
 #include "ApplicationNames.h"
+#include "BuiltInSkinExport.h"
 #include "CommandLine.h"
 #include "FreeMemory.h"
 #include "Handover.h"
@@ -47,6 +48,17 @@ int main(int argc, char **argv)
     case CommandLine::Action::Error:
         printTo(stderr, QStringLiteral("velmora-player: %1\n").arg(commandLine.error));
         return 2;
+    case CommandLine::Action::ExportSkin: {
+        // Drawn offscreen: no display is needed, and none is opened.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        int qtArgc = 1;
+        char *qtArgv[] = {argv[0], nullptr};
+        QApplication app(qtArgc, qtArgv);
+        const QStringList problems = exportBuiltInSkin(fileNameFromArgument(commandLine.exportFolder));
+        for (const QString &line : problems)
+            printTo(stderr, QStringLiteral("velmora-player: %1\n").arg(line));
+        return problems.isEmpty() ? 0 : 1;
+    }
     case CommandLine::Action::Run: break;
     }
     QStringList refusals;

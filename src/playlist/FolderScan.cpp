@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <set>
@@ -42,10 +44,13 @@ namespace {
 class FolderWalk
 {
 public:
-    FolderWalk(qsizetype limit, bool moreFormats, int timeLimitMs)
+    // Files whose name `wanted` accepts are found; with `inOrder` each
+    // folder's names are taken in playlist order, else as the folder lists them.
+    FolderWalk(qsizetype limit, int timeLimitMs, std::function<bool(const QString &name)> wanted, bool inOrder)
         : m_limit(limit),
-          m_moreFormats(moreFormats),
-          m_timeLimitMs(timeLimitMs)
+          m_timeLimitMs(timeLimitMs),
+          m_wanted(std::move(wanted)),
+          m_inOrder(inOrder)
     {
         m_clock.start();
     }
@@ -97,14 +102,14 @@ public:
                 folders.append(fileNameFromBytes(name));
             } else if (isFile) {
                 QString text = fileNameFromBytes(name);
-                if (songType(text, m_moreFormats) != SongType::Refused)
+                if (m_wanted(text))
                     files.append(std::move(text));
-                else if (!m_moreFormats)
-                    m_report.skipped.note(text);
             }
         }
-        sortNames(folders);
-        sortNames(files);
+        if (m_inOrder) {
+            sortNames(folders);
+            sortNames(files);
+        }
 
         const bool atRoot = folder.endsWith(kFolderSeparator);
         for (const QString &name : std::as_const(folders))
@@ -156,8 +161,9 @@ private:
     }
 
     const qsizetype m_limit;
-    const bool m_moreFormats;
     const int m_timeLimitMs;
+    const std::function<bool(const QString &name)> m_wanted;
+    const bool m_inOrder;
     QElapsedTimer m_clock;
     FolderScanReport m_report;
     const QCollator m_collator = playlistCollator();
@@ -167,8 +173,10 @@ private:
 
 } // namespace
 
-QStringList scanFolder(const QString &folder, qsizetype limit, bool moreFormats, FolderScanReport *report,
-                       int timeLimitMs)
+namespace {
+
+QStringList walk(const QString &folder, qsizetype limit, FolderScanReport *report, int timeLimitMs,
+                 std::function<bool(const QString &name)> wanted, bool inOrder)
 {
     if (report)
         *report = {};
@@ -184,9 +192,36 @@ QStringList scanFolder(const QString &folder, qsizetype limit, bool moreFormats,
         absolute = fileNameFromBytes(cwd) + kFolderSeparator + folder;
     }
     const QString start = QDir::cleanPath(absolute);
-    FolderWalk walk(limit, moreFormats, timeLimitMs);
+    FolderWalk walk(limit, timeLimitMs, std::move(wanted), inOrder);
     walk.visit(start);
     if (report)
         *report = walk.takeReport();
     return walk.takeFound();
+}
+
+} // namespace
+
+QStringList scanFolder(const QString &folder, qsizetype limit, bool moreFormats, FolderScanReport *report,
+                       int timeLimitMs)
+{
+    SkippedFormats skipped;
+    QStringList found = walk(
+        folder, limit, report, timeLimitMs,
+        [&](const QString &name) {
+            if (songType(name, moreFormats) != SongType::Refused)
+                return true;
+            if (!moreFormats)
+                skipped.note(name);
+            return false;
+        },
+        true);
+    if (report)
+        report->skipped = skipped;
+    return found;
+}
+
+QStringList findFilesUnder(const QString &folder, const std::function<bool(const QString &name)> &wanted,
+                           FolderScanReport *report, int timeLimitMs)
+{
+    return walk(folder, std::numeric_limits<qsizetype>::max(), report, timeLimitMs, wanted, false);
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The parent of a folder path: everything before the last separator. A root
 // keeps its separator ("/" on Unix, "C:\" on Windows), so the parent of a
 // root is the root itself; "/music/" gives "/music". A text without any
@@ -49,3 +51,11 @@ constexpr int kFolderScanSeconds = 15;
 // folder once `timeLimitMs` have passed (then `report` says it ran out of time).
 QStringList scanFolder(const QString &folder, qsizetype limit, bool moreFormats, FolderScanReport *report = nullptr,
                        int timeLimitMs = kFolderScanSeconds * 1000);
+
+// Walks a folder tree as scanFolder does (the same folders and files are
+// seen, within the same time) but in the order the folders list their
+// entries, and returns the full paths of the normal files whose name (without
+// its folder) `wanted` accepts, whatever their type. Thread-safe: it touches
+// nothing but its arguments.
+QStringList findFilesUnder(const QString &folder, const std::function<bool(const QString &name)> &wanted,
+                           FolderScanReport *report = nullptr, int timeLimitMs = kFolderScanSeconds * 1000);

@@ -35,6 +35,11 @@ PlaylistFileStatus writePlaylistFile(const QString &filePath, const QStringList 
         bytes += "\r\n";
     }
 
+    return writePlaylistBytes(filePath, bytes);
+}
+
+PlaylistFileStatus writePlaylistBytes(const QString &filePath, const QByteArray &bytes)
+{
     if (const QString failed = writeWholeFile(filePath, bytes); !failed.isEmpty()) {
         return {PlaylistFileStatus::Code::WriteFailed,
                 QStringLiteral("Cannot save the playlist to %1: %2").arg(shownFileName(filePath), failed)};
@@ -48,13 +53,12 @@ namespace {
 // playlist made on Windows holds its paths in Windows-1252: a line that is no
 // valid UTF-8, names no file as it stands, and whose Windows-1252 reading
 // names a file that exists is taken in that reading.
-QString decodeLine(const QByteArray &line)
+QString decodeLine(QByteArrayView line)
 {
     QString name = fileNameFromBytes(line);
     if (!holdsRawBytes(name) || entryKind(name) != EntryKind::Missing)
         return name;
-    QString windows =
-        decodeWindows1252(reinterpret_cast<const unsigned char *>(line.constData()), std::size_t(line.size()));
+    QString windows = decodeWindows1252(reinterpret_cast<const unsigned char *>(line.data()), std::size_t(line.size()));
     return entryKind(windows) != EntryKind::Missing ? windows : name;
 }
 
@@ -112,7 +116,7 @@ private:
     {
         const bool kept = m_length <= kMaxPlaylistLineBytes;
         m_length = 0;
-        const bool goOn = !kept || take(decodeLine(m_line));
+        const bool goOn = !kept || take(QByteArrayView(m_line));
         m_line.resize(0); // keeps the capacity for the next line
         return goOn;
     }
@@ -127,8 +131,8 @@ private:
 QStringList splitPlaylistLines(const QByteArray &bytes)
 {
     QStringList lines;
-    const auto take = [&lines](QString &&line) {
-        lines.append(std::move(line));
+    const auto take = [&lines](QByteArrayView line) {
+        lines.append(decodeLine(line));
         return true;
     };
     LineSplitter splitter;
@@ -137,7 +141,8 @@ QStringList splitPlaylistLines(const QByteArray &bytes)
     return lines;
 }
 
-PlaylistFileStatus readPlaylistFile(const QString &filePath, const std::function<bool(QString &&line)> &onLine)
+PlaylistFileStatus readPlaylistBytes(const QString &filePath, const std::function<bool(QByteArrayView piece)> &onPiece,
+                                     const std::function<void()> &onEnd)
 {
     const QString shownPath = shownFileName(filePath);
     // Only a normal, visible file counts as a playlist file. One behind a
@@ -174,7 +179,6 @@ PlaylistFileStatus readPlaylistFile(const QString &filePath, const std::function
             PlaylistFileStatus::Code::ReadFailed,
             QStringLiteral("Cannot read the playlist %1: %2").arg(shownPath, systemErrorText(errno))};
     };
-    LineSplitter splitter;
     QByteArray piece(64 * 1024, Qt::Uninitialized);
     qint64 total = 0;
     while (total < kMaxPlaylistFileBytes) {
@@ -182,11 +186,11 @@ PlaylistFileStatus readPlaylistFile(const QString &filePath, const std::function
         if (got < 0)
             return readFailed();
         if (got == 0) {
-            splitter.finish(onLine);
+            onEnd();
             return {};
         }
         total += got;
-        if (!splitter.feed(piece.constData(), got, onLine))
+        if (!onPiece(QByteArrayView(piece.constData(), got)))
             return {};
     }
     // The size the file reports can be wrong (special files, a file still
@@ -196,12 +200,26 @@ PlaylistFileStatus readPlaylistFile(const QString &filePath, const std::function
     if (more < 0)
         return readFailed();
     if (more == 0) {
-        splitter.finish(onLine);
+        onEnd();
         return {};
     }
-    // The line the limit cut is not finished: it would be a wrong path.
     return {PlaylistFileStatus::Code::TooLarge,
             QStringLiteral("The playlist %1 is too large for a playlist; only its first %2 bytes were read")
                 .arg(shownPath)
                 .arg(kMaxPlaylistFileBytes)};
+}
+
+PlaylistFileStatus readPlaylistLines(const QString &filePath, const std::function<bool(QByteArrayView line)> &onLine)
+{
+    LineSplitter splitter;
+    // The line the limit cuts is not finished: it would be a wrong path, so
+    // the last line is handed over only when the file ended.
+    return readPlaylistBytes(
+        filePath, [&](QByteArrayView piece) { return splitter.feed(piece.data(), piece.size(), onLine); },
+        [&] { splitter.finish(onLine); });
+}
+
+PlaylistFileStatus readPlaylistFile(const QString &filePath, const std::function<bool(QString &&line)> &onLine)
+{
+    return readPlaylistLines(filePath, [&](QByteArrayView line) { return onLine(decodeLine(line)); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,9 @@ struct PlaylistFileStatus
 // the status names it.
 PlaylistFileStatus writePlaylistFile(const QString &filePath, const QStringList &paths);
 
+// Writes a playlist file's whole content through the same safe write.
+PlaylistFileStatus writePlaylistBytes(const QString &filePath, const QByteArray &bytes);
+
 // The most a playlist file is read: a full playlist (32,767 entries) of the
 // longest paths the system allows (PATH_MAX, 4096 bytes), each with CR LF.
 // No file the player could have written is longer; past this a file is
@@ -61,6 +65,15 @@ inline constexpr qsizetype kMaxPlaylistLineBytes = 128 * 1024;
 // Only a normal, visible file is read: a folder, a missing or a hidden file
 // gives NotFound. ReadFailed may come after some lines were handed over.
 PlaylistFileStatus readPlaylistFile(const QString &filePath, const std::function<bool(QString &&line)> &onLine);
+
+// The reading under readPlaylistFile, for playlist files of other formats,
+// with the same checks, limit and statuses. readPlaylistBytes hands the bytes
+// over in pieces (onPiece returns false to stop) and calls onEnd when the
+// whole file was read, not when it stopped early or was too large.
+// readPlaylistLines hands over lines, split and bounded as above, as bytes.
+PlaylistFileStatus readPlaylistBytes(const QString &filePath, const std::function<bool(QByteArrayView piece)> &onPiece,
+                                     const std::function<void()> &onEnd);
+PlaylistFileStatus readPlaylistLines(const QString &filePath, const std::function<bool(QByteArrayView line)> &onLine);
 
 // Splits bytes into lines as readPlaylistFile does, decoding each line as it
 // does. No limit on the total applies here.

@@ -134,15 +134,17 @@ public:
     // file's lines are not counted.
     SkippedFormats takeSkippedFormats() { return std::exchange(m_skippedFormats, {}); }
 
-    // Writes every path, one per CR LF line; see writePlaylistFile. The old
-    // file stays intact on any failure. The playlist is not changed.
+    // Writes every path: as an M3U file when the name ends in ".m3u8" or
+    // ".m3u" (writeM3uFile), else one per CR LF line (writePlaylistFile).
+    // The old file stays intact on any failure. The playlist is not changed.
     PlaylistFileStatus SavePlaylist(const QString &filePath) const;
-    // Appends the files listed in a playlist file (lines the type test
-    // refuses are skipped) and then, if the playlist is not empty,
-    // emits playlistFileLoaded(1) once. A file that cannot be read changes
-    // nothing, emits nothing and is reported. A file longer than a playlist
-    // can be (kMaxPlaylistFileBytes) is read up to that limit, its start is
-    // added as above and TooLarge is returned for the user to see.
+    // Appends the files listed in a playlist file of any kind the name gives
+    // (readPlaylistEntries; a name of no kind is read as ".mpl"), skipping
+    // entries the type test refuses, and then, if the playlist is
+    // not empty, emits playlistFileLoaded(1) once. A file that cannot be read
+    // changes nothing, emits nothing and is reported. A file longer than a
+    // playlist can be (kMaxPlaylistFileBytes) is read up to that limit, its
+    // start is added as above and TooLarge is returned for the user to see.
     PlaylistFileStatus LoadPlaylist(const QString &filePath);
 
     // Sort ascending, comparing case-insensitively in the locale's order.
@@ -192,6 +194,13 @@ public:
     // parallel), keeping the rows' order, paths and bold marks: what a change
     // of the tag option shows at once.
     void rereadMp3Texts();
+
+    // Points entries at other files: entry rows[i] (1-based) gets paths[i],
+    // and its title and artist are read from that file as adding reads them
+    // (paths of a type the list does not play are passed over). Bold marks
+    // and shuffle turns stay; a noted failure goes, since it was the old
+    // file's. Out-of-range positions are ignored.
+    void relocateEntries(const std::vector<int> &rows, const QStringList &paths);
 
     // Bytes of text storage and of entry records; for memory figures.
     std::size_t storageBytes() const { return m_rows.storageBytes(); }

@@ -1,11 +1,16 @@
 // Playlist files: saving every path, and loading the paths a file lists.
 #include "PlaylistModel.h"
 
+#include "PlaylistEntries.h"
 #include "SongTexts.h"
 
 PlaylistFileStatus PlaylistModel::SavePlaylist(const QString &filePath) const
 {
-    return writePlaylistFile(filePath, paths());
+    switch (playlistKind(filePath)) {
+    case PlaylistKind::M3u:
+    case PlaylistKind::M3u8: return writeM3uFile(filePath, paths());
+    default: return writePlaylistFile(filePath, paths());
+    }
 }
 
 PlaylistFileStatus PlaylistModel::LoadPlaylist(const QString &filePath)
@@ -17,7 +22,9 @@ PlaylistFileStatus PlaylistModel::LoadPlaylist(const QString &filePath)
         // more than there is room for: that one tells addFiles the list is full.
         const qsizetype wanted = qsizetype(kMaxEntries - rowCount()) + 1;
         QStringList paths;
-        status = readPlaylistFile(filePath, [&](QString &&line) {
+        // A playlist naming itself or another playlist adds nothing: no
+        // playlist file passes the type test, so nothing is read twice.
+        status = readPlaylistEntries(filePath, playlistKind(filePath), [&](QString &&line) {
             if (songType(line, m_moreFormats) != SongType::Refused)
                 paths.append(std::move(line));
             return paths.size() < wanted;

@@ -8,6 +8,8 @@
 
 #include <clsMP3Info.h>
 
+#include <algorithm>
+
 clsMP3Info &PlaylistModel::reader()
 {
     if (!m_reader) {
@@ -86,4 +88,32 @@ void PlaylistModel::rereadMp3Texts()
         return;
     m_rows.setTexts(rows, readSongTextsBatch(paths, std::vector<SongType>(rows.size(), SongType::Mp3), m_preferId3v2));
     Q_EMIT dataChanged(index(rows.front(), TitleColumn), index(rows.back(), ArtistColumn), {Qt::DisplayRole});
+}
+
+void PlaylistModel::relocateEntries(const std::vector<int> &rows, const QStringList &paths)
+{
+    Batch operation(*this);
+    std::vector<int> moved; // 0-based, in the order given
+    QStringList movedPaths;
+    std::vector<SongType> types;
+    for (std::size_t i = 0; i < rows.size() && qsizetype(i) < paths.size(); ++i) {
+        // Any type the list can hold: the entry is in the list already.
+        const SongType type = songType(paths[qsizetype(i)], true);
+        if (!valid(rows[i]) || !m_rows.hasPath(rows[i] - 1) || type == SongType::Refused)
+            continue;
+        moved.push_back(rows[i] - 1);
+        movedPaths.append(paths[qsizetype(i)]);
+        types.push_back(type);
+    }
+    if (moved.empty())
+        return;
+    noteRows(int(moved.size()));
+    const std::vector<SongTexts> texts = readSongTextsBatch(movedPaths, types, m_preferId3v2);
+    m_rows.setPaths(moved, movedPaths);
+    m_rows.setTexts(moved, texts);
+    for (const int row : moved)
+        m_rows.setFailure(row, QString());
+    const auto [low, high] = std::minmax_element(moved.begin(), moved.end());
+    Q_EMIT dataChanged(index(*low, 0), index(*high, ColumnCount - 1),
+                       {Qt::DisplayRole, FailureRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
 }

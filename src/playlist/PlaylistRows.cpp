@@ -209,6 +209,16 @@ void PlaylistRows::setTexts(const std::vector<int> &rows, const std::vector<Song
     compactIfWasteful();
 }
 
+void PlaylistRows::setPaths(const std::vector<int> &rows, const QStringList &paths)
+{
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        Entry &e = m_entries[std::size_t(rows[k])];
+        m_text.release(e.path);
+        e.path = m_text.add(paths[qsizetype(k)]);
+    }
+    compactIfWasteful();
+}
+
 void PlaylistRows::forget(const Entry &e)
 {
     m_text.release(e.title);

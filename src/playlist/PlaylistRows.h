@@ -113,6 +113,8 @@ public:
     void setText(int row, Field field, const QString &text);
     // Rewrites the title and artist of rows[i] to texts[i].
     void setTexts(const std::vector<int> &rows, const std::vector<SongTexts> &texts);
+    // Rewrites the path of rows[i] to paths[i]; each row must have a path.
+    void setPaths(const std::vector<int> &rows, const QStringList &paths);
     void remove(int row);
     // Removes the rows marked in `gone` (one flag per row) in one pass; marks
     // move up with their rows as remove() moves them.

@@ -22,6 +22,9 @@ public:
 
 signals:
     void clicked();
+    // The left button went down on the area (true), or the mouse held down
+    // left it, came back, or let go (false, before clicked()).
+    void held(bool down);
 
 protected:
     // QLabel gives every focusable caption a text document when it is
@@ -34,21 +37,43 @@ protected:
             return QFrame::event(e); // all that QLabel adds on Polish is the document
         return QLabel::event(e);
     }
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        e->accept();
+        if (e->button() == Qt::LeftButton) {
+            m_pressed = true;
+            showHeld(true);
+        }
+    }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
         e->accept();
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        if (e->button() != Qt::LeftButton)
+            return;
+        m_pressed = false;
+        showHeld(false);
+        if (rect().contains(e->position().toPoint()))
             emit clicked();
     }
     // A focusable caption keeps a move made with a button held, as its text
     // document does once it is there, so the background never sees it.
     void mouseMoveEvent(QMouseEvent *e) override
     {
+        if (m_pressed)
+            showHeld(rect().contains(e->position().toPoint()));
         QLabel::mouseMoveEvent(e);
         if (focusPolicy() != Qt::NoFocus && !text().isEmpty())
             e->accept();
     }
+
+private:
+    void showHeld(bool down)
+    {
+        if (down != m_down)
+            emit held(m_down = down);
+    }
+    bool m_pressed = false; // the left button went down here and is not up yet
+    bool m_down = false; // as held() last said
 };
 
 // A caption label that swallows the mouse as every control over the

@@ -29,10 +29,10 @@ QStringList openFilters(bool moreFormats)
             patterns << QStringLiteral("*.") + ending;
         filters << QStringLiteral("FLAC, Ogg and Opus (%1)").arg(patterns.join(u' '));
     }
-    return filters << QStringLiteral("PlayList (*.mpl)") << QStringLiteral("All Files (*.*)");
+    return filters << QStringLiteral("PlayList (*.mpl)") << QStringLiteral("M3U Playlist (*.m3u *.m3u8)")
+                   << QStringLiteral("PLS Playlist (*.pls)") << QStringLiteral("XSPF Playlist (*.xspf)")
+                   << QStringLiteral("All Files (*.*)");
 }
-
-namespace { } // namespace
 
 void fillDefaultDialogs(frmMain::Dialogs &dialogs, frmMain &window)
 {
@@ -119,9 +119,14 @@ void fillDefaultDialogs(frmMain::Dialogs &dialogs, frmMain &window)
             return chooseFile({FileRequest::Mode::Save,
                                QStringLiteral("Save"),
                                QString(),
-                               {QStringLiteral("Playlist (*.mpl)")},
+                               {QStringLiteral("Playlist (*.mpl)"), QStringLiteral("M3U8 playlist (*.m3u8)")},
                                QStringLiteral("mpl")},
                               &window);
+        };
+    }
+    if (!dialogs.chooseFolder) {
+        dialogs.chooseFolder = [&window](const QString &title, const QString &start) {
+            return chooseFile({FileRequest::Mode::Folder, title, start, {}, QString()}, &window);
         };
     }
 }

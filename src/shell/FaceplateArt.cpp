@@ -37,9 +37,27 @@ void drawButton(QPainter &p, const QRectF &r, qreal radius, const QColor &top, c
     p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
 }
 
-void transportButton(QPainter &p, const QRectF &r)
+// Play, pause and stop light in their own colour while they are the player's state.
+QColor accent(art::Transport t)
 {
-    drawButton(p, r, 3.5, QColor(0x4a, 0x50, 0x5b), QColor(0x2c, 0x30, 0x37));
+    switch (t) {
+    case art::Transport::Play: return QColor(0x7c, 0xe0, 0x8a);
+    case art::Transport::Pause: return QColor(0xf2, 0xc2, 0x4e);
+    case art::Transport::Stop: return QColor(0xf0, 0x6a, 0x5e);
+    default: return kGlyph;
+    }
+}
+
+QRectF transportRect(art::Transport t)
+{
+    switch (t) {
+    case art::Transport::Play: return kPlay;
+    case art::Transport::Pause: return kPause;
+    case art::Transport::Stop: return kStop;
+    case art::Transport::Previous: return kPrevious;
+    case art::Transport::Next: return kNext;
+    }
+    return {};
 }
 
 void playGlyph(QPainter &p, const QPointF &c, qreal h)
@@ -50,6 +68,40 @@ void playGlyph(QPainter &p, const QPointF &c, qreal h)
     tri.lineTo(c.x() - h * 0.38, c.y() + h / 2);
     tri.closeSubpath();
     p.drawPath(tri);
+}
+
+void transportGlyph(QPainter &p, art::Transport t, const QPointF &c)
+{
+    switch (t) {
+    case art::Transport::Play: playGlyph(p, c, 9); break;
+    case art::Transport::Pause:
+        p.drawRect(QRectF(c.x() - 4, c.y() - 4.5, 3, 9));
+        p.drawRect(QRectF(c.x() + 1, c.y() - 4.5, 3, 9));
+        break;
+    case art::Transport::Stop: p.drawRect(QRectF(c.x() - 4, c.y() - 4, 8, 8)); break;
+    case art::Transport::Previous: {
+        // A bar and a left triangle.
+        p.drawRect(QRectF(c.x() - 5, c.y() - 4, 2, 8));
+        QPainterPath left;
+        left.moveTo(c.x() + 4, c.y() - 4);
+        left.lineTo(c.x() - 3, c.y());
+        left.lineTo(c.x() + 4, c.y() + 4);
+        left.closeSubpath();
+        p.drawPath(left);
+        break;
+    }
+    case art::Transport::Next: {
+        // A right triangle and a bar.
+        QPainterPath right;
+        right.moveTo(c.x() - 5, c.y() - 4);
+        right.lineTo(c.x() + 2, c.y());
+        right.lineTo(c.x() - 5, c.y() + 4);
+        right.closeSubpath();
+        p.drawPath(right);
+        p.drawRect(QRectF(c.x() + 3, c.y() - 4, 2, 8));
+        break;
+    }
+    }
 }
 
 } // namespace
@@ -127,34 +179,8 @@ void paintFaceplate(QPainter &p)
     p.drawRoundedRect(QRectF(v.x() - 12, v.y() + 2, 24, 4), 1.5, 1.5);
 
     // Transport buttons along the lower edge.
-    for (const QRectF &r : {kPlay, kPause, kStop, kPrevious, kNext})
-        transportButton(p, r);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x7c, 0xe0, 0x8a));
-    playGlyph(p, kPlay.center(), 9);
-    p.setBrush(kGlyph);
-    const QPointF pc = kPause.center();
-    p.drawRect(QRectF(pc.x() - 4, pc.y() - 4.5, 3, 9));
-    p.drawRect(QRectF(pc.x() + 1, pc.y() - 4.5, 3, 9));
-    const QPointF sc = kStop.center();
-    p.drawRect(QRectF(sc.x() - 4, sc.y() - 4, 8, 8));
-    // Previous: bar and a left triangle; next: right triangle and bar.
-    const QPointF prc = kPrevious.center();
-    p.drawRect(QRectF(prc.x() - 5, prc.y() - 4, 2, 8));
-    QPainterPath left;
-    left.moveTo(prc.x() + 4, prc.y() - 4);
-    left.lineTo(prc.x() - 3, prc.y());
-    left.lineTo(prc.x() + 4, prc.y() + 4);
-    left.closeSubpath();
-    p.drawPath(left);
-    const QPointF nc = kNext.center();
-    QPainterPath right;
-    right.moveTo(nc.x() - 5, nc.y() - 4);
-    right.lineTo(nc.x() + 2, nc.y());
-    right.lineTo(nc.x() - 5, nc.y() + 4);
-    right.closeSubpath();
-    p.drawPath(right);
-    p.drawRect(QRectF(nc.x() + 3, nc.y() - 4, 2, 8));
+    for (const Transport t : {Transport::Play, Transport::Pause, Transport::Stop, Transport::Previous, Transport::Next})
+        paintTransport(p, t, ButtonLook::Rest);
 
     // Engraved lines that group the controls.
     p.setPen(QPen(QColor(0x14, 0x15, 0x18), 1));
@@ -163,6 +189,42 @@ void paintFaceplate(QPainter &p)
     p.setPen(QPen(QColor(255, 255, 255, 25), 1));
     p.drawLine(QPointF(100, 147.5), QPointF(220, 147.5));
     p.drawLine(QPointF(326, 147.5), QPointF(402, 147.5));
+    p.restore();
+}
+
+void paintTransport(QPainter &p, Transport t, ButtonLook look)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = transportRect(t);
+    QPointF c = r.center();
+    QColor glyph = t == Transport::Play ? accent(t) : kGlyph;
+    switch (look) {
+    case ButtonLook::Rest: drawButton(p, r, 3.5, QColor(0x4a, 0x50, 0x5b), QColor(0x2c, 0x30, 0x37)); break;
+    case ButtonLook::Down:
+        // Pushed in: the cap darker and lit from below, the glyph a pixel lower.
+        drawButton(p, r, 3.5, QColor(0x1f, 0x22, 0x27), QColor(0x38, 0x3d, 0x46));
+        c += QPointF(0, 1);
+        break;
+    case ButtonLook::Active: {
+        // Lit: the cap glows in the button's colour around a bright glyph.
+        const QColor lit = accent(t);
+        drawButton(p, r, 3.5, lit.darker(260), lit.darker(420));
+        glyph = lit.lighter(125);
+        break;
+    }
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(glyph);
+    transportGlyph(p, t, c);
+    p.restore();
+}
+
+void paintTextButtonDown(QPainter &p, const QRectF &r)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    drawButton(p, r, 3, QColor(0x1f, 0x22, 0x27), QColor(0x38, 0x3d, 0x46));
     p.restore();
 }
 

@@ -17,6 +17,18 @@ constexpr int kFaceplateHeight = twipsToPixels(layout::kFaceplateHeight);
 // behind the two information lines and a drawn button under every click area.
 void paintFaceplate(QPainter &p);
 
+// The transport buttons along the faceplate's lower edge, and the looks
+// each can take: at rest (as the faceplate shows it), pushed in while the
+// mouse is held on it, lit while it is the player's state (play, pause, stop).
+enum class Transport { Play, Pause, Stop, Previous, Next };
+enum class ButtonLook { Rest, Down, Active };
+
+// Paints one transport button in its place on the faceplate.
+void paintTransport(QPainter &p, Transport which, ButtonLook look);
+
+// Paints a text button (Open, Clear, Save) pushed in, filling `r`.
+void paintTextButtonDown(QPainter &p, const QRectF &r);
+
 // Paints the program's icon at `size` pixels square, at (0, 0).
 void paintIcon(QPainter &p, int size);
 

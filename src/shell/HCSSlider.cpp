@@ -46,21 +46,32 @@ int HCSSlider::Percent() const
     return std::clamp(int(std::lround((m_value - m_min) / span * 100.0)), 0, 100);
 }
 
-bool HCSSlider::setThumbImage(const QString &bitmapPath)
+void HCSSlider::setThumbImage(const QPixmap &picture)
 {
-    QPixmap image;
-    if (!image.load(bitmapPath))
-        return false;
-    m_thumb = image;
+    m_thumb = picture;
     update();
-    return true;
+}
+
+void HCSSlider::paintDrawnThumb(QPainter &p, const QRect &r) const
+{
+    p.fillRect(r, palette().color(QPalette::Button));
+    p.setPen(palette().color(QPalette::Shadow));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+}
+
+QImage HCSSlider::drawnThumb() const
+{
+    QImage image(QSize(9, height()), QImage::Format_RGB32);
+    QPainter p(&image);
+    paintDrawnThumb(p, image.rect());
+    return image;
 }
 
 QSize HCSSlider::thumbSize() const
 {
     if (!m_thumb.isNull())
         return m_thumb.deviceIndependentSize().toSize();
-    return {9, height()};
+    return {9, height()}; // the drawn thumb
 }
 
 QRect HCSSlider::thumbRect() const
@@ -103,9 +114,7 @@ void HCSSlider::paintEvent(QPaintEvent *)
     if (!m_thumb.isNull()) {
         p.drawPixmap(thumb.topLeft(), m_thumb);
     } else {
-        p.fillRect(thumb, palette().color(QPalette::Button));
-        p.setPen(palette().color(QPalette::Shadow));
-        p.drawRect(thumb.adjusted(0, 0, -1, -1));
+        paintDrawnThumb(p, thumb);
     }
     if (m_showFocus && hasFocus()) {
         p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));

@@ -6,6 +6,7 @@
 // ignored so the timer does not yank it out of the user's hand.
 
 #include <QPixmap>
+#include <QPainter>
 #include <QWidget>
 
 class HCSSlider : public QWidget
@@ -25,9 +26,11 @@ public:
     // Where the thumb stands, 0 .. 100 percent of the scale (0 when the scale is empty).
     int Percent() const;
 
-    // Draws the thumb from this bitmap; an unreadable file keeps the drawn thumb.
-    // Returns whether the image was loaded.
-    bool setThumbImage(const QString &bitmapPath);
+    // Draws the thumb from this picture, at its own size; a null one brings
+    // back the drawn thumb.
+    void setThumbImage(const QPixmap &picture);
+    // The drawn thumb as a picture (its size at a pixel ratio of 1), in the slider's colours.
+    QImage drawnThumb() const;
 
     bool isSliderDown() const { return m_held; }
 
@@ -48,6 +51,7 @@ protected:
 
 private:
     QSize thumbSize() const;
+    void paintDrawnThumb(QPainter &p, const QRect &r) const;
     QRect thumbRect() const;
     double valueAtThumbLeft(double x) const; // the value for a thumb whose left edge is at x
     void moveByUser(double value);

@@ -204,7 +204,30 @@ struct KeptAccess
     static void setRepeat(frmMain &w, const KeptValue &v) { w.m_player->setRepeat(RepeatMode(std::get<qint32>(v))); }
     static KeptValue shufflePlay(const frmMain &w) { return w.m_player->shuffle(); }
     static void setShufflePlay(frmMain &w, const KeptValue &v) { w.m_player->setShuffle(std::get<bool>(v)); }
+
+    // Empty: the installation folder, which is not kept here.
+    static KeptValue skinFolder(const frmMain &w)
+    {
+        return w.skinFolder().isEmpty() ? KeptValue() : KeptValue(w.skinFolder());
+    }
+    static void setSkinFolder(frmMain &w, const KeptValue &v)
+    {
+        w.m_skinAhead |= std::get<QString>(v) != w.m_skinFolder;
+        w.m_skinFolder = std::get<QString>(v);
+    }
+    static KeptValue skinSource(const frmMain &w) { return qint32(w.skinSource()); }
+    static void setSkinSource(frmMain &w, const KeptValue &v)
+    {
+        const auto source = SkinSource(std::get<qint32>(v));
+        w.m_skinAhead |= source != w.m_skinSource;
+        w.m_skinSource = source;
+    }
 };
+
+namespace {
+// SkinSource's values in order.
+constexpr const char *kSkinChoices[] = {"Built-in", "Built-in with lit buttons", "From a folder...", nullptr};
+} // namespace
 
 std::span<const KeptSetting> KeptAccess::table()
 {
@@ -284,6 +307,28 @@ std::span<const KeptSetting> KeptAccess::table()
         // RepeatMode: 0 off, 1 the list, 2 this track.
         {Kept::Repeat, StateIni, "Play/Repeat", Number, 0, 2, qint32(RepeatMode::Off), {&repeat, &setRepeat}},
         {Kept::ShufflePlay, StateIni, "Play/Shuffle", Flag, 0, 0, false, {&shufflePlay, &setShufflePlay}},
+        // The skin is loaded once both are set (frmMain::applyKept).
+        {Kept::Skin,
+         StateIni,
+         "Skin/Source",
+         Number,
+         0,
+         2,
+         qint32(SkinSource::BuiltIn),
+         {&skinSource, &setSkinSource},
+         "S&kin:",
+         "Skin",
+         kSkinChoices},
+        {Kept::SkinFolder,
+         StateIni,
+         "Skin/Folder",
+         Text,
+         0,
+         0,
+         {},
+         {&skinFolder, &setSkinFolder},
+         "Skin f&older:",
+         "Skin folder"},
     };
     return rows;
 }

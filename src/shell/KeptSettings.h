@@ -48,6 +48,8 @@ enum class Kept {
     CurrentEntry,
     Repeat,
     ShufflePlay,
+    SkinFolder,
+    Skin,
     Count // not a value: how many there are
 };
 
@@ -122,9 +124,13 @@ struct KeptSetting
     KeptValue start;
     KeptBinding window;
     // The Options dialog's control: a check box for a Flag, a line edit with
-    // this caption as its label for a Text; none when `caption` is null.
+    // this caption as its label for a Text, a list of `choices` for a Number;
+    // none when `caption` is null.
     const char *caption = nullptr;
     const char *accessibleName = nullptr;
+    // For a Number with a caption: the Options dialog's choices, one for
+    // each value from min on (a drop-down list); null-terminated.
+    const char *const *choices = nullptr;
 };
 
 // The table, "skin.ini"'s rows first in the order of its lines.

@@ -24,6 +24,10 @@ namespace layout {
 constexpr int kClientWidth = 7665;
 // The faceplate covers the compact view's client area.
 constexpr int kFaceplateHeight = 2340;
+// The designed client area's height (the full view).
+constexpr int kClientHeight = 5160;
+// The client area below the faceplate: the playlist, the slider row and the text buttons.
+constexpr TwipRect kBelowFaceplate{0, kFaceplateHeight, kClientWidth, kClientHeight - kFaceplateHeight};
 
 // The buttons drawn on the faceplate, with a click area over each.
 constexpr TwipRect kClose{720, 360, 255, 255};

@@ -2,7 +2,10 @@
 
 #include "InstallFolder.h"
 
+#include "SkinCatalogue.h"
+
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -34,9 +37,13 @@ OptionsDialog::OptionsDialog(const Options &start, QWidget *parent, FolderPicker
 {
     setWindowTitle(QStringLiteral("Options"));
     setAccessibleName(QStringLiteral("Options"));
+    m_pickSkinFolder = m_pickFolder;
     if (!m_pickFolder) {
         m_pickFolder = [this](const QString &from) {
             return QFileDialog::getExistingDirectory(this, QStringLiteral("Install folder"), from);
+        };
+        m_pickSkinFolder = [this](const QString &from) {
+            return QFileDialog::getExistingDirectory(this, QStringLiteral("Skin folder"), from);
         };
     }
 
@@ -57,14 +64,38 @@ OptionsDialog::OptionsDialog(const Options &start, QWidget *parent, FolderPicker
     // Each field's label carries its accelerator and names the field for screen readers.
     auto *form = new QFormLayout;
     for (const KeptSetting &row : keptSettings()) {
-        if (!row.caption || row.type != KeptType::Text)
+        if (!row.caption || (row.type != KeptType::Text && !row.choices))
             continue;
-        auto *line = new QLineEdit(start.values.get<QString>(row.name).value_or(QString()), this);
-        line->setAccessibleName(QString::fromUtf8(row.accessibleName));
+        QWidget *field = nullptr;
+        if (row.choices) {
+            auto *choice = new QComboBox(this);
+            for (const char *const *c = row.choices; *c; ++c)
+                choice->addItem(QString::fromUtf8(*c));
+            choice->setCurrentIndex(start.values.get<qint32>(row.name).value_or(row.min) - row.min);
+            m_controls.append({row.name, nullptr, nullptr, choice});
+            field = choice;
+        } else {
+            auto *line = new QLineEdit(start.values.get<QString>(row.name).value_or(QString()), this);
+            m_controls.append({row.name, nullptr, line});
+            field = line;
+        }
+        field->setAccessibleName(QString::fromUtf8(row.accessibleName));
         auto *label = new QLabel(QString::fromUtf8(row.caption), this);
-        label->setBuddy(line);
-        form->addRow(label, line);
-        m_controls.append({row.name, nullptr, line});
+        label->setBuddy(field);
+        form->addRow(label, field);
+    }
+    // Choosing a skin from a folder asks which folder, starting at the one
+    // it would use now (empty: the installation folder).
+    if (QComboBox *skin = comboBox(Kept::Skin); skin && lineEdit(Kept::SkinFolder)) {
+        lineEdit(Kept::SkinFolder)->setPlaceholderText(QStringLiteral("the install folder"));
+        connect(skin, &QComboBox::activated, this, [this](int index) {
+            if (index != int(SkinSource::Folder))
+                return;
+            QLineEdit *folder = lineEdit(Kept::SkinFolder);
+            const QString chosen = m_pickSkinFolder(folder->text().isEmpty() ? m_folder->text() : folder->text());
+            if (!chosen.isEmpty())
+                folder->setText(QDir::toNativeSeparators(chosen));
+        });
     }
 
     m_folder = new QLineEdit(QDir::toNativeSeparators(start.installFolder), this);
@@ -113,6 +144,8 @@ Options OptionsDialog::options() const
     for (const Control &c : m_controls) {
         if (c.box)
             o.values[c.name] = c.box->isChecked();
+        else if (c.choice)
+            o.values[c.name] = qint32(keptSetting(c.name).min + c.choice->currentIndex());
         else
             o.values[c.name] = oneLine(c.line->text());
     }
@@ -133,6 +166,14 @@ QLineEdit *OptionsDialog::lineEdit(Kept name) const
     for (const Control &c : m_controls)
         if (c.name == name)
             return c.line;
+    return nullptr;
+}
+
+QComboBox *OptionsDialog::comboBox(Kept name) const
+{
+    for (const Control &c : m_controls)
+        if (c.name == name)
+            return c.choice;
     return nullptr;
 }
 

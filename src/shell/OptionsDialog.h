@@ -13,6 +13,7 @@
 #include <functional>
 
 class QCheckBox;
+class QComboBox;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
@@ -43,6 +44,7 @@ public:
     // The control that edits the value `name`; null for a value without one.
     QCheckBox *checkBox(Kept name) const;
     QLineEdit *lineEdit(Kept name) const;
+    QComboBox *comboBox(Kept name) const;
     QLineEdit *installFolder() const { return m_folder; }
     QPushButton *browseButton() const { return m_browse; }
     QPushButton *okButton() const;
@@ -60,6 +62,7 @@ private:
         Kept name;
         QCheckBox *box = nullptr;
         QLineEdit *line = nullptr;
+        QComboBox *choice = nullptr;
     };
     QList<Control> m_controls;
     QLineEdit *m_folder = nullptr;
@@ -68,4 +71,5 @@ private:
     QDialogButtonBox *m_buttons = nullptr;
     QString m_startFolder;
     FolderPicker m_pickFolder;
+    FolderPicker m_pickSkinFolder;
 };

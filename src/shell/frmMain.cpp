@@ -78,6 +78,8 @@ frmMain::~frmMain()
 {
     if (m_entryCheck.joinable())
         m_entryCheck.join();
+    if (m_missingSearch.joinable())
+        m_missingSearch.join();
 }
 
 void frmMain::buildControls()
@@ -189,6 +191,7 @@ void frmMain::wireControls()
     connect(m_player.get(), &Player::volumeChanged, Slider3, &QSlider::setValue);
     connect(m_player.get(), &Player::playModesChanged, this, &frmMain::showPlayModes);
     showPlayModes();
+    wireSkin();
     // A drag moves the thumb many times a second, and a seek on each would
     // make the sound stutter (a MIDI seek restarts the synthesizer). The first
     // move seeks at once; the moves that follow within kSeekIntervalMs end in

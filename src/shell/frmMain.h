@@ -15,6 +15,7 @@
 #include "PlayerFace.h"
 #include "Registry.h"
 #include "SettingsFile.h"
+#include "SkinCatalogue.h"
 #include "frmMainControls.h"
 
 #include <QPixmap>
@@ -65,6 +66,9 @@ public:
         std::function<bool(Options &)> options;
         // A message that does not wait for an answer; the window goes on.
         std::function<void(const QString &text)> notice;
+        // A folder chosen by the user in a dialog titled `title`, starting at
+        // `start`; empty when cancelled.
+        std::function<QString(const QString &title, const QString &start)> chooseFolder;
     };
 
     // Without an engine the window makes the real one (sound through SDL2).
@@ -139,8 +143,8 @@ public:
 
     // Paths given from outside the window (the command line, a second start
     // of the program, MPRIS), in order: a folder is added with its subfolders
-    // as a drop adds it, a ".mpl" file is loaded as Open loads it, an audio
-    // file is added; paths that are neither are skipped. The whole file
+    // as a drop adds it, a playlist file (".mpl", M3U, PLS, XSPF) is loaded as
+    // Open loads it, an audio file is added; paths that are neither are skipped. The whole file
     // system and system folders (see outsideScanRefusal) are refused with a
     // notice, as are paths behind a folder this user may not search.
     void openPaths(const QStringList &paths);
@@ -150,6 +154,11 @@ public:
     // entries whose files are gone or cannot be reached, after asking when
     // Confirm delete is on. One check at a time.
     void mnuRemoveUnavailable_Click();
+    // Asks for a folder, then in a thread of its own finds there the files of
+    // the entries whose files are missing (findMissingFiles), points those
+    // entries at them and says "N of M found, K ambiguous" in a notice. One
+    // search at a time.
+    void mnuFindMissing_Click();
     void mnuClear_Click() { Label6_Click(); }
     void mnuHidePlaylist_Click();
     void mnuHidePlaylist2_Click();
@@ -179,7 +188,8 @@ public:
     // The playlist view's own events; x and y are in the view's pixels.
     void lstPlayList1_KeyDown(KeyCode keyCode, int shift);
     void lstPlayList1_MouseDown(MouseButton button, int shift, float x, float y);
-    // Adds dropped files and folder trees in order; anything else is skipped.
+    // Adds dropped files and folder trees in order and loads dropped M3U, PLS
+    // and XSPF playlists; anything else (a ".mpl" file among it) is skipped.
     void lstPlayList1_OLEDragDrop(const QStringList &paths);
 
     // Applies a font and a text colour to the target; any other target is
@@ -188,11 +198,25 @@ public:
     void ApplyFont(FontTarget lTarget, const QString &name, qint16 size, bool bold, bool italic, qint32 color);
     qint32 labelsForeColor() const { return m_labelsForeColor; }
 
-    // Loads the skin catalogue (twenty bitmaps) from the skin folder into
-    // ImageList1 and the position slider's thumb from "smallbutton.bmp".
-    // The first failure is shown (" in LoadImages") and ends the loading.
+    // Loads the skin catalogue (twenty bitmaps, SkinCatalogue.h) from the
+    // skin folder into ImageList1 and the position slider's thumb from
+    // "smallbutton.bmp". The first failure is shown (" in LoadImages") and
+    // ends the loading.
     void LoadImages();
-    QList<QPair<QString, QPixmap>> ImageList1; // key and picture, in catalogue order
+    QList<QPair<QString, QImage>> ImageList1; // key and picture, in catalogue order
+
+    // The skin (kept, set by the Options dialog): the built-in look, the
+    // same with lit buttons, or a folder's bitmaps, which LoadImages reads
+    // each time this is called (the Options dialog calls it when the skin or
+    // its folder changed); the built-in art shows what the folder lacks.
+    SkinSource skinSource() const { return m_skinSource; }
+    void setSkinSource(SkinSource source);
+    // The skin folder as chosen; empty: the installation folder. Read when
+    // the skin is next set.
+    QString skinFolder() const { return m_skinFolder; }
+    void setSkinFolder(const QString &folder) { m_skinFolder = folder; }
+    // Asks for a folder and writes the built-in look's skin bitmaps into it.
+    void mnuExportSkin_Click();
 
     // Colours as the settings file keeps them (see VbColor.h). These numbers
     // are the colours' one source: each setter shows its colour at once.
@@ -271,6 +295,10 @@ private:
     // told once, in a notice.
     void addPathBatch(const QStringList &paths, bool filesAsOpen);
     void applyColors();
+    // Shows the pressed and lit forms of the buttons as the mouse and the player say.
+    void wireSkin();
+    // The folder LoadImages reads, ending in the separator.
+    QString skinFolderPath() const;
 
     // Start-up's and shut-down's handling of what is kept between runs.
     void useInstallFolder(const QString &answer);
@@ -299,6 +327,9 @@ private:
 
     QString sInstallPath;
     QString sSkinPath;
+    SkinSource m_skinSource = SkinSource::BuiltIn;
+    QString m_skinFolder;
+    bool m_skinAhead = false; // a kept skin or skin folder waits for the end of applyKept
     qint32 lPlaylistFontColor = -1;
     qint32 lOtherFontColor = -1;
     bool bDragging = false;
@@ -315,6 +346,9 @@ private:
     std::thread m_entryCheck; // mnuRemoveUnavailable's check of the files
     bool m_checkingEntries = false;
     void removeUnavailable(const QStringList &checked, const std::vector<bool> &gone);
+    std::thread m_missingSearch; // mnuFindMissing's walk of the chosen folder
+    bool m_searchingMissing = false;
+    void useFoundFiles(const QStringList &searched, const struct FoundFiles &found);
     QString m_untouchableSettingsFile; // a damaged settings file that could not be moved aside
     std::optional<QPoint> m_keptPosition;
     std::optional<QPoint> m_placeAsRead; // the kept place as "state.ini" held it

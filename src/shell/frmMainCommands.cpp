@@ -3,6 +3,7 @@
 
 #include "NativeFile.h"
 #include "PlaylistFile.h"
+#include "PlaylistKind.h"
 #include "PlaylistModel.h"
 #include "SafeWrite.h"
 
@@ -29,7 +30,7 @@ void frmMain::Label5_Click()
 
 void frmMain::openFile(const QString &name)
 {
-    if (name.right(3).compare(QLatin1String("mpl"), Qt::CaseInsensitive) != 0) {
+    if (playlistKind(name) == PlaylistKind::None) {
         m_playlist->addFile(name); // other types are refused without a word
         return;
     }

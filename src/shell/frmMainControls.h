@@ -51,10 +51,12 @@ struct frmMainControls
     QAction *mnuOpen = nullptr, *mnuSave = nullptr, *mnuClear = nullptr, *mnuDelete = nullptr,
             *mnuHidePlaylist = nullptr, *mnuArtist = nullptr, *mnuTitle = nullptr, *mnuFilename = nullptr,
             *mnuRandom = nullptr, *mnuReverse = nullptr, *mnuFileInfo = nullptr, *mnuFont = nullptr,
-            *mnuFontColor = nullptr, *mnuBackColor = nullptr, *mnuRemoveUnavailable = nullptr;
+            *mnuFontColor = nullptr, *mnuBackColor = nullptr, *mnuRemoveUnavailable = nullptr,
+            *mnuFindMissing = nullptr;
     // mnuHidePlaylist2 is mnuHidePlaylist: both menus hold the one item.
     QAction *mnuHidePlaylist2 = nullptr, *mnuCompact = nullptr, *mnuFont2 = nullptr, *mnuFontColor2 = nullptr,
             *mnuBackColor2 = nullptr, *mnuOptions = nullptr, *mnuExit = nullptr, *mnuFullView = nullptr;
+    QAction *mnuExportSkin = nullptr; // on the faceplate's menu
     // The play modes on the faceplate's menu: repeat (one of three), shuffle
     // play and stop after this track, checked as the player holds them.
     QMenu *mnuRepeat = nullptr;

@@ -104,6 +104,8 @@ void frmMain::applyKept(const KeptValues &values)
     }
     applyColors();
     showListFontAhead();
+    if (std::exchange(m_skinAhead, false))
+        setSkinSource(m_skinSource); // loaded once, from the folder kept with it
 }
 
 void frmMain::showListFontAhead()

@@ -1,6 +1,7 @@
 // The playlist view's own events: the right button, the Delete key, drops.
 #include "frmMain.h"
 
+#include "MissingFiles.h"
 #include "PlaylistModel.h"
 #include "UnavailableEntries.h"
 
@@ -10,6 +11,31 @@
 #include <QTreeView>
 
 #include <algorithm>
+
+namespace {
+
+const QString kEveryFileThere = QStringLiteral("Every entry's file is there.");
+
+// Runs `work` on `worker` once its last run has ended (that run has posted
+// its answer) and hands the answer to `use` on the window's thread, unless
+// the window is gone by then.
+template <class Work, class Use> void answerOnWindowThread(std::thread &worker, frmMain *window, Work work, Use use)
+{
+    if (worker.joinable())
+        worker.join();
+    worker = std::thread([window = QPointer<frmMain>(window), work = std::move(work), use = std::move(use)] {
+        auto answer = work();
+        QMetaObject::invokeMethod(
+            qApp,
+            [window, use, answer = std::move(answer)] {
+                if (window)
+                    use(*window, answer);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+} // namespace
 
 void frmMain::mnuDelete_Click()
 {
@@ -25,21 +51,11 @@ void frmMain::mnuRemoveUnavailable_Click()
         return;
     m_checkingEntries = true;
     mnuRemoveUnavailable->setEnabled(false);
-    if (m_entryCheck.joinable())
-        m_entryCheck.join(); // the last check has ended: it posted its answer
-    QPointer<frmMain> self(this);
     // A list of 32,767 entries on a cold disk or a network folder takes
     // seconds to check; the window goes on meanwhile.
-    m_entryCheck = std::thread([self, paths = m_playlist->paths()] {
-        std::vector<bool> gone = findUnavailable(paths);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, paths, gone = std::move(gone)] {
-                if (self)
-                    self->removeUnavailable(paths, gone);
-            },
-            Qt::QueuedConnection);
-    });
+    answerOnWindowThread(
+        m_entryCheck, this, [paths = m_playlist->paths()] { return std::pair(paths, findUnavailable(paths)); },
+        [](frmMain &window, const auto &answer) { window.removeUnavailable(answer.first, answer.second); });
 }
 
 void frmMain::removeUnavailable(const QStringList &checked, const std::vector<bool> &gone)
@@ -52,7 +68,7 @@ void frmMain::removeUnavailable(const QStringList &checked, const std::vector<bo
     }
     const auto count = std::count(gone.begin(), gone.end(), true);
     if (count == 0) {
-        m_dialogs.inform(QStringLiteral("Every entry's file is there."));
+        m_dialogs.inform(kEveryFileThere);
         return;
     }
     if (bConfirmDelete()
@@ -62,6 +78,47 @@ void frmMain::removeUnavailable(const QStringList &checked, const std::vector<bo
                                QStringLiteral("Velmora Player")))
         return;
     m_playlist->removeEntries(gone);
+}
+
+void frmMain::mnuFindMissing_Click()
+{
+    if (m_searchingMissing || m_playlist->rowCount() == 0)
+        return;
+    const QString folder = m_dialogs.chooseFolder(QStringLiteral("Find missing files in"), openFolder());
+    if (folder.isEmpty())
+        return;
+    m_searchingMissing = true;
+    mnuFindMissing->setEnabled(false);
+    // A walk of a large tree takes seconds; the window goes on meanwhile.
+    answerOnWindowThread(
+        m_missingSearch, this,
+        [folder, paths = m_playlist->paths()] { return std::pair(paths, findMissingFiles(paths, folder)); },
+        [](frmMain &window, const auto &answer) { window.useFoundFiles(answer.first, answer.second); });
+}
+
+void frmMain::useFoundFiles(const QStringList &searched, const FoundFiles &found)
+{
+    m_searchingMissing = false;
+    mnuFindMissing->setEnabled(true);
+    if (m_playlist->paths() != searched) {
+        m_dialogs.notice(QStringLiteral("The playlist changed while its missing files were looked for, so "
+                                        "nothing was changed."));
+        return;
+    }
+    if (found.missing == 0) {
+        m_dialogs.notice(kEveryFileThere);
+        return;
+    }
+    std::vector<int> entries;
+    for (const int index : found.entries)
+        entries.push_back(index + 1);
+    m_playlist->relocateEntries(entries, found.paths);
+    m_dialogs.notice(QStringLiteral("%1 of %2 found, %3 ambiguous")
+                         .arg(found.entries.size())
+                         .arg(found.missing)
+                         .arg(found.ambiguous));
+    if (!found.scan.complete())
+        showFolderScanIncomplete(found.scan);
 }
 
 void frmMain::lstPlayList1_KeyDown(KeyCode keyCode, int)
@@ -89,5 +146,5 @@ void frmMain::lstPlayList1_MouseDown(MouseButton button, int, float x, float y)
 
 void frmMain::lstPlayList1_OLEDragDrop(const QStringList &paths)
 {
-    addPathBatch(paths, false); // a dropped playlist file is refused like any other non-song
+    addPathBatch(paths, false); // a dropped ".mpl" file is refused like any other non-song
 }

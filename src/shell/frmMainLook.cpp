@@ -1,11 +1,9 @@
-// Fonts and colours of the playlist and the information lines, background
-// colours, and the skin catalogue.
+// Fonts and colours of the playlist and the information lines, and background
+// colours.
 #include "frmMain.h"
 
 #include "ElidedLabel.h"
-#include "HCSSlider.h"
 
-#include <QImageReader>
 #include <QLabel>
 #include <QTreeView>
 
@@ -93,67 +91,4 @@ void frmMain::mnuBackColor2_Click()
     CommonDialog1.color = m_formBackColor;
     m_dialogs.chooseColor(CommonDialog1);
     setFormBackColor(CommonDialog1.color);
-}
-
-namespace {
-struct SkinImage
-{
-    const char *key;
-    const char *file;
-};
-// File names are exact, letter case included.
-constexpr SkinImage kSkinCatalogue[] = {
-    {"BKGRND1", "bkgrnd1.bmp"},
-    {"BKGRND2", "bkgrnd2.bmp"},
-    {"BUTTON", "Button.bmp"},
-    {"BUTTONDOWN", "ButtonDown.bmp"},
-    {"NEXTTRACK", "NextTrack.bmp"},
-    {"NEXTTRACKDOWN", "NextTrackDown.bmp"},
-    {"PAUSE", "Pause.bmp"},
-    {"PAUSEACTIVE", "PauseActive.bmp"},
-    {"PAUSEDOWN", "PauseDown.bmp"},
-    {"PLAY", "Play.bmp"},
-    {"PLAYACTIVE", "PlayActive.bmp"},
-    {"PLAYDOWN", "PlayDown.bmp"},
-    {"PREVTRACK", "PrevTrack.bmp"},
-    {"PREVTRACKDOWN", "PrevTrackDown.bmp"},
-    {"SMALLBUTTON", "SmallButton.bmp"},
-    {"STOP", "Stop.bmp"},
-    {"STOPACTIVE", "StopActive.bmp"},
-    {"STOPDOWN", "StopDown.bmp"},
-    {"TITLEBAR", "TitleBar.bmp"},
-    {"BKGRND3", "bkgrnd3.bmp"},
-};
-
-// Reads a picture; on failure `why` says what went wrong, as the system words it.
-bool loadPicture(const QString &path, QPixmap &out, QString &why)
-{
-    QImageReader reader(path);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        why = reader.errorString();
-        return false;
-    }
-    out = QPixmap::fromImage(image);
-    return true;
-}
-} // namespace
-
-void frmMain::LoadImages()
-{
-    ImageList1.clear();
-    QString why;
-    for (const SkinImage &entry : kSkinCatalogue) {
-        QPixmap picture;
-        if (!loadPicture(sSkinPath + QLatin1String(entry.file), picture, why)) {
-            m_dialogs.inform(why + QStringLiteral(" in LoadImages"));
-            return;
-        }
-        ImageList1.append({QLatin1String(entry.key), picture});
-    }
-    // All lower case: on a case-sensitive file system another file than SmallButton.bmp.
-    const QString thumb = sSkinPath + QStringLiteral("smallbutton.bmp");
-    QPixmap picture;
-    if (!loadPicture(thumb, picture, why) || !HCSSlider1->setThumbImage(thumb))
-        m_dialogs.inform(why + QStringLiteral(" in LoadImages"));
 }

@@ -25,6 +25,7 @@ void frmMain::buildMenus()
     mnuDelete = item(mnuSort, QStringLiteral("&Delete"), &frmMain::mnuDelete_Click);
     mnuRemoveUnavailable =
         item(mnuSort, QStringLiteral("Remove &unavailable entries"), &frmMain::mnuRemoveUnavailable_Click);
+    mnuFindMissing = item(mnuSort, QStringLiteral("Find &missing files\u2026"), &frmMain::mnuFindMissing_Click);
     mnuSort->addSeparator();
     mnuHidePlaylist = item(mnuSort, QStringLiteral("&Hide Playlist"), &frmMain::mnuHidePlaylist_Click);
     mnuSort->addSeparator();
@@ -53,6 +54,7 @@ void frmMain::buildMenus()
     mnuFontColor2 = item(mnuPref2, QStringLiteral("Font &Color"), &frmMain::mnuFontColor2_Click);
     mnuBackColor2 = item(mnuPref2, QStringLiteral("&Back Color"), &frmMain::mnuBackColor2_Click);
     mnuOptions = item(mnuPref2, QStringLiteral("&Options"), &frmMain::mnuOptions_Click);
+    mnuExportSkin = item(mnuForm, QStringLiteral("Export the built-in skin..."), &frmMain::mnuExportSkin_Click);
     mnuForm->addSeparator();
     mnuExit = item(mnuForm, QStringLiteral("E&xit"), &frmMain::mnuExit_Click);
 

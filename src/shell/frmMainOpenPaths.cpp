@@ -4,8 +4,21 @@
 
 #include "NativeFile.h"
 #include "PathMessages.h"
+#include "PlaylistKind.h"
 #include "PlaylistModel.h"
 #include "SystemFolders.h"
+
+namespace {
+
+// A drop loads the playlists other players write; a ".mpl" file is refused
+// there as it always was.
+bool isOtherPlayersPlaylist(const QString &path)
+{
+    const PlaylistKind kind = playlistKind(path);
+    return kind != PlaylistKind::None && kind != PlaylistKind::Mpl;
+}
+
+} // namespace
 
 void frmMain::openPaths(const QStringList &paths)
 {
@@ -34,7 +47,7 @@ void frmMain::addPathBatch(const QStringList &paths, bool filesAsOpen)
             const EntryKind kind = entryKind(path);
             if (kind == EntryKind::Folder)
                 m_playlist->AddFolder(path);
-            else if (kind == EntryKind::File && filesAsOpen)
+            else if (kind == EntryKind::File && (filesAsOpen || isOtherPlayersPlaylist(path)))
                 openFile(path);
             else if (kind == EntryKind::File)
                 m_playlist->addFile(path);

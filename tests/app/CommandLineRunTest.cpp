@@ -3,9 +3,11 @@
 // start over a private session bus, and each start its own player when there
 // is no bus. What a player holds is read back through its MPRIS interface.
 
+#include "BitmapFile.h"
 #include "BusNames.h"
 #include "PlayerRun.h"
 #include "PrivateBus.h"
+#include "SkinCatalogue.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -90,6 +92,36 @@ INSTANTIATE_TEST_SUITE_P(
             "QtOption", {"-platform", "xcb"}, 2, "", "velmora-player: unknown option '-platform' (see --help)\n"}),
     [](const testing::TestParamInfo<OptionRow> &info) { return std::string(info.param.name); });
 
+// The built-in skin written without any display: the catalogue's twenty
+// bitmaps in their sizes and the thumb; a folder that cannot be made says so.
+TEST(ExportSkin, WritesTheTwentyOneBitmapsWithoutADisplay)
+{
+    PlayerRun home;
+    home.env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QTemporaryDir dir;
+    auto run = [&](const QString &folder) {
+        QProcess p;
+        p.setProcessEnvironment(home.env);
+        p.start(QStringLiteral(VELMORA_PLAYER_BIN), {QStringLiteral("--export-skin"), folder});
+        EXPECT_TRUE(p.waitForFinished(20000));
+        return std::pair(p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardError());
+    };
+    const QString folder = dir.filePath(QStringLiteral("new/skin"));
+    const auto [status, err] = run(folder);
+    EXPECT_EQ(status, 0) << err.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 21);
+    for (const SkinEntry &entry : kSkinCatalogue) {
+        const BitmapRead read = readBitmap(folder + u'/' + QLatin1String(entry.file));
+        EXPECT_EQ(read.image.size(), skinSpotSize(entry.spot)) << entry.file << read.error.toStdString();
+    }
+    EXPECT_EQ(readBitmap(folder + u'/' + QLatin1String(kSkinThumbFile)).image.size(), QSize(9, 17));
+
+    QFile(dir.filePath(QStringLiteral("file"))).open(QIODevice::WriteOnly);
+    const auto [failed, why] = run(dir.filePath(QStringLiteral("file/skin")));
+    EXPECT_EQ(failed, 1);
+    EXPECT_TRUE(why.contains("velmora-player: Could not create ")) << why.toStdString();
+}
+
 // A WAV file of a minute's silence (8 kHz, 8 bits, mono): long enough not to end during a test.
 void writeWav(const QString &path)
 {
@@ -114,26 +146,34 @@ void writeWav(const QString &path)
     f.write(h + QByteArray(frames, char(128)));
 }
 
-// Files to add: a.wav, the folder "tree" (b1.wav, b2.wav) and list.mpl (c.wav, d.wav elsewhere).
+// Files to add: a.wav, the folder "tree" (b1.wav, b2.wav), list.mpl (c.wav,
+// d.wav elsewhere) and another player's list.m3u (e.wav, relative to it).
 class Paths : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        for (const char *f : {"a.wav", "tree/b1.wav", "tree/b2.wav", "elsewhere/c.wav", "elsewhere/d.wav"})
+        for (const char *f : kFiles)
             writeWav(files.filePath(QString::fromLatin1(f)));
         QFile list(files.filePath("list.mpl"));
         ASSERT_TRUE(list.open(QIODevice::WriteOnly));
         list.write(QFile::encodeName(files.filePath("elsewhere/c.wav")) + "\r\n"
                    + QFile::encodeName(files.filePath("elsewhere/d.wav")) + "\r\n");
+        QFile m3u(files.filePath("list.m3u"));
+        ASSERT_TRUE(m3u.open(QIODevice::WriteOnly));
+        m3u.write("#EXTM3U\r\n#EXTINF:60,Someone - E\r\nelsewhere/e.wav\r\n");
     }
 
+    static constexpr const char *kFiles[] = {"a.wav",           "tree/b1.wav",     "tree/b2.wav",
+                                             "elsewhere/c.wav", "elsewhere/d.wav", "elsewhere/e.wav"};
+
     // Relative on purpose: the paths are resolved where they were given.
-    const QStringList arguments{QStringLiteral("a.wav"), QStringLiteral("tree"), QStringLiteral("list.mpl")};
+    const QStringList arguments{QStringLiteral("a.wav"), QStringLiteral("tree"), QStringLiteral("list.mpl"),
+                                QStringLiteral("list.m3u")};
     QStringList expectedFiles() const
     {
         QStringList out;
-        for (const char *f : {"a.wav", "tree/b1.wav", "tree/b2.wav", "elsewhere/c.wav", "elsewhere/d.wav"})
+        for (const char *f : kFiles)
             out << QUrl::fromLocalFile(files.filePath(QString::fromLatin1(f))).toString();
         return out;
     }
@@ -217,7 +257,7 @@ TEST_F(Paths, FirstStartAddsThemInOrder)
     ASSERT_TRUE(player.start(arguments, files.path()));
     Remote remote(bus.address());
     ASSERT_TRUE(remote.waitForPlayer(20000)) << player.output().toStdString();
-    EXPECT_EQ(remote.entries(5), expectedFiles());
+    EXPECT_EQ(remote.entries(6), expectedFiles());
     EXPECT_TRUE(player.signalAndWait(SIGTERM, 10000));
     EXPECT_EQ(player.exitCode(), 0);
 }
@@ -245,7 +285,7 @@ TEST_F(Paths, SecondStartHandsThemToTheRunningPlayerAndEnds)
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(second.output(), QByteArray());
 
-    EXPECT_EQ(remote.entries(5), expectedFiles());
+    EXPECT_EQ(remote.entries(6), expectedFiles());
     EXPECT_TRUE(first.signalAndWait(SIGTERM, 10000));
     EXPECT_EQ(first.exitCode(), 0);
 }
@@ -282,7 +322,7 @@ TEST_F(Paths, ASecondStartWithoutPathsOpensNoSecondPlayer)
                                   .value();
     QDBusConnection::disconnectFromBus(QStringLiteral("names"));
     EXPECT_EQ(names.filter(QStringLiteral("velmoraplayer")), QStringList{bus::serviceName()});
-    EXPECT_EQ(remote.entries(5), expectedFiles()) << "the running player's list changed";
+    EXPECT_EQ(remote.entries(6), expectedFiles()) << "the running player's list changed";
     EXPECT_TRUE(first.signalAndWait(SIGTERM, 10000));
     EXPECT_EQ(first.exitCode(), 0);
 }

@@ -32,6 +32,7 @@ TEST_P(Arguments, AreRead)
     case CommandLine::Action::Run: got = "run"; break;
     case CommandLine::Action::Help: got = "help"; break;
     case CommandLine::Action::Version: got = "version"; break;
+    case CommandLine::Action::ExportSkin: got = "export-skin|" + line.exportFolder; break;
     case CommandLine::Action::Error: got = "error|" + line.error.toUtf8(); break;
     }
     for (const QByteArray &p : line.paths)
@@ -59,6 +60,12 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"BadOptionWinsOverHelp", {"--help", "--bogus"}, "error|unknown option '--bogus' (see --help)"},
         Row{"OptionWithAValueIsUnknown", {"--help=all"}, "error|unknown option '--help=all' (see --help)"},
         Row{"DashIsAPath", {"-"}, "run|/home/u/Music/-"},
+        Row{"ExportSkinTakesTheNextArgumentAsItsFolder", {"--export-skin", "skin"}, "export-skin|/home/u/Music/skin"},
+        Row{"ExportSkinFolderMayLookLikeAnOption", {"--export-skin", "--help"}, "export-skin|/home/u/Music/--help"},
+        Row{"ExportSkinWithoutAFolder", {"--export-skin"}, "error|'--export-skin' needs a folder (see --help)"},
+        Row{"ExportSkinTakesNoPaths",
+            {"a.wav", "--export-skin", "/s"},
+            "error|'--export-skin' takes no paths beside its folder"},
         Row{"DoubleDashEndsOptions", {"--", "--help", "-x.mp3"}, "run|/home/u/Music/--help|/home/u/Music/-x.mp3"}),
     [](const testing::TestParamInfo<Row> &info) { return std::string(info.param.name); });
 

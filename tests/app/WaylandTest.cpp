@@ -68,6 +68,21 @@ protected:
         return frame.hasMatch() ? surface : QString();
     }
 
+    // A second start on the running player's session bus, launched with
+    // `token`: it hands over, says nothing and ends with status 0.
+    void startSecond(const QString &busAddress, const QString &token, const QStringList &arguments = {})
+    {
+        PlayerRun second;
+        onWayland(second, false);
+        second.env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+        second.env.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), token);
+        ASSERT_TRUE(second.start(arguments));
+        ASSERT_TRUE(second.waitForEnd(10000)) << "the second start did not end";
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_EQ(second.output().toStdString(), "");
+    }
+
     std::unique_ptr<HeadlessCompositor> compositor;
 };
 
@@ -132,15 +147,7 @@ TEST_F(OnWayland, ASecondStartBringsTheRunningPlayerForwardWithTheLaunchersToken
     };
     for (const auto &s : starts) {
         SCOPED_TRACE(s.name);
-        PlayerRun second;
-        onWayland(second, false);
-        second.env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-        second.env.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), s.token);
-        ASSERT_TRUE(second.start(s.arguments));
-        ASSERT_TRUE(second.waitForEnd(10000)) << "the second start did not end";
-        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(second.exitCode(), 0);
-        EXPECT_EQ(second.output().toStdString(), "");
+        ASSERT_NO_FATAL_FAILURE(startSecond(bus.address(), s.token, s.arguments));
         const auto activated = first.waitForOutput(
             QRegularExpression(QStringLiteral(R"(xdg_activation_v1@\d+\.activate\("%1", wl_surface@(\d+)\))")
                                    .arg(QRegularExpression::escape(s.token))),
@@ -225,13 +232,7 @@ TEST_F(OnWayland, ASecondStartFromALaunchersClickTakesTheFront)
     const QRegularExpression lostFront(QStringLiteral("^deactivated$"), QRegularExpression::MultilineOption);
     for (const auto &s : starts) {
         SCOPED_TRACE(s.name);
-        PlayerRun second;
-        onWayland(second, false);
-        second.env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-        second.env.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), s.token);
-        ASSERT_TRUE(second.start());
-        ASSERT_TRUE(second.waitForEnd(10000)) << "the second start did not end";
-        EXPECT_EQ(second.exitCode(), 0);
+        ASSERT_NO_FATAL_FAILURE(startSecond(bus.address(), s.token));
         // Coming forward is quick; staying behind is only seen by waiting.
         EXPECT_EQ(waitForLine(lostFront, s.playerComesForward ? kWaitMs : 2000).hasMatch(), s.playerComesForward);
     }

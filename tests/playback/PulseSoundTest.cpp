@@ -397,6 +397,7 @@ TEST_F(PulseSoundTest, NoDropoutsWhileEveryCoreIsBusy)
             while (!stop.load(std::memory_order_relaxed))
                 x = x * 1.0000001 + 1e-9;
         });
+    MediaPlayer::RunDry dry;
     {
         MediaPlayer engine;
         engine.setFileName(tone);
@@ -407,6 +408,7 @@ TEST_F(PulseSoundTest, NoDropoutsWhileEveryCoreIsBusy)
         while (polledState(engine) == 2 && t.elapsed() < (seconds + 10) * 1000)
             wait(50);
         EXPECT_EQ(polledState(engine), 0);
+        dry = engine.runDry();
     }
     stop = true;
     for (std::thread &b : busy)
@@ -435,7 +437,10 @@ TEST_F(PulseSoundTest, NoDropoutsWhileEveryCoreIsBusy)
     std::printf("%.1f s of tone with every core busy: %d dropouts, %.0f ms lost\n", double(last - first) / kSinkRate,
                 dropouts, lostMs);
     EXPECT_NEAR(double(last - first) / kSinkRate, seconds, 0.1);
-    EXPECT_EQ(dropouts, 0);
+    // Where it ran dry, if anywhere: neither count means the sound server
+    // itself was starved (the floor any client has).
+    EXPECT_EQ(dropouts, 0) << "ran dry: the engine's ring " << dry.ring << " times, the server's queue " << dry.output
+                           << " times (the end of the file among them)";
 }
 
 // A file with nothing after it is heard to its last frame: the sound goes on

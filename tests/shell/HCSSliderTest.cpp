@@ -138,15 +138,11 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"other_key", 50, Qt::Key_A, 50, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(SliderTest, DrawsTheThumbFromTheBitmap)
+TEST_F(SliderTest, DrawsTheThumbFromThePicture)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("thumb.bmp");
     QImage thumb(11, 17, QImage::Format_RGB32);
     thumb.fill(QColor(255, 0, 0));
-    ASSERT_TRUE(thumb.save(path, "BMP"));
-    EXPECT_FALSE(slider->setThumbImage(dir.filePath("missing.bmp")));
-    ASSERT_TRUE(slider->setThumbImage(path));
+    slider->setThumbImage(QPixmap::fromImage(thumb));
 
     slider->setMax(100);
     slider->setMin(0);

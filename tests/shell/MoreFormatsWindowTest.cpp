@@ -113,8 +113,9 @@ TEST_F(MoreFormatsWindow, TheOptionsBoxSetsItAndOpenOffersTheFiles)
         w->controls().mnuOptions->trigger();
         EXPECT_EQ(w->moreFormats(), ticked);
     }
-    const QStringList today{"MP3 Audio (*.mp3)", "Wave Files (*.wav)", "MIDI Files (*.mid)", "PlayList (*.mpl)",
-                            "All Files (*.*)"};
+    const QStringList today{
+        "MP3 Audio (*.mp3)",           "Wave Files (*.wav)",   "MIDI Files (*.mid)",     "PlayList (*.mpl)",
+        "M3U Playlist (*.m3u *.m3u8)", "PLS Playlist (*.pls)", "XSPF Playlist (*.xspf)", "All Files (*.*)"};
     EXPECT_EQ(openFilters(false), today);
     QStringList more = today;
     more.insert(3, "FLAC, Ogg and Opus (*.flac *.ogg *.oga *.opus)");

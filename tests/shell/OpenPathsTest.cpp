@@ -48,6 +48,27 @@ TEST_F(OpenPaths, AddedInOrderFoldersScannedPlaylistsLoadedOthersSkipped)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
+// Playlists of other players load from the command line and from a drop; a
+// dropped ".mpl" file is still refused, as it always was.
+TEST_F(OpenPaths, OtherPlayersPlaylistsLoadFromTheCommandLineAndDrops)
+{
+    const QString a = make("music/a.wav");
+    const QString b = make("music/b.mid");
+    const QString m3u = make("list.m3u", "#EXTM3U\r\n#EXTINF:1,x\r\nmusic/a.wav\r\n");
+    const QString pls = make("list.pls", "[playlist]\nFile1=music/b.mid\n");
+    const QString xspf = make("list.xspf",
+                              "<playlist><trackList><track><location>music/a.wav</location></track>"
+                              "</trackList></playlist>");
+    const QString mpl = make("list.mpl", (b + "\r\n").toUtf8());
+    auto w = makeWindow(install);
+    w->Form_Load();
+    w->openPaths({m3u});
+    EXPECT_EQ(w->playlist().paths(), QStringList{a});
+    w->lstPlayList1_OLEDragDrop({pls, xspf, mpl});
+    EXPECT_EQ(w->playlist().paths(), QStringList({a, b, a}));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 TEST_F(OpenPaths, APlaylistProblemIsReportedAsOpenReportsIt)
 {
     // Longer than any playlist can be (a sparse file: it takes no disk space).

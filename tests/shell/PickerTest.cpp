@@ -28,6 +28,15 @@ const FileRequest kOpenRequest{FileRequest::Mode::Open,
                                {QStringLiteral("MP3 Audio (*.mp3)"), QStringLiteral("All Files (*.*)")},
                                QStringLiteral("mpl")};
 
+// A Save dialog's suffix follows the filter the user picks.
+TEST(PickerProtocolTest, AFilterGivesItsFirstPatternsSuffix)
+{
+    EXPECT_EQ(filterSuffix(QStringLiteral("M3U8 playlist (*.m3u8)")), QStringLiteral("m3u8"));
+    EXPECT_EQ(filterSuffix(QStringLiteral("M3U Playlist (*.m3u *.m3u8)")), QStringLiteral("m3u"));
+    EXPECT_EQ(filterSuffix(QStringLiteral("All Files (*.*)")), QString());
+    EXPECT_EQ(filterSuffix(QStringLiteral("Everything")), QString());
+}
+
 TEST(PickerProtocolTest, EveryCallSurvivesTheCommandLine)
 {
     const struct
@@ -47,6 +56,8 @@ TEST(PickerProtocolTest, EveryCallSurvivesTheCommandLine)
           {}}},
         {"on Wayland: no window id, a handle as GNOME gives them (any printable characters)",
          {kOpenRequest, {0, QRect(0, 0, 511, 346), QStringLiteral(R"(v1: a"iu=vK<'b,c -x)")}}},
+        {"a folder",
+         {{FileRequest::Mode::Folder, QStringLiteral("Find missing files in"), QStringLiteral("/m"), {}, {}}, {}}},
         {"no filters, a window off the screen's left",
          {{FileRequest::Mode::Open, QStringLiteral("Ö ü"), QStringLiteral("/tmp"), {}, {}},
           {0, QRect(-300, -20, 5, 6), {}}}},

@@ -81,6 +81,7 @@ TEST_F(WindowMenuContract, MenusHoldTheirItemsInOrder)
                            "&Clear",
                            "&Delete",
                            "Remove &unavailable entries",
+                           "Find &missing files\u2026",
                            "-",
                            "&Hide Playlist",
                            "-",
@@ -101,7 +102,7 @@ TEST_F(WindowMenuContract, MenusHoldTheirItemsInOrder)
     EXPECT_EQ(menuText(w->controls().mnuForm),
               QStringList({"&Hide Playlist", "&Compact View", "-", "&Repeat", "  &Off", "  The &List", "  This &Track",
                            "&Shuffle Play", "Stop &After This Track", "-", "&Preferences", "  &Font", "  Font &Color",
-                           "  &Back Color", "  &Options", "-", "E&xit"}));
+                           "  &Back Color", "  &Options", "Export the built-in skin...", "-", "E&xit"}));
     EXPECT_EQ(w->controls().mnuControls->title(), QStringLiteral("Controls"));
     EXPECT_EQ(menuText(w->controls().mnuControls), QStringList({"&Full View"}));
 }
@@ -452,71 +453,6 @@ TEST_F(WindowEvents, FileInfoRereadsTheRowButNotTheLoadedFile)
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0], QStringLiteral("Dumbass|Unable to write ID3 tag.\r\nThe file might be in use."));
     EXPECT_EQ(w->playlist().title(4), before);
-}
-
-// ---- skin images ----
-
-class SkinImages : public WindowEvents
-{
-protected:
-    void writeSkin(const QStringList &skip = {})
-    {
-        const char *files[] = {"bkgrnd1.bmp",    "bkgrnd2.bmp",       "Button.bmp",      "ButtonDown.bmp",
-                               "NextTrack.bmp",  "NextTrackDown.bmp", "Pause.bmp",       "PauseActive.bmp",
-                               "PauseDown.bmp",  "Play.bmp",          "PlayActive.bmp",  "PlayDown.bmp",
-                               "PrevTrack.bmp",  "PrevTrackDown.bmp", "SmallButton.bmp", "Stop.bmp",
-                               "StopActive.bmp", "StopDown.bmp",      "TitleBar.bmp",    "bkgrnd3.bmp",
-                               "smallbutton.bmp"};
-        QImage img(4, 4, QImage::Format_RGB32);
-        img.fill(Qt::red);
-        for (const char *f : files)
-            if (!skip.contains(QLatin1String(f))) {
-                ASSERT_TRUE(img.save(install + u'/' + QLatin1String(f), "BMP"));
-            }
-    }
-};
-
-TEST_F(SkinImages, AllTwentyLoadInCatalogueOrderAndTwiceStaysTwenty)
-{
-    writeSkin();
-    auto w = makeWindow(install);
-    w->Form_Load();
-    w->LoadImages();
-    w->LoadImages();
-    ASSERT_EQ(w->ImageList1.size(), 20);
-    EXPECT_EQ(w->ImageList1.first().first, QStringLiteral("BKGRND1"));
-    EXPECT_EQ(w->ImageList1[14].first, QStringLiteral("SMALLBUTTON"));
-    EXPECT_EQ(w->ImageList1.last().first, QStringLiteral("BKGRND3"));
-    EXPECT_TRUE(informed.isEmpty());
-}
-
-TEST_F(SkinImages, AMissingPictureStopsTheLoadingWithOneMessage)
-{
-    writeSkin({QStringLiteral("Pause.bmp")});
-    auto w = makeWindow(install);
-    w->Form_Load();
-    w->LoadImages();
-    EXPECT_EQ(w->ImageList1.size(), 6);
-    ASSERT_EQ(informed.size(), 1);
-    EXPECT_TRUE(informed[0].endsWith(QStringLiteral(" in LoadImages")));
-
-    QFile notAPicture(install + QStringLiteral("/Pause.bmp"));
-    ASSERT_TRUE(notAPicture.open(QIODevice::WriteOnly));
-    notAPicture.write("not a bitmap");
-    notAPicture.close();
-    w->LoadImages();
-    EXPECT_EQ(w->ImageList1.size(), 6);
-    EXPECT_EQ(informed.size(), 2);
-}
-
-TEST_F(SkinImages, TheThumbIsTheAllLowerCaseFile)
-{
-    writeSkin({QStringLiteral("smallbutton.bmp")});
-    auto w = makeWindow(install);
-    w->Form_Load();
-    w->LoadImages();
-    EXPECT_EQ(w->ImageList1.size(), 20);
-    ASSERT_EQ(informed.size(), 1); // SmallButton.bmp is another file
 }
 
 } // namespace

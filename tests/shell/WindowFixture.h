@@ -81,6 +81,10 @@ protected:
         d.saveFileName = [this] { return nextSave; };
         d.inform = [this](const QString &text) { informed << text; };
         d.notice = [this](const QString &text) { notices << text; };
+        d.chooseFolder = [this](const QString &, const QString &start) {
+            foldersAsked << start;
+            return nextFolder;
+        };
         if (!realOptionsDialog) {
             d.options = [this](Options &o) {
                 optionsShown = o;
@@ -139,6 +143,8 @@ protected:
     bool realOptionsDialog = false; // the window shows its own Options dialog
     bool realQuestion = false; // and its own installation-folder question
     QString nextOpen, nextSave;
+    QStringList foldersAsked; // where each folder dialog started
+    QString nextFolder; // the folder dialogs' answer; empty: cancelled
     bool answerYes = true;
     int fontDialogs = 0;
     frmMain::CommonDialogState fontPrimed;

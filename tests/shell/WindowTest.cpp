@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -403,6 +404,47 @@ TEST_F(Window, RemoveUnavailableEntriesTakesOnlyEntriesWhoseFilesAreGone)
         EXPECT_TRUE(w->playlist().isBold(2, PlaylistModel::TitleColumn)) << "the mark moved up with its entry";
         EXPECT_EQ(w->playlist().number(2), QStringLiteral("2"));
     }
+}
+
+} // namespace
+
+namespace {
+
+// "Find missing files…" in the list's menu asks for a folder, looks there off
+// the window's thread, points the entries at what it found and says so.
+TEST_F(Window, FindMissingFilesPointsEntriesAtTheFilesFound)
+{
+    const QString found = dir.filePath("moved/Music/Band/03 - Song.wav");
+    QDir().mkpath(QFileInfo(found).absolutePath());
+    for (const QString &name : {found, dir.filePath("moved/A/01.wav"), dir.filePath("moved/B/01.wav")}) {
+        QDir().mkpath(QFileInfo(name).absolutePath());
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    auto w = makeWindow(install);
+    w->Form_Load();
+    w->controls().Timer1->stop();
+    const QAction *item = w->controls().mnuFindMissing;
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("Find &missing files\u2026"));
+    EXPECT_TRUE(w->controls().mnuSort->actions().contains(item));
+    for (const QString &p : {QStringLiteral("C:\\Music\\Band\\03 - Song.wav"), QStringLiteral("C:\\X\\01.wav"),
+                             QStringLiteral("C:\\Gone.wav"), found})
+        w->playlist().addFile(p);
+
+    nextFolder.clear(); // Cancel: nothing is looked for
+    w->controls().mnuFindMissing->trigger();
+    QTest::qWait(50);
+    EXPECT_TRUE(notices.isEmpty());
+
+    nextFolder = dir.filePath("moved");
+    w->controls().mnuFindMissing->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }, 20000));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("1 of 3 found, 1 ambiguous")});
+    EXPECT_EQ(w->playlist().paths(),
+              QStringList({found, QStringLiteral("C:\\X\\01.wav"), QStringLiteral("C:\\Gone.wav"), found}));
+    EXPECT_EQ(w->playlist().title(1), found.chopped(4)) << "the texts come from the found file";
+    EXPECT_TRUE(w->controls().mnuFindMissing->isEnabled());
 }
 
 } // namespace

@@ -12,7 +12,7 @@ class QWidget;
 
 struct FileRequest
 {
-    enum class Mode { Open, Save };
+    enum class Mode { Open, Save, Folder }; // Folder: an existing folder, no filters
     Mode mode = Mode::Open;
     QString title;
     QString folder; // where the dialog starts; empty for the current folder
@@ -22,9 +22,14 @@ struct FileRequest
     bool operator==(const FileRequest &) const = default;
 };
 
+// The suffix a filter's first pattern gives: "m3u8" for
+// "M3U8 playlist (*.m3u8)"; empty for "*.*" or no pattern.
+QString filterSuffix(const QString &filter);
+
 // Gives `dialog` the request's mode, title, folder, filters and suffix. An
 // Open dialog wants an existing file and matches its filters in any letter
-// case ("*.mp3" also finds Song.MP3).
+// case ("*.mp3" also finds Song.MP3). In a Save dialog the suffix follows the
+// chosen filter: its first pattern's ("*.m3u8" gives "m3u8").
 void setUpFileDialog(QFileDialog &dialog, const FileRequest &request);
 
 // Runs a set-up dialog to its end: the chosen path, with a name the dialog

@@ -10,6 +10,7 @@ namespace {
 // can mistake one for an option of its own.
 const QString kOpen = QStringLiteral("open");
 const QString kSave = QStringLiteral("save");
+const QString kChooseFolder = QStringLiteral("choose-folder");
 const QString kTitle = QStringLiteral("title");
 const QString kFolder = QStringLiteral("folder");
 const QString kFilter = QStringLiteral("filter");
@@ -24,8 +25,10 @@ QString option(const QString &name, const QString &value) { return name + QLatin
 QStringList arguments(const PickerCall &call)
 {
     const FileRequest &r = call.request;
-    QStringList args{r.mode == FileRequest::Mode::Open ? kOpen : kSave, option(kTitle, r.title),
-                     option(kFolder, r.folder), option(kSuffix, r.defaultSuffix)};
+    const QString mode = r.mode == FileRequest::Mode::Open ? kOpen
+        : r.mode == FileRequest::Mode::Save                ? kSave
+                                                           : kChooseFolder;
+    QStringList args{mode, option(kTitle, r.title), option(kFolder, r.folder), option(kSuffix, r.defaultSuffix)};
     for (const QString &filter : r.filters)
         args << option(kFilter, filter);
     if (call.parent.window != 0)
@@ -41,10 +44,12 @@ QStringList arguments(const PickerCall &call)
 
 std::optional<PickerCall> parseArguments(const QStringList &args)
 {
-    if (args.isEmpty() || (args[0] != kOpen && args[0] != kSave))
+    if (args.isEmpty() || (args[0] != kOpen && args[0] != kSave && args[0] != kChooseFolder))
         return std::nullopt;
     PickerCall call;
-    call.request.mode = args[0] == kOpen ? FileRequest::Mode::Open : FileRequest::Mode::Save;
+    call.request.mode = args[0] == kOpen ? FileRequest::Mode::Open
+        : args[0] == kSave               ? FileRequest::Mode::Save
+                                         : FileRequest::Mode::Folder;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const qsizetype equals = args[i].indexOf(QLatin1Char('='));
         if (equals < 0)
