@@ -52,20 +52,24 @@ QString nameWithoutEnding(const QString &path, qsizetype endingLength)
     const qsizetype length = path.size() - nameStart - endingLength;
     return length > 0 ? path.mid(nameStart, length) : QString();
 }
+
+// The tag's texts; without a title, the file name stands in for it.
+SongTexts tagOrName(const QString &path, qsizetype endingLength, const QString &tagTitle, const QString &tagArtist)
+{
+    if (!tagTitle.isEmpty())
+        return {tagTitle, tagArtist};
+    return {nameWithoutEnding(path, endingLength), tagArtist};
+}
 } // namespace
 
 SongTexts mp3Texts(const QString &path, const QString &tagTitle, const QString &tagArtist)
 {
-    if (!tagTitle.isEmpty())
-        return {tagTitle, tagArtist};
-    return {nameWithoutEnding(path, 4), tagArtist}; // the dot and the extension
+    return tagOrName(path, 4, tagTitle, tagArtist); // the dot and the extension
 }
 
 SongTexts vorbisTexts(const QString &path, const QString &tagTitle, const QString &tagArtist)
 {
-    if (!tagTitle.isEmpty())
-        return {tagTitle, tagArtist};
-    return {nameWithoutEnding(path, path.size() - path.lastIndexOf(u'.')), tagArtist};
+    return tagOrName(path, path.size() - path.lastIndexOf(u'.'), tagTitle, tagArtist);
 }
 
 SongTexts readSongTexts(const QString &path, SongType type, clsMP3Info &reader)

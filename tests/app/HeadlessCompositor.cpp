@@ -23,15 +23,16 @@ HeadlessCompositor::HeadlessCompositor()
         m_whyNot = QStringLiteral("mutter is not installed (scripts/install-deps run test)");
         return;
     }
-    if (m_bus.address().isEmpty()) {
-        m_whyNot = QStringLiteral("no session bus for mutter: ") + m_bus.whyNot();
+    m_bus.emplace();
+    if (m_bus->address().isEmpty()) {
+        m_whyNot = QStringLiteral("no session bus for mutter: ") + m_bus->whyNot();
         return;
     }
     QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"})
         env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
     env.insert(QStringLiteral("HOME"), m_runtime.path());
     env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory")); // no dconf service to start
@@ -48,7 +49,7 @@ HeadlessCompositor::HeadlessCompositor()
         QThread::msleep(20);
     if (QFileInfo(socket).exists()) {
         m_display = socket;
-        m_busAddress = m_bus.address();
+        m_busAddress = m_bus->address();
     } else
         m_whyNot = QStringLiteral("mutter did not start: ") + QString::fromLocal8Bit(m_mutter.process.readAll());
 }

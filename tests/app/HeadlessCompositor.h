@@ -13,6 +13,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <optional>
+
 class HeadlessCompositor
 {
 public:
@@ -28,7 +30,7 @@ public:
     static bool qtCanRunOnWayland();
 
 private:
-    PrivateBus m_bus; // goes after the compositor
+    std::optional<PrivateBus> m_bus; // mutter's own; goes after the compositor
     QTemporaryDir m_runtime;
     Child m_mutter;
     QString m_display;
